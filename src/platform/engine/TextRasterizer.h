@@ -20,6 +20,8 @@ struct TextStyle {
     bool bold = false;
     // BCP-47-like hint for font choice and line breaking ("ja", "ko", "th", "ar", ...); may be empty.
     std::string language;
+    // Distance between baselines as a multiple of the fonts' line height.
+    float lineSpacing = 1.0f;
     bool operator==(const TextStyle&) const = default;
 };
 

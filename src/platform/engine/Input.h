@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+enum class KeyCode { Escape, S, Return, Backspace, Left, Right, Up, Down, Tab, Space, Other };
+
+// A pointer event in screen pixels with y growing upwards (origin bottom left),
+// the engine's world space.
+struct PointerEvent {
+    enum class Type { Down, Move, Up, Wheel };
+    Type type;
+    Vector2 position;
+    float wheel = 0;  // wheel steps; positive scrolls the content up (towards its start)
+};
+
+// Input state of the engine: events are queued by a backend or a script
+// between frames and take effect in the next frame.
+class InputState {
+public:
+    void QueuePointer(PointerEvent e) { queued_.push_back(e); }
+    void QueueKeyDown(KeyCode key) { queuedKeys_.push_back(key); }
+    void QueueText(const std::string& utf8) { queuedText_ += utf8; }
+
+    bool GetKeyDown(KeyCode key) const { return keysDown_.count(static_cast<int>(key)) != 0; }
+    const std::string& textThisFrame() const { return text_; }
+    Vector2 mousePosition() const { return lastPosition_; }
+    bool pointerHeld() const { return held_; }
+
+    // Called by the engine at the start of a frame.
+    std::vector<PointerEvent> BeginFrame();
+    void SetPointer(Vector2 pos, bool held) {
+        lastPosition_ = pos;
+        held_ = held;
+    }
+
+private:
+    std::vector<PointerEvent> queued_;
+    std::vector<KeyCode> queuedKeys_;
+    std::string queuedText_;
+    std::unordered_set<int> keysDown_;
+    std::string text_;
+    Vector2 lastPosition_;
+    bool held_ = false;
+};
+
+namespace Input {
+bool GetKeyDown(KeyCode key);
+// The last pointer (touch or mouse) position, screen pixels, y up.
+Vector2 mousePosition();
+bool pointerHeld();
+}  // namespace Input
+
+}  // namespace engine

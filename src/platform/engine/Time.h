@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace engine {
+
+struct TimeState {
+    double time = 0;              // game time at the start of this frame, seconds
+    float deltaTime = 0;          // game time since the previous frame
+    float fixedDeltaTime = 0.02f; // length of one physics step
+    int64_t frameCount = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    // Set while physics steps run, so that Time::deltaTime() reads the step length there.
+    bool inFixedStep = false;
+};
+
+// Read-only view of the running engine's clock, as components expect it.
+namespace Time {
+float time();
+double timeAsDouble();
+float deltaTime();
+float fixedDeltaTime();
+int64_t frameCount();
+// Wall-clock seconds since the program started (not game time).
+float realtimeSinceStartup();
+// The UTC clock: seconds since 1970.
+int64_t UtcNowSeconds();
+}  // namespace Time
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#include "platform/engine/widgets/Image.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneRenderer.h"
+
+namespace engine {
+
+void Image::SetNativeSize() {
+    if (!sprite) return;
+    RectTransform& t = rectTransform();
+    t.anchorMax = t.anchorMin;
+    t.sizeDelta = sprite->rect().size();
+}
+
+void Image::Draw(DrawContext& ctx) const {
+    Color c = color * tint;
+    if (c.a <= 0) return;
+    const RectTransform& t = rectTransform();
+    Rect r = t.rect();
+    if (!sprite) {
+        ctx.DrawRect(t, r, nullptr, {0, 0, 1, 1}, c, cornerRadius);
+        return;
+    }
+    const TexturePtr& tex = sprite->texture();
+    if (!tex) return;
+    if (preserveAspect && sprite->rect().height > 0 && r.height > 0) {
+        float spriteAspect = sprite->rect().width / sprite->rect().height;
+        float rectAspect = r.width / r.height;
+        if (spriteAspect > rectAspect) {
+            float h = r.width / spriteAspect;
+            r = {r.x, r.y + (r.height - h) * t.pivot.y, r.width, h};
+        } else {
+            float w = r.height * spriteAspect;
+            r = {r.x + (r.width - w) * t.pivot.x, r.y, w, r.height};
+        }
+    }
+    const Rect& sr = sprite->rect();
+    float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
+    // Sprite rectangles count y from the bottom; texture rows are stored top first.
+    Rect uv(sr.x / tw, 1.0f - (sr.y + sr.height) / th, sr.width / tw, sr.height / th);
+    ctx.DrawRect(t, r, tex.get(), uv, c, 0);
+}
+
+}  // namespace engine
