@@ -1,0 +1,109 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+// The keys through which code asks the localisation table for a text. Each enumerator is
+// spelt exactly like its key in the tables (lower case), so the enumerator's name is the
+// lookup key. The list also carries the keys that only label scene objects, so that it
+// stays the same listing as the tables themselves. The names and the enumerators are
+// produced from one list so that they can never drift apart.
+#define AVATAR_LOCALISATION_KEYS(X) \
+    X(clearlayerbutton)             \
+    X(clearbutton)                  \
+    X(randombutton)                 \
+    X(exportbutton)                 \
+    X(sharebutton)                  \
+    X(reminder)                     \
+    X(okbutton)                     \
+    X(cancelbutton)                 \
+    X(gratitude)                    \
+    X(newattempt)                   \
+    X(savebutton)                   \
+    X(loadbutton)                   \
+    X(inputtitle)                   \
+    X(emptyslot)                    \
+    X(avatarsaved)                  \
+    X(avatarloaded)                 \
+    X(saved)                        \
+    X(addtext)                      \
+    X(getmoreslotslocked)           \
+    X(getmoreslots)                 \
+    X(getmoreslotserror)            \
+    X(getmoreslotscompleted)        \
+    X(gdpr)                         \
+    X(gdprtip)                      \
+    X(gdprlink)                     \
+    X(gdpryes)                      \
+    X(gdprno)                       \
+    X(gdprchild)                    \
+    X(gdprchildtip)                 \
+    X(gdprtip2)                     \
+    X(gdprbutton)                   \
+    X(unlockall)                    \
+    X(unlocknew)                    \
+    X(unlockads)                    \
+    X(unlockgame)                   \
+    X(unlocksuccess)                \
+    X(unlockfail)                   \
+    X(restoredata)                  \
+    X(imagefailed)                  \
+    X(savefailed)
+
+// What each key is for (captions are filled into scene labels named after the key):
+//   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
+//   randombutton, exportbutton,
+//   sharebutton                     captions: random avatar, save to gallery, share sheet
+//   reminder, okbutton,
+//   cancelbutton                    rating panel prompt and its two buttons
+//   gratitude, newattempt           toasts after the rating panel's OK / cancel
+//   savebutton, loadbutton,
+//   inputtitle                      menu captions and the title of the slot window
+//   emptyslot                       caption of an empty save slot
+//   avatarsaved, avatarloaded       toasts after saving / loading; avatarsaved is also the
+//                                   title of the gallery alert
+//   saved                           message of the gallery alert
+//   addtext                         share sheet text; {0} is the store page address
+//   getmoreslots*                   extra-slots button captions and its two toasts
+//   gdpr*                           wording of the consent panel and its button
+//   unlockall, unlocknew            unlock button captions
+//   unlockads, unlockgame           unlock panel line: by video / by mini-game
+//   unlocksuccess, unlockfail       toasts after an unlock attempt
+//   restoredata                     loading screen while stored data is restored
+//   imagefailed                     toast: the picked gallery picture could not be used
+//   savefailed                      toast: the picture or avatar could not be saved
+enum class Keys {
+#define AVATAR_KEY_ENUMERATOR(name) name,
+    AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
+#undef AVATAR_KEY_ENUMERATOR
+};
+
+// Every key in declaration order, for code that walks the whole set.
+inline constexpr std::array kAllKeys = {
+#define AVATAR_KEY_VALUE(name) Keys::name,
+    AVATAR_LOCALISATION_KEYS(AVATAR_KEY_VALUE)
+#undef AVATAR_KEY_VALUE
+};
+
+inline constexpr std::size_t kKeyCount = kAllKeys.size();
+
+namespace localisation_detail {
+inline constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
+#define AVATAR_KEY_NAME(name) std::string_view{#name},
+    AVATAR_LOCALISATION_KEYS(AVATAR_KEY_NAME)
+#undef AVATAR_KEY_NAME
+};
+}  // namespace localisation_detail
+
+#undef AVATAR_LOCALISATION_KEYS
+
+// The table key of an enumerator; empty for a value outside the enumeration.
+constexpr std::string_view KeyName(Keys key) {
+    const auto index = static_cast<std::size_t>(key);
+    return index < kKeyCount ? localisation_detail::kKeyNames[index] : std::string_view{};
+}
+
+// The first 38 values are fixed; new keys are only ever appended.
+static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
+static_assert(kKeyCount == 40);
