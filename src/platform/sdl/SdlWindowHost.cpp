@@ -1,0 +1,137 @@
+#include "platform/sdl/SdlWindowHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/engine/Log.h"
+#include "platform/sdl/SdlRenderer.h"
+
+namespace engine {
+
+SdlWindowHost::SdlWindowHost(Engine& engine, int width, int height, const std::string& title) : engine_(engine) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("Could not open a window: ") + SDL_GetError());
+    if (width <= 0 || height <= 0) {
+        // A phone-shaped window that fits the display with room for its frame.
+        SDL_Rect usable{0, 0, 1280, 800};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        height = std::max(480, static_cast<int>(usable.h * 0.9));
+        width = height * 9 / 16;
+    }
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) throw std::runtime_error(std::string("Could not open a window: ") + SDL_GetError());
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                               SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl_) throw std::runtime_error(std::string("Could not create a renderer: ") + SDL_GetError());
+    renderer_ = std::make_unique<SdlRenderer>(sdl_, true);
+    engine_.SetRenderer(renderer_.get());
+    engine_.application().urlOpener = [](const std::string& url) {
+        // The address goes to xdg-open as one argument, never through a shell.
+        if (SDL_OpenURL(url.c_str()) != 0) Debug::LogWarning("Could not open " + url);
+    };
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SyncSize();
+    last_ = std::chrono::steady_clock::now();
+}
+
+SdlWindowHost::~SdlWindowHost() {
+    if (engine_.renderer() == renderer_.get()) engine_.SetRenderer(nullptr);
+    renderer_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindowHost::SyncSize() {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+    pixelScale_ = ww > 0 ? static_cast<float>(pw) / ww : 1;
+    engine_.screenWidth = pw;
+    engine_.screenHeight = ph;
+}
+
+Vector2 SdlWindowHost::ToWorld(int x, int y) const {
+    return {x * pixelScale_, engine_.screenHeight - y * pixelScale_};
+}
+
+void SdlWindowHost::PollEvents() {
+    SDL_Event e;
+    InputState& in = engine_.input();
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: closed_ = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncSize();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.Pause();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.Resume();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    in.QueuePointer({PointerEvent::Type::Down, ToWorld(e.button.x, e.button.y)});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    in.QueuePointer({PointerEvent::Type::Up, ToWorld(e.button.x, e.button.y)});
+                break;
+            case SDL_MOUSEMOTION:
+                in.QueuePointer({PointerEvent::Type::Move, ToWorld(e.motion.x, e.motion.y)});
+                break;
+            case SDL_MOUSEWHEEL: {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                float steps = e.wheel.preciseY;
+                in.QueuePointer({PointerEvent::Type::Wheel, ToWorld(mx, my), steps});
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.QueueKeyDown(KeyCode::Escape);
+                else if (e.key.keysym.sym == SDLK_s) in.QueueKeyDown(KeyCode::S);
+                else if (e.key.keysym.sym == SDLK_RETURN) in.QueueKeyDown(KeyCode::Return);
+                else if (e.key.keysym.sym == SDLK_BACKSPACE) in.QueueKeyDown(KeyCode::Backspace);
+                break;
+            case SDL_TEXTINPUT: in.QueueText(e.text.text); break;
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    std::string path = e.drop.file;
+                    SDL_free(e.drop.file);
+                    onFileDropped.Invoke(path);
+                }
+                break;
+            default: break;
+        }
+    }
+}
+
+bool SdlWindowHost::Step() {
+    PollEvents();
+    auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    // A stall (a debugger, a dragged window) must not turn into one huge step.
+    dt = std::clamp(dt, 0.0f, 0.1f);
+    engine_.Frame(dt);
+    return !closed_ && !engine_.application().quitRequested;
+}
+
+void SdlWindowHost::Resize(int width, int height) {
+    SDL_SetWindowSize(window_, std::max(1, static_cast<int>(width / pixelScale_)),
+                      std::max(1, static_cast<int>(height / pixelScale_)));
+    SyncSize();
+    // Some window managers answer a resize asynchronously; the size the code
+    // sees is what was asked for until the next size event says otherwise.
+    engine_.screenWidth = width;
+    engine_.screenHeight = height;
+}
+
+TexturePtr SdlWindowHost::CaptureScreen() {
+    return renderer_->ReadPixels(0, 0, engine_.screenWidth, engine_.screenHeight);
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/engine/Host.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+class SdlRenderer;
+
+// A real, resizable window: the mouse acts as touch, Escape is the back key,
+// a resize changes the screen size the code sees (and so the orientation), and
+// dropped files are reported through onFileDropped. The clock is real.
+class SdlWindowHost : public Host {
+public:
+    // width/height 0: a portrait window that fits the display.
+    SdlWindowHost(Engine& engine, int width, int height, const std::string& title);
+    ~SdlWindowHost() override;
+
+    Engine& engine() override { return engine_; }
+    bool Step() override;
+    void Resize(int width, int height) override;
+    TexturePtr CaptureScreen() override;
+    bool isHeadless() const override { return false; }
+
+private:
+    void PollEvents();
+    void SyncSize();
+    Vector2 ToWorld(int x, int y) const;
+
+    Engine& engine_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    float pixelScale_ = 1;  // drawable pixels per window coordinate (high-DPI displays)
+    bool closed_ = false;
+    std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace engine
