@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cassert>
+
+namespace engine {
+
+class Settings;
+class ResourceStore;
+class FileStore;
+class NativeShare;
+class ColorPicker;
+
+// The running program's services, installed once by the app (or a test
+// fixture) before any scene starts. Subsystem code reaches the settings store,
+// the packaged resources, the data files and the platform plugins through here,
+// never through a backend.
+struct Platform {
+    Settings* settings = nullptr;
+    ResourceStore* resources = nullptr;
+    FileStore* files = nullptr;
+    NativeShare* share = nullptr;
+    ColorPicker* colorPicker = nullptr;
+
+    static Platform& Get() {
+        static Platform p;
+        return p;
+    }
+    static Settings& Prefs() {
+        assert(Get().settings && "no settings store installed");
+        return *Get().settings;
+    }
+    static ResourceStore& Resources() {
+        assert(Get().resources && "no resource store installed");
+        return *Get().resources;
+    }
+    static FileStore& Files() {
+        assert(Get().files && "no file store installed");
+        return *Get().files;
+    }
+};
+
+}  // namespace engine
