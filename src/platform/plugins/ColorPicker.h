@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/Event.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class Gradient;
+
+// The colour picker widget: shown with a colour, it reports every colour the
+// user picks through onColorChanged (the editor binds it to changeColor).
+class ColorPicker {
+public:
+    virtual ~ColorPicker() = default;
+    virtual void Show(Color current) = 0;
+    virtual void Hide() = 0;
+    virtual bool isShown() const = 0;
+    virtual Color color() const = 0;
+    // The widget's gradient element (decorations animate its vertex colours); may be null.
+    virtual Gradient* gradient() = 0;
+
+    Event<Color> onColorChanged;
+};
+
+}  // namespace engine
