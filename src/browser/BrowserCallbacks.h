@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The three callbacks through which the part browser talks back to the editor:
+// a grid item was pressed, is a grid item selected, and a tab icon was pressed
+// (with the tab's title).
+using ItemClickFunction = std::function<void(int32_t)>;
+using ItemSelectedFunction = std::function<bool(int32_t)>;
+using ChangeTabFunction = std::function<void(const std::string&)>;

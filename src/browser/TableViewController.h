@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "browser/BrowserCallbacks.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Sprite.h"
+
+class TableCell;
+
+namespace engine {
+class Image;
+class RectTransform;
+class ScrollRect;
+}  // namespace engine
+
+// The scrolling part grid. It never holds more than a fixed pool of cells:
+// when a row of cells leaves the view at one end it is moved to the other end
+// and refilled, so a layer of 1000 parts costs the same 20 objects as one of 8.
+class TableViewController : public engine::ComponentOf<TableViewController> {
+public:
+    // Scene references and values.
+    // The content panel: the scrolled panel holding the cells; origin at its top-left corner.
+    engine::RectTransform* partsContainerTransform = nullptr;
+    // The scroll view whose position reports drive `Scroll`; the grid listens to it once started.
+    engine::ScrollRect* scrollRect = nullptr;
+    engine::RectTransform* scrollTransform = nullptr;  // the scroll indicator's rectangle
+    engine::Image* scrollImage = nullptr;              // the scroll indicator's image
+    float padding = 40;
+    int32_t tilesNumInRow = 4;
+    int32_t cashSize = 20;
+
+    // Replaces the content and lays the pool out from the top. `images` are
+    // resource paths, one per item; `_selectedFunction` may be empty.
+    void SetContent(const std::string& title, const std::vector<std::string>& images,
+                    ItemClickFunction _clickFunction, ItemSelectedFunction _selectedFunction);
+    // Fills one cell with item `num`.
+    void SetMovable(TableCell* movable, int32_t num);
+    // Handler of the scroll view's position event (y: 1 at the top, 0 at the bottom).
+    void Scroll(engine::Vector2 np);
+    void updateSelected();
+    void updateSelected(const std::vector<TableCell*>& selectels);
+    // Press handler of every cell.
+    void click(TableCell* cell);
+    // Shows every item unlocked until the next SetContent.
+    void OnAllUnlocked();
+
+    // Builds the cell pool unless it exists. Runs when the component starts and,
+    // should the editor fill the grid first, on the first SetContent.
+    void BuildPool();
+    bool hasPool() const { return !cachePool.empty(); }
+
+    const std::vector<TableCell*>& GetCachePool() const { return cachePool; }
+    const std::string& GetContentTitle() const { return contentTitle; }
+    const std::vector<engine::SpritePtr>& GetContent() const { return content; }
+    float GetTileSize() const { return tileSize; }
+    float GetCellSize() const { return cellSize; }
+    float GetScrollRectHeight() const { return scrollRectHeight; }
+    float GetScrollProgress() const { return scrollProgress; }
+    float GetMoveHeight() const { return moveHeight; }
+    int32_t GetTopNum() const { return topNum; }
+    int32_t GetBottomNum() const { return bottomNum; }
+    int32_t GetUnlockedCount() const { return unlockedCount; }
+    float GetScrollTimer() const { return scrollTimer; }
+
+    void OnCloned(const engine::CloneMap& map) override;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    // Locked tint or not, by the unlock counter (the background content has
+    // one extra free cell: its first item is the gallery picker).
+    void ApplyLockState(TableCell* cell, int32_t num);
+    void MoveUp();
+    void MoveDown();
+
+    std::string contentTitle;
+    std::vector<TableCell*> cachePool;
+    ItemSelectedFunction selectedFunction;
+    float tileSize = 0;
+    float cellSize = 0;
+    int32_t rowNum = 0;
+    int32_t topNum = 0;
+    int32_t bottomNum = 0;
+    ItemClickFunction clickFunction;
+    std::vector<engine::SpritePtr> content;
+    int32_t unlockedCount = 0;
+    float scrollRectHeight = 0;
+    float moveHeight = 0;
+    float lastPosition = 0;
+    float deltaY = 0;
+    float scrollProgress = 0;
+    float scrollLimit = 0;
+    float scrollTimer = 0;
+    bool listening_ = false;
+};
