@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/engine/TextRasterizer.h"
+#include "platform/sdl/text/FontLibrary.h"
+#include "platform/sdl/text/LineBreaker.h"
+#include "platform/sdl/text/TextCache.h"
+#include "platform/sdl/text/TextLayout.h"
+
+namespace engine {
+
+// The desktop text renderer: fonts found through fontconfig, shaped with
+// HarfBuzz, drawn with FreeType. Renderings are cached by text, style and box.
+class SdlTextRasterizer : public TextRasterizer {
+  public:
+    // Font families to try, in order, for a language hint.
+    using FamilyChooser = std::function<std::vector<std::string>(const std::string& language)>;
+    static constexpr size_t kDefaultCacheBytes = 32u << 20;
+
+    explicit SdlTextRasterizer(size_t cacheBytes = kDefaultCacheBytes, FamilyChooser families = {});
+
+    RasterizedText Render(const std::string& utf8, const TextStyle& style, int boxWidth,
+                          int boxHeight) override;
+
+    // The lines and glyph positions Render draws, before the block is placed in the box.
+    LaidOutText Layout(const std::string& utf8, const TextStyle& style, int boxWidth);
+    // Code points of the text that no font of the language's chain can draw.
+    std::vector<char32_t> MissingGlyphs(const std::string& utf8, const std::string& language);
+    bool Covers(const std::string& utf8, const std::string& language) {
+        return MissingGlyphs(utf8, language).empty();
+    }
+
+    const TextCache& cache() const { return cache_; }
+
+  private:
+    const FontChain& ChainFor(const TextStyle& style);
+    RasterizedText Draw(const LaidOutText& laid, const TextStyle& style, int boxWidth, int boxHeight) const;
+
+    std::mutex mutex_;
+    FamilyChooser families_;
+    FontLibrary fonts_;
+    LineBreaker breaker_;
+    TextLayout layout_;
+    TextCache cache_;
+};
+
+}  // namespace engine
