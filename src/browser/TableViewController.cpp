@@ -1,0 +1,264 @@
+#include "browser/TableViewController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "browser/TableCell.h"
+#include "platform/Platform.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/widgets/Button.h"
+#include "platform/engine/widgets/Image.h"
+#include "platform/engine/widgets/ScrollRect.h"
+#include "platform/services/ResourceStore.h"
+#include "platform/services/Settings.h"
+
+namespace {
+constexpr engine::Color kSelecterColor{0.7294f, 0.89019f, 0.97254f, 1};
+constexpr engine::Color kIndicatorColor{0.4f, 0.4f, 0.4f, 1};
+
+int32_t RowsFor(int32_t count, int32_t columns) {
+    return static_cast<int32_t>(std::ceil(static_cast<float>(count) / static_cast<float>(columns)));
+}
+
+bool IsBackground(const std::string& title) {
+    std::string lower = title;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return lower == "background";
+}
+}  // namespace
+
+void TableViewController::Start() {
+    BuildPool();
+    if (scrollRect && !listening_) {
+        listening_ = true;
+        scrollRect->onValueChanged.AddListener([this](engine::Vector2 np) { Scroll(np); });
+    }
+}
+
+void TableViewController::OnCloned(const engine::CloneMap& map) {
+    partsContainerTransform = map.Remap(partsContainerTransform);
+    scrollRect = map.Remap(scrollRect);
+    scrollTransform = map.Remap(scrollTransform);
+    scrollImage = map.Remap(scrollImage);
+    // The clone builds a pool and a listener of its own.
+    cachePool.clear();
+    content.clear();
+    listening_ = false;
+}
+
+void TableViewController::BuildPool() {
+    if (!cachePool.empty() || tilesNumInRow < 1) return;
+    const int32_t n = tilesNumInRow;
+    rowNum = RowsFor(cashSize, n);
+    // Cells wait in the content panel (every picture off) until the first
+    // content lays them out.
+    engine::GameObject* home = partsContainerTransform ? partsContainerTransform->gameObject() : gameObject();
+    for (int32_t i = 0; i < rowNum; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
+            engine::GameObject* cellObject = home->CreateChild("Icon");
+            engine::GameObject* pictureObject = cellObject->CreateChild("");
+
+            auto* picture = pictureObject->AddComponent<engine::Image>();
+            engine::RectTransform& pt = pictureObject->transform();
+            pt.localScale = engine::Vector3::one();
+            pt.SetAnchors({0, 0}, {1, 1});
+            pt.pivot = {0, 1};
+            pt.SetOffsetMin({0, 0});
+            pt.SetOffsetMax({0, 0});
+            picture->SetEnabled(false);
+
+            auto* selecter = cellObject->AddComponent<engine::Image>();
+            selecter->color = kSelecterColor;
+            selecter->SetEnabled(false);
+            auto* button = cellObject->AddComponent<engine::Button>();
+            auto* cell = cellObject->AddComponent<TableCell>();
+            button->onClick.AddListener([this, cell] { click(cell); });
+
+            cell->SetCell((i - 1) * n + j, picture, selecter, &cellObject->transform(), button);
+            cachePool.push_back(cell);
+        }
+    }
+}
+
+void TableViewController::SetContent(const std::string& title, const std::vector<std::string>& images,
+                                     ItemClickFunction _clickFunction, ItemSelectedFunction _selectedFunction) {
+    BuildPool();
+    const int32_t n = tilesNumInRow;
+    const int32_t poolRows = n >= 1 ? RowsFor(cashSize, n) : 0;
+    if (n < 1 || !partsContainerTransform || static_cast<size_t>(poolRows) * n > cachePool.size()) {
+        // The pool is built once; a column count it cannot lay out would index past it.
+        engine::Debug::LogError("The part grid cannot show " + std::to_string(n) + " columns with a pool of " +
+                                std::to_string(cachePool.size()) + " cells");
+        return;
+    }
+
+    contentTitle = title;
+    unlockedCount = engine::Platform::Prefs().GetInt("unlocks-" + title, 0);
+    clickFunction = std::move(_clickFunction);
+    selectedFunction = std::move(_selectedFunction);
+
+    engine::ResourceStore& store = engine::Platform::Resources();
+    for (const auto& sprite : content)
+        if (sprite) store.UnloadAsset(sprite);
+    std::vector<engine::SpritePtr> loaded;
+    loaded.reserve(images.size());
+    for (const auto& path : images) loaded.push_back(store.LoadSprite(path));
+    content = std::move(loaded);
+    const int32_t items = static_cast<int32_t>(content.size());
+
+    lastPosition = 0;
+    scrollProgress = 0;
+    bottomNum = -n;
+    // The item that the next row recycled to the bottom starts with: the one
+    // after the pool's last cell, whether or not the content reaches it, so
+    // that rows moved away and back at the top are numbered correctly even
+    // when the content is shorter than the pool.
+    topNum = bottomNum + poolRows * n;
+
+    rowNum = poolRows;
+    const float width = partsContainerTransform->rect().width;
+    tileSize = (width - padding * static_cast<float>(n + 1)) / static_cast<float>(n);
+    cellSize = padding + tileSize;
+
+    for (int32_t i = 0; i < rowNum; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
+            TableCell* cell = cachePool[static_cast<size_t>(i * n + j)];
+            const int32_t num = (i - 1) * n + j;
+            cell->GetImage()->SetEnabled(false);
+            if (num >= 0 && num < items) SetMovable(cell, num);
+            cell->SetCurrentNumber(num);
+
+            engine::RectTransform* t = cell->GetTransform();
+            t->gameObject()->SetParent(partsContainerTransform->gameObject(), false);
+            t->localScale = engine::Vector3::one();
+            t->SetAnchors({0, 1}, {0, 1});
+            t->pivot = {0, 1};
+            t->SetLocalPosition({padding + cellSize * static_cast<float>(j),
+                                 -padding - cellSize * static_cast<float>(i - 1)});
+            t->sizeDelta = {tileSize, tileSize};
+        }
+    }
+
+    rowNum = RowsFor(items, n);
+    scrollRectHeight = padding + cellSize * static_cast<float>(rowNum);
+    partsContainerTransform->sizeDelta = {0, scrollRectHeight};
+
+    moveHeight = padding;
+    scrollLimit = cellSize;
+    updateSelected();
+}
+
+void TableViewController::SetMovable(TableCell* movable, int32_t num) {
+    engine::Image* picture = movable->GetImage();
+    picture->SetEnabled(true);
+    movable->SetCurrentNumber(num);
+    picture->sprite = num >= 0 && num < static_cast<int32_t>(content.size()) ? content[static_cast<size_t>(num)]
+                                                                              : nullptr;
+    ApplyLockState(movable, num);
+}
+
+void TableViewController::ApplyLockState(TableCell* cell, int32_t num) {
+    if (num < unlockedCount || (IsBackground(contentTitle) && num <= unlockedCount))
+        cell->UnLock();
+    else
+        cell->Lock();
+}
+
+void TableViewController::updateSelected() { updateSelected(cachePool); }
+
+void TableViewController::updateSelected(const std::vector<TableCell*>& selectels) {
+    for (TableCell* cell : selectels) {
+        const bool shows = cell->GetImage()->enabled();
+        cell->Select(shows && selectedFunction && selectedFunction(cell->GetCurrentNumber()));
+    }
+}
+
+void TableViewController::click(TableCell* cell) {
+    if (clickFunction) clickFunction(cell->GetCurrentNumber());
+    updateSelected();
+}
+
+void TableViewController::OnAllUnlocked() {
+    for (TableCell* cell : cachePool) cell->UnLock();
+    unlockedCount = std::numeric_limits<int32_t>::max();
+}
+
+void TableViewController::Scroll(engine::Vector2 np) {
+    if (scrollTransform) {
+        float v = (1 - np.y) * scrollRectHeight;
+        v = std::max(v, scrollTransform->sizeDelta.y);
+        scrollTransform->SetLocalPosition({scrollTransform->localPosition().x, -v});
+    }
+    scrollTimer = 1;
+
+    if (!partsContainerTransform) return;
+    const float y = partsContainerTransform->localPosition().y;
+    deltaY = y - lastPosition;
+    lastPosition = y;
+    scrollProgress += deltaY;
+    // Without a laid-out content there is no step length, and a zero or
+    // negative one would never end the loops below.
+    if (!(scrollLimit > 0) || cachePool.empty()) return;
+    while (scrollProgress >= scrollLimit) MoveUp();
+    while (scrollProgress <= -scrollLimit) MoveDown();
+}
+
+void TableViewController::MoveUp() {
+    scrollProgress -= scrollLimit;
+    engine::Debug::Log("MOVE UP!");
+    const int32_t n = tilesNumInRow;
+    const int32_t items = static_cast<int32_t>(content.size());
+    const int32_t remaining = static_cast<int32_t>(cachePool.size()) - n;
+    const int32_t rows = remaining / n;
+    for (int32_t k = 0; k < n; ++k) {
+        TableCell* cell = cachePool[static_cast<size_t>(k)];
+        cell->GetTransform()->SetLocalPosition(
+            {padding + cellSize * static_cast<float>(k), -(moveHeight + cellSize * static_cast<float>(rows))});
+        if (topNum >= 0 && topNum < items)
+            SetMovable(cell, topNum);
+        else
+            cell->GetImage()->SetEnabled(false);
+        ++topNum;
+        ++bottomNum;
+    }
+    moveHeight += cellSize;
+    std::rotate(cachePool.begin(), cachePool.begin() + n, cachePool.end());
+    updateSelected();
+}
+
+void TableViewController::MoveDown() {
+    scrollProgress += scrollLimit;
+    engine::Debug::Log("MOVE DOWN!");
+    const int32_t n = tilesNumInRow;
+    const int32_t items = static_cast<int32_t>(content.size());
+    const size_t bottomStart = cachePool.size() - static_cast<size_t>(n);
+    for (int32_t k = 0; k < n; ++k) {
+        TableCell* cell = cachePool[bottomStart + static_cast<size_t>(k)];
+        --topNum;
+        --bottomNum;
+        cell->GetTransform()->SetLocalPosition({padding + cellSize * static_cast<float>(n - 1 - k),
+                                                -(moveHeight - 2 * cellSize)});
+        if (bottomNum >= 0 && bottomNum < items)
+            SetMovable(cell, bottomNum);
+        else
+            cell->GetImage()->SetEnabled(false);
+    }
+    moveHeight -= cellSize;
+    std::rotate(cachePool.begin(), cachePool.begin() + static_cast<std::ptrdiff_t>(bottomStart), cachePool.end());
+    updateSelected();
+}
+
+void TableViewController::Update() {
+    scrollTimer -= engine::Time::deltaTime();
+    if (scrollTimer >= 0 && scrollImage) {
+        engine::Color c = kIndicatorColor;
+        c.a = scrollTimer;
+        scrollImage->color = c;
+    }
+}
