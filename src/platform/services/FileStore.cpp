@@ -1,0 +1,124 @@
+#include "platform/services/FileStore.h"
+
+#include "platform/engine/Log.h"
+#include "platform/services/AtomicFile.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+FileStore::FileStore(fs::path dataDir) : dataDir_(std::move(dataDir)) {
+    std::error_code ec;
+    fs::create_directories(dataDir_, ec);
+    if (ec) Debug::LogError("Cannot create the data directory " + dataDir_.string() + ": " + ec.message());
+}
+
+std::optional<fs::path> FileStore::FullPath(std::string_view name, std::string* error) const {
+    IoResult result;
+    auto path = Resolve(name, result);
+    if (!path && error) *error = result.error;
+    return path;
+}
+
+std::optional<fs::path> FileStore::Resolve(std::string_view name, IoResult& result) const {
+    const fs::path relative(name);
+    bool escapes = relative.empty() || relative.has_root_path();
+    for (const auto& part : relative)
+        if (part == "..") escapes = true;
+    if (escapes || relative.lexically_normal() == ".") {
+        result =
+            IoResult::Failure("file name \"" + std::string(name) + "\" is not inside the data directory");
+        return std::nullopt;
+    }
+    return dataDir_ / relative;
+}
+
+bool FileStore::Exists(std::string_view name) const {
+    auto path = FullPath(name);
+    std::error_code ec;
+    return path && fs::is_regular_file(*path, ec);
+}
+
+std::optional<std::vector<uint8_t>> FileStore::ReadBytes(std::string_view name) const {
+    IoResult refused;
+    auto path = Resolve(name, refused);
+    if (!path) {
+        Debug::LogWarning(refused.error);
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(*path, ec)) return std::nullopt;
+    std::string error;
+    auto bytes = AtomicFile::ReadAll(*path, &error);
+    if (!bytes) Debug::LogWarning(error);
+    return bytes;
+}
+
+std::optional<std::string> FileStore::ReadText(std::string_view name) const {
+    auto bytes = ReadBytes(name);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::vector<std::string>> FileStore::ReadLines(std::string_view name) const {
+    auto text = ReadText(name);
+    if (!text) return std::nullopt;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text->size()) {
+        size_t end = text->find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text->size();
+        lines.push_back(text->substr(start, end - start));
+        if (end < text->size() && (*text)[end] == '\r' && end + 1 < text->size() && (*text)[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::optional<std::chrono::system_clock::time_point> FileStore::LastWriteTime(std::string_view name) const {
+    auto path = FullPath(name);
+    if (!path) return std::nullopt;
+    std::error_code ec;
+    auto time = fs::last_write_time(*path, ec);
+    if (ec) return std::nullopt;
+    return std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(time));
+}
+
+IoResult FileStore::WriteBytes(std::string_view name, std::span<const uint8_t> bytes) {
+    IoResult result;
+    auto path = Resolve(name, result);
+    if (!path) return result;
+    std::error_code ec;
+    fs::create_directories(path->parent_path(), ec);
+    if (ec) return IoResult::Failure("cannot create the folder of " + path->string() + ": " + ec.message());
+    return AtomicFile::Write(*path, bytes);
+}
+
+IoResult FileStore::WriteText(std::string_view name, std::string_view text) {
+    return WriteBytes(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+IoResult FileStore::Delete(std::string_view name) {
+    IoResult result;
+    auto path = Resolve(name, result);
+    if (!path) return result;
+    std::error_code ec;
+    fs::remove(*path, ec);
+    if (ec) return IoResult::Failure("cannot delete " + path->string() + ": " + ec.message());
+    return result;
+}
+
+IoResult FileStore::Move(std::string_view from, std::string_view to) {
+    IoResult result;
+    auto source = Resolve(from, result);
+    if (!source) return result;
+    auto target = Resolve(to, result);
+    if (!target) return result;
+    std::error_code ec;
+    fs::create_directories(target->parent_path(), ec);
+    if (ec) return IoResult::Failure("cannot create the folder of " + target->string() + ": " + ec.message());
+    return AtomicFile::Move(*source, *target);
+}
+
+}  // namespace engine

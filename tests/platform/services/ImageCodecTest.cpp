@@ -1,0 +1,247 @@
+#include "platform/services/ImageCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "platform/engine/Log.h"
+#include "platform/services/ServiceTestFiles.h"
+
+using namespace engine;
+using namespace servicetest;
+
+namespace {
+
+TexturePtr Gradient(int width, int height, TextureFormat format) {
+    auto t = std::make_shared<Texture2D>(width, height, format);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = t->RowTopDown(y) + x * 4;
+            p[0] = static_cast<uint8_t>(x * 40);
+            p[1] = static_cast<uint8_t>(y * 70);
+            p[2] = static_cast<uint8_t>(x * y * 13 + 5);
+            p[3] = format == TextureFormat::RGB24 ? 255 : static_cast<uint8_t>(255 - x * 30 - y);
+        }
+    return t;
+}
+
+std::vector<uint8_t> NoisePng(int size) {
+    auto t = std::make_shared<Texture2D>(size, size);
+    std::mt19937 rng(7);
+    for (size_t i = 0; i < t->byteSize(); ++i) t->data()[i] = static_cast<uint8_t>(rng());
+    return ImageCodec::EncodePng(*t, 6);
+}
+
+std::vector<uint8_t> SolidRgb(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> samples;
+    for (int i = 0; i < width * height; ++i) samples.insert(samples.end(), {r, g, b});
+    return samples;
+}
+
+std::vector<uint8_t> Rgba(const Texture2D& t, int x, int row) {
+    const uint8_t* p = t.RowTopDown(row) + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace
+
+TEST(ImageCodecTest, PngRoundTripKeepsPixelsAndFormat) {
+    struct Case {
+        TextureFormat format;
+        int level;
+        uint8_t colorType;  // the IHDR byte: 2 is RGB, 6 is RGBA
+    };
+    for (const Case& c : {Case{TextureFormat::RGB24, 0, 2}, Case{TextureFormat::ARGB32, 9, 6}}) {
+        auto source = Gradient(7, 5, c.format);
+        auto png = ImageCodec::EncodePng(*source, c.level);
+        ASSERT_GT(png.size(), 33u);
+        EXPECT_EQ(png[25], c.colorType);
+
+        auto decoded = ImageCodec::DecodeImage(png);
+        ASSERT_TRUE(decoded) << decoded.error;
+        EXPECT_EQ(decoded.texture->width(), 7);
+        EXPECT_EQ(decoded.texture->height(), 5);
+        EXPECT_EQ(decoded.texture->format(), c.format);
+        EXPECT_EQ(std::vector<uint8_t>(decoded.texture->data(),
+                                       decoded.texture->data() + decoded.texture->byteSize()),
+                  std::vector<uint8_t>(source->data(), source->data() + source->byteSize()));
+    }
+}
+
+TEST(ImageCodecTest, OtherPngLayoutsBecomeRgba) {
+    RawPng palette{2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1}, {{255, 0, 0}, {0, 0, 255}}, {255, 64}};
+    RawPng grey16{2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0x12, 0x34, 0xAB, 0xCD}};
+    RawPng grey1{2, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0x40}};  // bits 0 then 1
+    RawPng greyAlpha{2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {10, 20, 30, 40}};
+    RawPng interlaced{2, 2, PNG_COLOR_TYPE_RGB, 8, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
+    struct Case {
+        const char* name;
+        RawPng png;
+        TextureFormat format;
+        std::vector<uint8_t> first, last;  // RGBA of the top-left and the bottom-right pixel
+    } cases[] = {
+        {"palette with transparency", palette, TextureFormat::ARGB32, {255, 0, 0, 255}, {0, 0, 255, 64}},
+        {"16-bit grey", grey16, TextureFormat::RGB24, {0x12, 0x12, 0x12, 255}, {0xAB, 0xAB, 0xAB, 255}},
+        {"1-bit grey", grey1, TextureFormat::RGB24, {0, 0, 0, 255}, {255, 255, 255, 255}},
+        {"grey with alpha", greyAlpha, TextureFormat::ARGB32, {10, 10, 10, 20}, {30, 30, 30, 40}},
+        {"interlaced", interlaced, TextureFormat::RGB24, {1, 2, 3, 255}, {10, 11, 12, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoded = ImageCodec::DecodeImage(EncodeRawPng(c.png));
+        ASSERT_TRUE(decoded) << decoded.error;
+        const Texture2D& t = *decoded.texture;
+        EXPECT_EQ(t.format(), c.format);
+        EXPECT_EQ(Rgba(t, 0, 0), c.first);
+        EXPECT_EQ(Rgba(t, t.width() - 1, t.height() - 1), c.last);
+    }
+}
+
+TEST(ImageCodecTest, JpegVariantsDecodeToOpaqueRgb) {
+    const int w = 16, h = 8;
+    std::vector<uint8_t> cmyk;  // Adobe's inverted CMYK: 255 is no ink, so this is pure red
+    for (int i = 0; i < w * h; ++i) cmyk.insert(cmyk.end(), {255, 0, 0, 255});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> jpeg;
+        std::vector<uint8_t> colour;
+    } cases[] = {
+        {"baseline", EncodeJpeg(w, h, SolidRgb(w, h, 200, 40, 90)), {200, 40, 90}},
+        {"progressive",
+         EncodeJpeg(w, h, SolidRgb(w, h, 20, 140, 230), {.progressive = true}),
+         {20, 140, 230}},
+        {"grey",
+         EncodeJpeg(w, h, std::vector<uint8_t>(w * h, 77), {.colorSpace = JCS_GRAYSCALE}),
+         {77, 77, 77}},
+        {"cmyk", EncodeJpeg(w, h, cmyk, {.colorSpace = JCS_CMYK}), {255, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoded = ImageCodec::DecodeImage(c.jpeg);
+        ASSERT_TRUE(decoded) << decoded.error;
+        EXPECT_EQ(decoded.texture->width(), w);
+        EXPECT_EQ(decoded.texture->height(), h);
+        EXPECT_EQ(decoded.texture->format(), TextureFormat::RGB24);
+        auto p = Rgba(*decoded.texture, 5, 3);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], c.colour[k], 6) << "channel " << k;
+        EXPECT_EQ(p[3], 255);
+    }
+}
+
+TEST(ImageCodecTest, JpegRowsComeTopDown) {
+    // Top half red, bottom half blue: the engine's row 0 is the bottom.
+    std::vector<uint8_t> samples = SolidRgb(16, 8, 255, 0, 0);
+    auto blue = SolidRgb(16, 8, 0, 0, 255);
+    samples.insert(samples.end(), blue.begin(), blue.end());
+    auto decoded = ImageCodec::DecodeImage(EncodeJpeg(16, 16, samples));
+    ASSERT_TRUE(decoded) << decoded.error;
+    EXPECT_GT(decoded.texture->GetPixel(8, 14).r, 0.9f);
+    EXPECT_GT(decoded.texture->GetPixel(8, 1).b, 0.9f);
+}
+
+TEST(ImageCodecTest, OversizedPicturesAreRefusedBeforeDecoding) {
+    const auto png = ImageCodec::EncodePng(*Gradient(2, 2, TextureFormat::RGB24), 6);
+    const auto jpeg = EncodeJpeg(16, 8, SolidRgb(16, 8, 1, 2, 3));
+    std::vector<uint8_t> huge(size_t{32} << 20, 0);
+    huge.insert(huge.begin(), png.begin(), png.end());  // a valid picture, padded past 32 MiB
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"wide PNG", WithPngSize(png, 16385, 1), "no side may exceed 16384"},
+        {"tall PNG", WithPngSize(png, 1, 20000), "no side may exceed 16384"},
+        {"PNG of 100 megapixels", WithPngSize(png, 10000, 10000), "64 megapixels"},
+        {"wide JPEG", WithJpegSize(jpeg, 20000, 8), "no side may exceed 16384"},
+        {"JPEG of 81 megapixels", WithJpegSize(jpeg, 9000, 9000), "64 megapixels"},
+        {"file over 32 MiB", huge, "32 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoded = ImageCodec::DecodeImage(c.bytes);
+        EXPECT_FALSE(decoded);
+        EXPECT_NE(decoded.error.find(c.reason), std::string::npos) << decoded.error;
+    }
+    // Exactly at the limits is allowed.
+    EXPECT_EQ(ImageCodec::CheckLimits({ImageKind::Png, 8000, 8000}, {}), "");
+    EXPECT_EQ(ImageCodec::CheckLimits({ImageKind::Jpeg, 16384, 3906}, {}), "");
+}
+
+TEST(ImageCodecTest, DamagedDataGivesAnErrorNotACrash) {
+    const auto png = NoisePng(64);
+    const auto jpeg = EncodeJpeg(16, 8, SolidRgb(16, 8, 9, 9, 9));
+    auto cut = [](std::vector<uint8_t> v, size_t size) {
+        v.resize(size);
+        return v;
+    };
+    auto flipped = [](std::vector<uint8_t> v, size_t at) {
+        v[at] ^= 0x5A;
+        return v;
+    };
+    auto badDepth = png;
+    badDepth[24] = 7;  // bit depth 7 does not exist
+    badDepth = WithPngSize(badDepth, 64, 64);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"text", {'h', 'e', 'l', 'l', 'o'}},
+        {"PNG signature only", cut(png, 8)},
+        {"PNG cut in the pixel data", cut(png, png.size() * 6 / 10)},
+        {"PNG with a damaged pixel chunk", flipped(png, png.size() / 2)},
+        {"PNG with an impossible bit depth", badDepth},
+        {"JPEG start marker only", cut(jpeg, 2)},
+        {"JPEG cut in its tables", cut(jpeg, 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoded = ImageCodec::DecodeImage(c.bytes);
+        EXPECT_FALSE(decoded);
+        EXPECT_FALSE(decoded.error.empty());
+    }
+}
+
+TEST(ImageCodecTest, RandomlyMutatedPicturesNeverCrash) {
+    std::mt19937 rng(1234);
+    const std::vector<uint8_t> seeds[] = {NoisePng(16), EncodeJpeg(16, 8, SolidRgb(16, 8, 50, 60, 70)),
+                                          EncodeJpeg(16, 8, SolidRgb(16, 8, 5, 6, 7), {.progressive = true})};
+    for (const auto& seed : seeds)
+        for (int round = 0; round < 300; ++round) {
+            auto bytes = seed;
+            const int edits = 1 + static_cast<int>(rng() % 8);
+            for (int e = 0; e < edits; ++e) bytes[rng() % bytes.size()] = static_cast<uint8_t>(rng());
+            if (rng() % 4 == 0) bytes.resize(rng() % bytes.size());
+            auto decoded = ImageCodec::DecodeImage(bytes);
+            EXPECT_EQ(decoded.texture == nullptr, !decoded.error.empty());
+        }
+}
+
+TEST(ImageCodecTest, HeaderIsReadFromFilesWithoutTheWholeFile) {
+    TempDir dir;
+    // A large comment segment pushes the JPEG frame header past the first block read.
+    WriteFile(dir.path() / "a.jpg", EncodeJpeg(24, 9, SolidRgb(24, 9, 1, 1, 1), {.commentBytes = 10000}));
+    WriteFile(dir.path() / "b.png", ImageCodec::EncodePng(*Gradient(5, 3, TextureFormat::ARGB32), 1));
+    WriteFile(dir.path() / "c.png", std::string("\x89PNG\r\n"));
+
+    auto jpeg = ImageCodec::ReadHeader(dir.path() / "a.jpg");
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->kind, ImageKind::Jpeg);
+    EXPECT_EQ(jpeg->width, 24u);
+    EXPECT_EQ(jpeg->height, 9u);
+    auto png = ImageCodec::ReadHeader(dir.path() / "b.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->kind, ImageKind::Png);
+    EXPECT_EQ(png->width, 5u);
+    EXPECT_EQ(png->height, 3u);
+    EXPECT_FALSE(ImageCodec::ReadHeader(dir.path() / "c.png"));
+    EXPECT_FALSE(ImageCodec::ReadHeader(dir.path() / "missing.png"));
+}
+
+TEST(ImageCodecTest, EncodingAnEmptyTextureFailsLoudly) {
+    Debug::SetEcho(false);
+    Debug::ClearLines();
+    EXPECT_TRUE(ImageCodec::EncodePng(Texture2D(0, 4), 6).empty());
+    EXPECT_TRUE(Debug::Contains("PNG encoding"));
+}
