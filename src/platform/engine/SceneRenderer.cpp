@@ -1,6 +1,7 @@
 #include "platform/engine/SceneRenderer.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -35,7 +36,10 @@ void DrawContext::DrawRect(const RectTransform& t, Rect r, const Texture2D* tex,
     }
     // Nine slices of a disc texture: its quadrants give anti-aliased corners,
     // its middle row and column the straight parts.
-    const Texture2D* disc = SceneRenderer::RoundTexture();
+    // The disc is made at the corner's size on screen, so it is drawn 1:1 and
+    // keeps its soft edge even on renderers that sample without filtering.
+    float screenRadius = radius * std::fabs(t.lossyScale().y);
+    const Texture2D* disc = SceneRenderer::RoundTexture(static_cast<int>(std::lround(screenRadius)));
     float xs[4] = {r.xMin(), r.xMin() + radius, r.xMax() - radius, r.xMax()};
     float ys[4] = {r.yMin(), r.yMin() + radius, r.yMax() - radius, r.yMax()};
     float us[4] = {0, 0.5f, 0.5f, 1};
@@ -79,9 +83,12 @@ void DrawContext::DrawText(const RectTransform& t, const std::string& text, Text
          out.texture.get(), {0, 0, 1, 1}, cs);
 }
 
-const Texture2D* SceneRenderer::RoundTexture() {
-    static const TexturePtr disc = [] {
-        const int n = 128;
+const Texture2D* SceneRenderer::RoundTexture(int radiusPixels) {
+    static std::unordered_map<int, TexturePtr> discs;
+    radiusPixels = std::clamp(radiusPixels, 1, 512);
+    auto& slot = discs[radiusPixels];
+    if (!slot) slot = [radiusPixels] {
+        const int n = radiusPixels * 2;
         auto t = std::make_shared<Texture2D>(n, n);
         float c = n / 2.0f;
         for (int y = 0; y < n; ++y)
@@ -94,7 +101,7 @@ const Texture2D* SceneRenderer::RoundTexture() {
             }
         return t;
     }();
-    return disc.get();
+    return slot.get();
 }
 
 namespace {

@@ -40,8 +40,8 @@ private:
 class SceneRenderer {
 public:
     static void Render(Engine& engine, Renderer& renderer, Color clear = Color(0.1f, 0.1f, 0.12f, 1));
-    // The white anti-aliased disc used for rounded corners.
-    static const Texture2D* RoundTexture();
+    // A white anti-aliased disc of the given radius, for rounded corners.
+    static const Texture2D* RoundTexture(int radiusPixels);
 };
 
 }  // namespace engine

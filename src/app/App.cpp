@@ -1,0 +1,116 @@
+#include "app/App.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/Scenes.h"
+#include "platform/Platform.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/script/ScriptDriver.h"
+#include "platform/headless/HeadlessHost.h"
+#include "platform/sdl/SdlPaths.h"
+#include "platform/sdl/SdlWindowHost.h"
+#include "platform/sdl/text/SdlTextRasterizer.h"
+#include "platform/services/FileStore.h"
+#include "platform/services/ResourceStore.h"
+#include "platform/services/Settings.h"
+
+using namespace engine;
+
+namespace {
+
+// The services of one run, installed into Platform for the subsystems.
+struct Services {
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<FileStore> files;
+    std::unique_ptr<ResourceStore> resources;
+
+    Services(const std::string& dataDir, const std::string& assetsDir)
+        : settings(std::make_unique<Settings>(Settings::PathIn(dataDir))),
+          files(std::make_unique<FileStore>(dataDir)),
+          resources(std::make_unique<ResourceStore>(assetsDir)) {
+        Platform& p = Platform::Get();
+        p.settings = settings.get();
+        p.files = files.get();
+        p.resources = resources.get();
+    }
+    ~Services() { Platform::Get() = Platform{}; }
+};
+
+void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataDir) {
+    ApplicationInfo& app = engine.application();
+    app.persistentDataPath = dataDir;
+    app.platform = o.platform;
+    app.systemLanguage = o.language;
+    app.region = o.region;
+    engine.dpi = o.dpi;
+    if (o.seed) engine.random().Seed(*o.seed);
+    else engine.random().Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
+}  // namespace
+
+int RunApp(const CommandLine& o) {
+    if (o.render) {
+        std::fprintf(stderr, "The render command needs the avatar compositor, which this build does not have yet.\n");
+        return 2;
+    }
+    std::string dataDir = o.dataDir.empty() ? DefaultDataDirectory() : o.dataDir;
+    std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (!std::filesystem::is_directory(assetsDir))
+        Debug::LogWarning("The packaged data folder " + assetsDir +
+                          " is missing; build it with `cmake --build build --target avatar_assets`.");
+
+    Engine engine;
+    ApplyOptions(engine, o, dataDir);
+    Services services(dataDir, assetsDir);
+    SdlTextRasterizer text;
+    engine.SetTextRasterizer(&text);
+
+    std::unique_ptr<Host> host;
+    try {
+        if (o.headless)
+            host = std::make_unique<HeadlessHost>(engine, o.screenWidth > 0 ? o.screenWidth : 1080,
+                                                  o.screenHeight > 0 ? o.screenHeight : 1920);
+        else
+            host = std::make_unique<SdlWindowHost>(engine, o.screenWidth, o.screenHeight, "Avatar Maker");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\nRun headless with: avatar-maker --headless [--script FILE]\n", e.what());
+        return 1;
+    }
+
+    std::unique_ptr<ScriptDriver> script;
+    if (!o.script.empty()) {
+        script = std::make_unique<ScriptDriver>(*host);
+        if (!script->Load(o.script)) {
+            std::fprintf(stderr, "%s\n", script->error().c_str());
+            return 2;
+        }
+    }
+
+    BuildStartScene(engine);
+
+    int status = 0;
+    for (;;) {
+        if (!host->Step()) break;
+        if (script) {
+            if (!script->Tick()) {
+                status = script->exitStatus();
+                if (status != 0) std::fprintf(stderr, "%s\n", script->error().c_str());
+                break;
+            }
+        } else if (o.headless && engine.time().time >= 1.0) {
+            break;
+        }
+    }
+    // The scene goes first, so that components saving on destruction still
+    // find the services; then the settings reach the disk.
+    engine.Clear();
+    if (auto r = services.settings->Save(); !r) status = status ? status : 1;
+    return status;
+}
