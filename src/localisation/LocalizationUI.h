@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+
+// Fills the scene's labels from the localisation table when the scene starts: every listed
+// object's name is its key. The label is the UI text on the object itself or, failing that,
+// the first one below it; a text mesh on the object itself gets the same text.
+class LocalizationUI : public engine::ComponentOf<LocalizationUI> {
+  public:
+    std::vector<engine::GameObject*> goArray;
+
+    // Developer action: writes the key listing of the Russian table (see Local).
+    void generateKeys();
+
+    void OnCloned(const engine::CloneMap& map) override {
+        for (auto*& o : goArray) o = map.Remap(o);
+    }
+
+  protected:
+    // A missing key ends the pass there, so the labels after it keep their scene texts.
+    void Start() override;
+};
