@@ -1,0 +1,232 @@
+#include "platform/engine/script/CommandLine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace engine {
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+template <class T>
+bool ParseWhole(const std::string& word, T& out) {
+    if (word.empty() || word[0] == '+' || word[0] == '-') return false;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return ec == std::errc() && end == word.data() + word.size();
+}
+
+// The locale's language and region parts: "sr_RS@latin" -> {"sr", "RS"}; the
+// region is the last part, so "zh_Hant_TW" gives "TW".
+std::pair<std::string, std::string> SplitLocale(const std::string& locale) {
+    const size_t end = std::min(locale.find('.'), locale.find('@'));
+    const std::string base = locale.substr(0, end);
+    const size_t first = base.find_first_of("_-");
+    if (first == std::string::npos) return {Lower(base), {}};
+    return {Lower(base.substr(0, first)), base.substr(base.find_last_of("_-") + 1)};
+}
+
+}  // namespace
+
+std::string CommandLine::EnvironmentLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) return v;
+    return {};
+}
+
+std::string CommandLine::LanguageFromLocale(const std::string& locale) {
+    static const std::map<std::string, std::string> byCode = {
+        {"af", "Afrikaans"},     {"ar", "Arabic"},        {"eu", "Basque"},        {"be", "Belarusian"},
+        {"bg", "Bulgarian"},     {"ca", "Catalan"},       {"cs", "Czech"},         {"da", "Danish"},
+        {"nl", "Dutch"},         {"en", "English"},       {"et", "Estonian"},      {"fo", "Faroese"},
+        {"fi", "Finnish"},       {"fr", "French"},        {"de", "German"},        {"el", "Greek"},
+        {"he", "Hebrew"},        {"iw", "Hebrew"},        {"hu", "Hungarian"},     {"is", "Icelandic"},
+        {"id", "Indonesian"},    {"in", "Indonesian"},    {"it", "Italian"},       {"ja", "Japanese"},
+        {"ko", "Korean"},        {"lv", "Latvian"},       {"lt", "Lithuanian"},    {"nb", "Norwegian"},
+        {"nn", "Norwegian"},     {"no", "Norwegian"},     {"pl", "Polish"},        {"pt", "Portuguese"},
+        {"ro", "Romanian"},      {"ru", "Russian"},       {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"},
+        {"bs", "SerboCroatian"}, {"sh", "SerboCroatian"}, {"sk", "Slovak"},        {"sl", "Slovenian"},
+        {"es", "Spanish"},       {"sv", "Swedish"},       {"th", "Thai"},          {"tr", "Turkish"},
+        {"uk", "Ukrainian"},     {"vi", "Vietnamese"}};
+    auto [language, region] = SplitLocale(locale);
+    if (language == "zh") {
+        // Taiwan, Hong Kong and Macau write traditional characters.
+        const std::string r = Lower(region);
+        const bool traditional =
+            r == "tw" || r == "hk" || r == "mo" || Lower(locale).find("hant") != std::string::npos;
+        return traditional ? "ChineseTraditional" : "ChineseSimplified";
+    }
+    auto it = byCode.find(language);
+    return it == byCode.end() ? "English" : it->second;
+}
+
+std::string CommandLine::RegionFromLocale(const std::string& locale) {
+    std::string region = SplitLocale(locale).second;
+    if (region.size() != 2 || !std::isalpha(static_cast<unsigned char>(region[0])) ||
+        !std::isalpha(static_cast<unsigned char>(region[1])))
+        return "US";
+    for (char& ch : region) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return region;
+}
+
+CommandLine CommandLine::Parse(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return Parse(args, EnvironmentLocale());
+}
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::string& locale) {
+    CommandLine cl;
+    cl.language = LanguageFromLocale(locale);
+    cl.region = RegionFromLocale(locale);
+    auto fail = [&](std::string message) {
+        cl.error = std::move(message);
+        return cl;
+    };
+
+    using Setter = std::function<std::string(const std::string&)>;
+    auto text = [](std::string& field) {
+        return Setter([&field](const std::string& v) {
+            if (v.empty()) return std::string("needs a non-empty value");
+            field = v;
+            return std::string();
+        });
+    };
+    const std::map<std::string, Setter> valued = {
+        {"--screen",
+         [&](const std::string& v) {
+             const size_t x = v.find('x');
+             int w = 0, h = 0;
+             if (x == std::string::npos || !ParseWhole(v.substr(0, x), w) ||
+                 !ParseWhole(v.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384)
+                 return std::string("expects WIDTHxHEIGHT in pixels, such as 1080x1920");
+             cl.screenWidth = w;
+             cl.screenHeight = h;
+             return std::string();
+         }},
+        {"--dpi",
+         [&](const std::string& v) {
+             float dpi = 0;
+             if (!ParseWhole(v, dpi) || !std::isfinite(dpi) || dpi <= 0)
+                 return std::string("expects a positive number");
+             cl.dpi = dpi;
+             return std::string();
+         }},
+        {"--platform",
+         [&](const std::string& v) {
+             bool ok = false;
+             cl.platform = ParsePlatform(v, &ok);
+             return ok ? std::string() : std::string("expects android, ios, desktop or editor");
+         }},
+        {"--language",
+         [&](const std::string& v) {
+             for (const std::string& name : SystemLanguageNames())
+                 if (Lower(name) == Lower(v)) {
+                     cl.language = name;
+                     return std::string();
+                 }
+             return std::string("expects a language name such as English, Russian or Slovenian");
+         }},
+        {"--region",
+         [&](const std::string& v) {
+             if (v.size() != 2 || !std::isalpha(static_cast<unsigned char>(v[0])) ||
+                 !std::isalpha(static_cast<unsigned char>(v[1])))
+                 return std::string("expects a two-letter region code such as US");
+             cl.region = RegionFromLocale("xx_" + v);
+             return std::string();
+         }},
+        {"--seed",
+         [&](const std::string& v) {
+             uint64_t seed = 0;
+             if (!ParseWhole(v, seed)) return std::string("expects a whole number from 0");
+             cl.seed = seed;
+             return std::string();
+         }},
+        {"--data-dir", text(cl.dataDir)},
+        {"--assets", text(cl.assetsDir)},
+        {"--script", text(cl.script)},
+        {"--gallery-dir", text(cl.galleryDir)},
+        {"--output", text(cl.renderOutput)},
+    };
+
+    size_t i = 0;
+    if (!args.empty() && args[0] == "render") {
+        cl.render = true;
+        i = 1;
+    }
+    for (; i < args.size(); ++i) {
+        std::string option = args[i];
+        if (option == "--help" || option == "-h") {
+            cl.help = true;
+            continue;
+        }
+        if (option == "--headless") {
+            cl.headless = true;
+            continue;
+        }
+        if (option == "-o") option = "--output";
+        std::optional<std::string> value;
+        if (const size_t eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = option.substr(eq + 1);
+            option.resize(eq);
+        }
+        auto it = valued.find(option);
+        if (it != valued.end() && (option != "--output" || cl.render)) {
+            if (!value) {
+                if (i + 1 == args.size()) return fail(option + " needs a value");
+                value = args[++i];
+            }
+            if (std::string why = it->second(*value); !why.empty())
+                return fail(option + " " + why + " (got \"" + *value + "\")");
+            continue;
+        }
+        if (option.rfind("-", 0) == 0) return fail("unknown option " + args[i]);
+        if (cl.render && cl.renderInput.empty()) {
+            cl.renderInput = option;
+            continue;
+        }
+        return fail("unexpected argument " + option);
+    }
+    if (cl.help) return cl;
+    if (cl.render) {
+        if (cl.renderInput.empty()) return fail("render needs an avatar file: render FILE.avatar -o OUT.png");
+        if (cl.renderOutput.empty()) return fail("render needs -o OUT.png");
+    }
+    if (cl.headless && cl.screenWidth == 0) {
+        cl.screenWidth = 1080;
+        cl.screenHeight = 1920;
+    }
+    return cl;
+}
+
+std::string CommandLine::Usage(const std::string& program) {
+    return "Usage: " + program +
+           " [options]\n"
+           "       " +
+           program +
+           " render FILE.avatar -o OUT.png [--assets DIR]\n"
+           "\n"
+           "Options:\n"
+           "  --headless            no window; without --script, run one second of game time and quit\n"
+           "  --screen WxH          screen size in pixels (headless default 1080x1920; a window fits the\n"
+           "                        display when it is not given)\n"
+           "  --dpi N               screen density (default 420)\n"
+           "  --data-dir DIR        folder of the saved avatars and settings\n"
+           "  --assets DIR          folder of the packaged data\n"
+           "  --platform NAME       android, ios, desktop (default) or editor\n"
+           "  --language NAME       device language, such as English or Russian (default from the locale)\n"
+           "  --region XX           device region code (default from the locale, else US)\n"
+           "  --seed N              seed of the random source\n"
+           "  --script FILE         play a script of taps, keys, waits and screenshots, then quit\n"
+           "  --gallery-dir DIR     folder the image picker and gallery saves use\n"
+           "  --help                print this text\n";
+}
+
+}  // namespace engine

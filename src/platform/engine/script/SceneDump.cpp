@@ -1,0 +1,87 @@
+#include "platform/engine/script/SceneDump.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/widgets/Image.h"
+#include "platform/engine/widgets/RectMask.h"
+#include "platform/engine/widgets/Text.h"
+
+namespace engine {
+namespace {
+
+nlohmann::json Pair(Vector2 v) {
+    return nlohmann::json::array({v.x, v.y});
+}
+
+void CollectNamed(const Engine& engine, GameObject* obj, const std::string& name,
+                  std::vector<GameObject*>& out) {
+    if (!obj->activeSelf() || obj->isDestroyed()) return;
+    if (obj->name == name && SceneDump::VisibleRect(engine, *obj)) out.push_back(obj);
+    for (auto& child : obj->children()) CollectNamed(engine, child.get(), name, out);
+}
+
+}  // namespace
+
+nlohmann::json SceneDump::DumpObject(const Engine& engine, const GameObject& obj) {
+    const RectTransform& t = obj.transform();
+    Rect r = t.WorldRect();
+    nlohmann::json j;
+    j["name"] = obj.name;
+    j["activeSelf"] = obj.activeSelf();
+    j["activeInHierarchy"] = obj.activeInHierarchy();
+    j["rect"] = {{"x", r.x},
+                 {"y", static_cast<float>(engine.screenHeight) - r.yMax()},
+                 {"w", r.width},
+                 {"h", r.height}};
+    j["anchoredPosition"] = Pair(t.anchoredPosition);
+    j["sizeDelta"] = Pair(t.sizeDelta);
+    if (const Image* image = obj.GetComponent<Image>()) {
+        j["image"] = {{"sprite", image->sprite ? nlohmann::json(image->sprite->name) : nlohmann::json()},
+                      {"color", {image->color.r, image->color.g, image->color.b, image->color.a}},
+                      {"enabled", image->enabled()}};
+    }
+    if (const Text* text = obj.GetComponent<Text>()) j["text"] = text->text;
+    nlohmann::json children = nlohmann::json::array();
+    for (auto& child : obj.children())
+        if (!child->isDestroyed()) children.push_back(DumpObject(engine, *child));
+    j["children"] = std::move(children);
+    return j;
+}
+
+nlohmann::json SceneDump::Dump(const Engine& engine) {
+    nlohmann::json roots = nlohmann::json::array();
+    for (auto& root : engine.roots())
+        if (!root->isDestroyed()) roots.push_back(DumpObject(engine, *root));
+    return {{"screen", {{"width", engine.screenWidth}, {"height", engine.screenHeight}}},
+            {"roots", std::move(roots)}};
+}
+
+std::optional<Rect> SceneDump::VisibleRect(const Engine& engine, const GameObject& obj) {
+    if (!obj.activeInHierarchy() || obj.isDestroyed()) return std::nullopt;
+    Rect screen(0, 0, static_cast<float>(engine.screenWidth), static_cast<float>(engine.screenHeight));
+    Rect visible = obj.transform().WorldRect().Intersect(screen);
+    // The viewport test is the one the pointer hit test makes, so an object
+    // found here is one a tap can reach.
+    for (const GameObject* a = obj.parent(); a && visible.width > 0 && visible.height > 0; a = a->parent()) {
+        const RectMask* mask = a->GetComponent<RectMask>();
+        if (mask && mask->enabled()) visible = visible.Intersect(a->transform().WorldRect());
+    }
+    if (visible.width <= 0 || visible.height <= 0) return std::nullopt;
+    return visible;
+}
+
+std::vector<GameObject*> SceneDump::FindVisibleObjects(const Engine& engine, const std::string& name) {
+    std::vector<GameObject*> found;
+    for (auto& root : engine.roots()) CollectNamed(engine, root.get(), name, found);
+    auto key = [&](const GameObject* o) {
+        Rect r = o->transform().WorldRect();
+        return std::make_pair(-std::lround(r.yMax()), std::lround(r.x));
+    };
+    std::stable_sort(found.begin(), found.end(),
+                     [&](const GameObject* a, const GameObject* b) { return key(a) < key(b); });
+    return found;
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Input.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class Host;
+
+// Plays a script of user actions against a running host, one command a line:
+//
+//   wait SECONDS              game time
+//   tap X Y                   screen pixels, origin top left
+//   tap-object NAME [K]       centre of the K-th visible object of that name
+//   drag X1 Y1 X2 Y2 SECONDS  press, move over SECONDS of game time, release
+//   key back|S                back is the Escape key
+//   resize W H
+//   drop FILE                 as if the file were dropped on the window
+//   pick FILE | pick cancel   answers the gallery picker through onPick
+//   shot FILE.png             the screen after the next frame
+//   dump FILE.json            the scene tree, see SceneDump
+//   quit
+//
+// A NAME or FILE with spaces is written in double quotes. Blank lines and lines
+// starting with # are skipped. The whole script is checked when it is loaded,
+// so a typo on the last line fails before the first tap.
+//
+// The driver is a state machine advanced once per frame: the main loop calls
+// Tick() after every Step(), so the same script runs in a window (where the
+// clock is real and a wait lasts real frames) and headless (where frames are
+// virtual and run as fast as they can). Pointer and key input is queued into
+// the engine and takes effect in the next frame; every command that changes
+// something lets at least one frame pass before the next command starts, so
+// each command sees the effect of the one before it.
+class ScriptDriver {
+  public:
+    explicit ScriptDriver(Host& host);
+
+    // Reads and checks a script file. False (with error()) when it cannot be
+    // read or a line is unknown or malformed; nothing runs then.
+    bool Load(const std::filesystem::path& file);
+    // The same from text; sourceName prefixes error messages.
+    bool LoadText(const std::string& text, const std::string& sourceName = "script");
+
+    // Advances the script by one frame. False once it has ended: at quit, at
+    // the end of the file, or on an error.
+    bool Tick();
+
+    bool finished() const { return finished_; }
+    // Why the script failed, naming the line; empty while all is well.
+    const std::string& error() const { return error_; }
+    // For main's return value: 0 unless the script failed.
+    int exitStatus() const { return error_.empty() ? 0 : 1; }
+
+    // Answers the gallery image picker: a path, or nothing when cancelled.
+    // A script with a pick command fails at that line if this is unset.
+    std::function<void(std::optional<std::string>)> onPick;
+
+    enum class Op { Wait, Tap, TapObject, Drag, Key, Resize, Drop, Pick, Shot, Dump, Quit };
+    struct Command {
+        Op op;
+        int line = 0;
+        std::string text;            // the line as written, for messages
+        std::vector<float> numbers;  // coordinates, sizes, seconds, index
+        std::string argument;        // name, file or key
+    };
+    const std::vector<Command>& commands() const { return commands_; }
+
+  private:
+    // Starts or continues the current command; true when it is complete and
+    // the next one may start in the same frame.
+    bool Run(const Command& c);
+    bool Fail(const Command& c, const std::string& why);
+    bool WriteFile(const Command& c, const std::string& bytes);
+    bool Shoot(const Command& c);
+    void QueuePointer(PointerEvent::Type type, Vector2 p);
+    // Runs act once, then lets one frame pass so the next command sees its effect.
+    bool ActThenFrame(const std::function<bool()>& act);
+
+    Host& host_;
+    std::string source_;
+    std::vector<Command> commands_;
+    size_t next_ = 0;
+    // State of the running command.
+    int phase_ = 0;
+    double startTime_ = 0;
+    Vector2 point_;
+    bool loaded_ = false;
+    bool finished_ = false;
+    std::string error_;
+};
+
+}  // namespace engine

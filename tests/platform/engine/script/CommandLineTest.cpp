@@ -1,0 +1,115 @@
+#include "platform/engine/script/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace engine;
+
+namespace {
+
+struct Good {
+    std::vector<std::string> args;
+    std::string locale;
+    std::function<void(const CommandLine&)> check;
+};
+
+TEST(CommandLine, GoodCommandLines) {
+    const std::vector<Good> cases = {
+        {{},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_FALSE(c.headless);
+             EXPECT_EQ(c.screenWidth, 0);  // a window fits the display
+             EXPECT_EQ(c.dpi, 420);
+             EXPECT_EQ(c.platform, RuntimePlatform::Desktop);
+             EXPECT_EQ(c.language, "English");
+             EXPECT_EQ(c.region, "US");
+             EXPECT_FALSE(c.seed);
+             EXPECT_FALSE(c.render);
+         }},
+        {{"--headless"},
+         "C",
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.headless);
+             EXPECT_EQ(c.screenWidth, 1080);
+             EXPECT_EQ(c.screenHeight, 1920);
+         }},
+        {{"--headless", "--screen", "1920x1080", "--dpi=160.5", "--seed", "18446744073709551615",
+          "--platform", "ios", "--script", "a b.txt", "--data-dir", "/d", "--assets=/a", "--gallery-dir",
+          "/g"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_EQ(c.screenWidth, 1920);
+             EXPECT_EQ(c.screenHeight, 1080);
+             EXPECT_FLOAT_EQ(c.dpi, 160.5f);
+             EXPECT_EQ(c.seed, 18446744073709551615ull);
+             EXPECT_EQ(c.platform, RuntimePlatform::IPhonePlayer);
+             EXPECT_EQ(c.script, "a b.txt");
+             EXPECT_EQ(c.dataDir, "/d");
+             EXPECT_EQ(c.assetsDir, "/a");
+             EXPECT_EQ(c.galleryDir, "/g");
+         }},
+        // The locale gives the defaults; the options override them.
+        {{}, "ru_RU.UTF-8", [](const CommandLine& c) { EXPECT_EQ(c.language + c.region, "RussianRU"); }},
+        {{}, "sl_SI", [](const CommandLine& c) { EXPECT_EQ(c.language + c.region, "SlovenianSI"); }},
+        {{},
+         "be_BY.UTF-8@latin",
+         [](const CommandLine& c) { EXPECT_EQ(c.language + c.region, "BelarusianBY"); }},
+        {{}, "uk", [](const CommandLine& c) { EXPECT_EQ(c.language + c.region, "UkrainianUS"); }},
+        {{},
+         "zh_Hant_TW.UTF-8",
+         [](const CommandLine& c) { EXPECT_EQ(c.language + c.region, "ChineseTraditionalTW"); }},
+        {{}, "zh_CN", [](const CommandLine& c) { EXPECT_EQ(c.language, "ChineseSimplified"); }},
+        {{}, "xx_YY", [](const CommandLine& c) { EXPECT_EQ(c.language + c.region, "EnglishYY"); }},
+        {{"--language", "russian", "--region", "de"},
+         "sl_SI",
+         [](const CommandLine& c) { EXPECT_EQ(c.language + c.region, "RussianDE"); }},
+        {{"--script", "s.txt", "--help"}, "", [](const CommandLine& c) { EXPECT_TRUE(c.help); }},
+        {{"render", "me.avatar", "-o", "out.png", "--assets", "/a"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.render);
+             EXPECT_EQ(c.renderInput, "me.avatar");
+             EXPECT_EQ(c.renderOutput, "out.png");
+             EXPECT_EQ(c.assetsDir, "/a");
+         }},
+    };
+    for (const Good& g : cases) {
+        CommandLine c = CommandLine::Parse(g.args, g.locale);
+        SCOPED_TRACE(::testing::PrintToString(g.args) + " locale " + g.locale);
+        ASSERT_TRUE(c.ok()) << c.error;
+        g.check(c);
+    }
+}
+
+TEST(CommandLine, BadCommandLinesNameTheOption) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--fullscreen"}, "--fullscreen"},
+        {{"--screen", "1080"}, "--screen"},
+        {{"--screen", "0x100"}, "--screen"},
+        {{"--screen", "10x-5"}, "--screen"},
+        {{"--dpi", "many"}, "--dpi"},
+        {{"--dpi", "-3"}, "--dpi"},
+        {{"--seed", "1.5"}, "--seed"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--language", "Klingon"}, "--language"},
+        {{"--platform", "windows"}, "--platform"},
+        {{"--region", "USA"}, "--region"},
+        {{"--script"}, "--script"},
+        {{"--script="}, "--script"},
+        {{"stray"}, "stray"},
+        {{"-o", "x.png"}, "-o"},
+        {{"render", "me.avatar"}, "-o"},
+        {{"render", "-o", "out.png"}, "avatar file"},
+        {{"render", "a.avatar", "b.avatar", "-o", "out.png"}, "b.avatar"},
+    };
+    for (const auto& [args, named] : cases) {
+        CommandLine c = CommandLine::Parse(args, "");
+        EXPECT_FALSE(c.ok()) << ::testing::PrintToString(args);
+        EXPECT_NE(c.error.find(named), std::string::npos) << c.error;
+    }
+    EXPECT_NE(CommandLine::Usage().find("--screen WxH"), std::string::npos);
+}
+
+}  // namespace
