@@ -49,15 +49,17 @@ private:
     std::filesystem::path path_;
 };
 
+// Writes a tiny PNG picture at `file`.
+inline void WritePicture(const std::filesystem::path& file) {
+    static const auto bytes = engine::ImageCodec::EncodePng(engine::Texture2D(2, 2), 1);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 // Writes `count` tiny previews "p/<title>_<n>.png" into an assets folder.
 inline void WritePreviews(const std::filesystem::path& assets, const std::string& title, int count) {
-    engine::Texture2D texture(2, 2);
-    const auto bytes = engine::ImageCodec::EncodePng(texture, 1);
-    std::filesystem::create_directories(assets / "p");
-    for (int n = 0; n < count; ++n) {
-        std::ofstream out(assets / "p" / (title + "_" + std::to_string(n) + ".png"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    for (int n = 0; n < count; ++n) WritePicture(assets / "p" / (title + "_" + std::to_string(n) + ".png"));
 }
 
 inline std::vector<std::string> PreviewPaths(const std::string& title, int count) {
@@ -98,10 +100,7 @@ public:
 
         iconTemplate = canvas->CreateChild("IconTemplate");
         Place(iconTemplate->transform(), {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {240, 0});
-        engine::GameObject* iconPicture = iconTemplate->CreateChild("Picture");
-        iconPicture->transform().Stretch();
-        iconPicture->AddComponent<engine::Image>();
-        iconTemplate->AddComponent<engine::Image>()->color = engine::Color::clear();
+        iconTemplate->AddComponent<engine::Image>();
         iconTemplate->AddComponent<engine::Button>();
         iconTemplate->SetActive(false);
 
