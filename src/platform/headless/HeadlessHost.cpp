@@ -1,6 +1,6 @@
 #include "platform/headless/HeadlessHost.h"
 
-#include "platform/sdl/SdlOffscreen.h"
+#include "platform/headless/SoftwareRenderer.h"
 
 namespace engine {
 
@@ -8,13 +8,13 @@ HeadlessHost::HeadlessHost(Engine& engine, int width, int height, bool render) :
     engine_.screenWidth = width;
     engine_.screenHeight = height;
     if (render) {
-        offscreen_ = std::make_unique<SdlOffscreen>(width, height);
-        engine_.SetRenderer(&offscreen_->renderer());
+        renderer_ = std::make_unique<SoftwareRenderer>();
+        engine_.SetRenderer(renderer_.get());
     }
 }
 
 HeadlessHost::~HeadlessHost() {
-    if (offscreen_ && engine_.renderer() == &offscreen_->renderer()) engine_.SetRenderer(nullptr);
+    if (renderer_ && engine_.renderer() == renderer_.get()) engine_.SetRenderer(nullptr);
 }
 
 bool HeadlessHost::Step() {
@@ -25,10 +25,6 @@ bool HeadlessHost::Step() {
 void HeadlessHost::Resize(int width, int height) {
     engine_.screenWidth = width;
     engine_.screenHeight = height;
-    if (offscreen_) {
-        offscreen_->Resize(width, height);
-        engine_.SetRenderer(&offscreen_->renderer());
-    }
 }
 
 TexturePtr HeadlessHost::CaptureScreen() {

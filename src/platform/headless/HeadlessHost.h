@@ -6,9 +6,9 @@
 
 namespace engine {
 
-class SdlOffscreen;
+class SoftwareRenderer;
 
-// No window: frames are drawn on an offscreen surface and the clock is virtual,
+// No window: frames are drawn by the software rasterizer and the clock is virtual,
 // so each Step() is one frame of exactly frameDt seconds, as fast as the
 // machine runs it. Input comes only from code or a script.
 class HeadlessHost : public Host {
@@ -24,7 +24,7 @@ public:
 
 private:
     Engine& engine_;
-    std::unique_ptr<SdlOffscreen> offscreen_;
+    std::unique_ptr<SoftwareRenderer> renderer_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -95,12 +96,48 @@ void SdlRenderer::DrawTriangles(const Texture2D* texture, const Vertex* vertices
         if (!tex) return;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (DrawAsRect(tex, texture, vertices, vertexCount, indices, indexCount)) return;
     thread_local std::vector<SDL_Vertex> v;
     v.resize(static_cast<size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i)
         v[i] = {{vertices[i].position.x, vertices[i].position.y}, ToSdl(vertices[i].color),
                 {vertices[i].uv.x, vertices[i].uv.y}};
     SDL_RenderGeometry(renderer_, tex, v.data(), vertexCount, indices, indexCount);
+}
+
+bool SdlRenderer::DrawAsRect(SDL_Texture* tex, const Texture2D* texture, const Vertex* v, int vertexCount,
+                             const int* indices, int indexCount) {
+    // Nearly everything the UI draws is an upright rectangle of one colour.
+    // Those go through the renderer's rectangle copy, which every backend
+    // (the software one above all) does far faster than general triangles.
+    static const int quad[6] = {0, 1, 2, 0, 2, 3};
+    if (vertexCount != 4 || indexCount != 6 || !std::equal(indices, indices + 6, quad)) return false;
+    if (!(v[0].color == v[1].color && v[0].color == v[2].color && v[0].color == v[3].color)) return false;
+    // Corners: lower-left, upper-left, upper-right, lower-right (screen y down).
+    if (v[0].position.x != v[1].position.x || v[2].position.x != v[3].position.x ||
+        v[1].position.y != v[2].position.y || v[0].position.y != v[3].position.y)
+        return false;
+    float x0 = v[0].position.x, x1 = v[2].position.x, y0 = v[1].position.y, y1 = v[0].position.y;
+    if (x1 <= x0 || y1 <= y0) return x1 != x0 && y1 != y0 ? false : true;  // mirrored: use triangles
+    SDL_Color c = ToSdl(v[0].color);
+    SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    if (!tex) {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+        return true;
+    }
+    float u0 = v[1].uv.x, u1 = v[2].uv.x, t0 = v[1].uv.y, t1 = v[0].uv.y;
+    if (u1 <= u0 || t1 <= t0) return false;
+    float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(t0 * th)),
+                 static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((t1 - t0) * th))};
+    if (src.w <= 0 || src.h <= 0) return true;
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_RenderCopyF(renderer_, tex, &src, &dst);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    return true;
 }
 
 void SdlRenderer::EndFrame() {

@@ -39,6 +39,8 @@ private:
     };
     SDL_Texture* Upload(const Texture2D& texture);
     void EvictUnused();
+    bool DrawAsRect(SDL_Texture* tex, const Texture2D* texture, const Vertex* v, int vertexCount,
+                    const int* indices, int indexCount);
 
     SDL_Renderer* renderer_;
     bool present_;

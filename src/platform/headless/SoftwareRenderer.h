@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/Renderer.h"
+
+namespace engine {
+
+// A small CPU rasterizer for the headless backend: deterministic pixels on any
+// machine and no display or GPU. Upright rectangles (nearly everything the UI
+// draws) take a fast path with one source column table per rectangle;
+// anything else (rotated images, gradients) is drawn as triangles with
+// interpolated colours. Sampling is nearest-neighbour; blending is source-over.
+class SoftwareRenderer : public Renderer {
+public:
+    void BeginFrame(int width, int height, Color clear) override;
+    void SetClip(const Rect* rect) override;
+    void DrawTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount) override;
+    void EndFrame() override {}
+    TexturePtr ReadPixels(int x, int y, int width, int height) override;
+
+private:
+    struct Clip {
+        int x0, y0, x1, y1;
+    };
+    bool DrawRect(const Texture2D* texture, const Vertex* v);
+    void DrawTriangle(const Texture2D* texture, const Vertex& a, const Vertex& b, const Vertex& c);
+
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;  // RGBA, top row first
+    Clip clip_{0, 0, 0, 0};
+};
+
+}  // namespace engine
