@@ -1,0 +1,18 @@
+#include "model/LayerDictionary.h"
+
+bool LayerDictionary::Add(std::unique_ptr<Layer> layer) {
+    if (!layer || byTitle.count(layer->GetTitle())) return false;
+    byTitle.emplace(layer->GetTitle(), layer.get());
+    order.push_back(std::move(layer));
+    return true;
+}
+
+Layer* LayerDictionary::Find(const std::string& title) const {
+    auto it = byTitle.find(title);
+    return it == byTitle.end() ? nullptr : it->second;
+}
+
+void LayerDictionary::clear() {
+    byTitle.clear();
+    order.clear();
+}

@@ -1,0 +1,570 @@
+#include "model/Layers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "browser/GridTab.h"
+#include "browser/PaletteTab.h"
+#include "browser/TabViewController.h"
+#include "browser/TableViewController.h"
+#include "localisation/Keys.h"
+#include "model/CatalogueParser.h"
+#include "platform/Platform.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/widgets/Canvas.h"
+#include "platform/engine/widgets/Image.h"
+#include "platform/plugins/NativeShare.h"
+#include "platform/services/ResourceStore.h"
+#include "platform/services/Settings.h"
+
+std::unordered_map<std::string, Layers::Padding> Layers::paddings;
+
+namespace {
+
+const std::string kBackground = "background";
+
+std::string UnlockKey(const std::string& title) {
+    return "unlocks-" + title;
+}
+
+// The user-facing text of a key. Until the localisation table is in place
+// this gives the English text of the few keys the editor shows itself.
+std::string LocalText(Keys key) {
+    switch (key) {
+        case Keys::imagefailed:
+            return "This picture can't be used. Please choose another one.";
+        default:
+            return std::string(KeyName(key));
+    }
+}
+
+// The gallery picker reports a cancel with no picture and a reason that says
+// so (or none); any other empty result means the picture itself was unusable.
+bool IsCancel(const std::string& reason) {
+    std::string lower = reason;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.empty() || lower.find("cancel") != std::string::npos;
+}
+
+// Reads a boolean attribute, logging a value that does not parse.
+bool BoolAttribute(const pugi::xml_node& part, const char* name, const std::string& where) {
+    pugi::xml_attribute a = part.attribute(name);
+    if (!a) return false;
+    if (auto value = CatalogueParser::ParseBool(a.value())) return *value;
+    engine::Debug::LogWarning(where + ": attribute " + name + "=\"" + a.value() +
+                              "\" is neither true nor false; false is used");
+    return false;
+}
+
+}  // namespace
+
+Layers::Layers(const Layers& other)
+    : engine::ComponentOf<Layers>(other),
+      canvas(other.canvas),
+      partsContainer(other.partsContainer),
+      menuPanel(other.menuPanel),
+      UnlockPanel(other.UnlockPanel),
+      menuButton(other.menuButton),
+      shareButton(other.shareButton),
+      spriteTemplate(other.spriteTemplate),
+      containerTemplate(other.containerTemplate),
+      tabViewTransform(other.tabViewTransform),
+      tabViewController(other.tabViewController),
+      colorPicker(other.colorPicker),
+      exporter(other.exporter),
+      offlineAds(other.offlineAds),
+      ANDROIDbannerId(other.ANDROIDbannerId),
+      ANDROIDinterstitialId(other.ANDROIDinterstitialId),
+      IOSbannerId(other.IOSbannerId),
+      IOSinterstitialId(other.IOSinterstitialId),
+      ProgressBar(other.ProgressBar),
+      TransformProgressBar(other.TransformProgressBar) {}
+
+Layers::~Layers() {
+    *alive = false;
+}
+
+void Layers::OnCloned(const engine::CloneMap& map) {
+    canvas = map.Remap(canvas);
+    partsContainer = map.Remap(partsContainer);
+    menuPanel = map.Remap(menuPanel);
+    UnlockPanel = map.Remap(UnlockPanel);
+    menuButton = map.Remap(menuButton);
+    shareButton = map.Remap(shareButton);
+    spriteTemplate = map.Remap(spriteTemplate);
+    containerTemplate = map.Remap(containerTemplate);
+    tabViewTransform = map.Remap(tabViewTransform);
+    tabViewController = map.Remap(tabViewController);
+    exporter = map.Remap(exporter);
+    offlineAds = map.Remap(offlineAds);
+    ProgressBar = map.Remap(ProgressBar);
+    TransformProgressBar = map.Remap(TransformProgressBar);
+}
+
+// ================================================================ lifecycle
+
+void Layers::Awake() {
+    ReadSizeTable();
+}
+
+void Layers::Start() {
+    if (tabViewController) tabViewTransform = &tabViewController->rectTransform();
+    if (ProgressBar) TransformProgressBar = &ProgressBar->transform();
+    BuildCatalogue();
+    if (tabViewController && tabViewController->GetTabsNum() > 0) tabViewController->ChangeTab(0);
+    ChooseCurrentLayer();
+    SetOffsetMin();
+    LoadAvatar("autoSave", false);
+}
+
+void Layers::LateUpdate() {
+    LayoutStep();
+}
+
+void Layers::OnDestroy() {
+    *alive = false;
+    if (catalogueBuilt) SaveAvatar("");
+}
+
+void Layers::ChooseCurrentLayer() {
+    if (tabViewController && tabViewController->GetTabsNum() > 0) {
+        if (tabViewController->HasTab(kBackground))
+            changeLayer(kBackground);
+        else
+            changeLayer(tabViewController->GetFirstTab()->GetTitle());
+        return;
+    }
+    // Without a tab bar (or without a single tab) the editor still needs a
+    // layer to edit: the background when there is one, else the first layer.
+    if (Layer* background = layersDictionary.Find(kBackground))
+        currentLayer = background;
+    else if (!layersDictionary.empty())
+        currentLayer = &*layersDictionary.begin();
+}
+
+// ================================================================ catalogue
+
+void Layers::ReadSizeTable() {
+    if (!paddings.empty() || !engine::Platform::Get().resources) return;
+    auto table = engine::Platform::Resources().LoadText("images/sizes");
+    if (!table || table->text.empty()) {
+        engine::Debug::LogWarning("No image size table (images/sizes): part images are placed at (0, 0)");
+        return;
+    }
+    CatalogueParser::ParseSizeTable(table->text, paddings);
+}
+
+std::unique_ptr<Layer> Layers::ParseLayer(const pugi::xml_node& part) const {
+    const std::string title = part.attribute("file").value();
+    const std::string where = "Layer document, element <" + std::string(part.name()) + "> \"" + title + "\"";
+    int32_t z = -1;
+    if (pugi::xml_attribute a = part.attribute("z")) {
+        if (auto value = CatalogueParser::ParseInt(a.value()))
+            z = *value;
+        else
+            engine::Debug::LogWarning(where + ": attribute z=\"" + a.value() +
+                                      "\" is not an integer; -1 is used");
+    }
+    const std::string tagAttribute = part.attribute("tag").value();
+    const bool multiselect = BoolAttribute(part, "multiselect", where);
+    const bool nullable = BoolAttribute(part, "nullable", where) || multiselect;
+    const bool colorizeAttribute = BoolAttribute(part, "colorize", where);
+    // A layer that names a tag follows that tag's colour even without "colorize";
+    // only a layer that says "colorize" itself gets a palette tab.
+    const bool colorize = colorizeAttribute || !tagAttribute.empty();
+    auto layer = std::make_unique<Layer>(title, z, tagAttribute.empty() ? title : tagAttribute, multiselect,
+                                         nullable, colorize, colorizeAttribute, spriteTemplate);
+    layer->SetColor(engine::Color::white());
+    return layer;
+}
+
+void Layers::BuildCatalogue() {
+    if (catalogueBuilt) return;
+    catalogueBuilt = true;
+    loadedParts.clear();
+    if (!engine::Platform::Get().resources) {
+        engine::Debug::LogError("No resource store: the editor starts without layers");
+        return;
+    }
+    engine::ResourceStore& resources = engine::Platform::Resources();
+
+    auto documentText = resources.LoadText("xml/avatar");
+    pugi::xml_document document;
+    if (!documentText) {
+        engine::Debug::LogError(
+            "No layer definition document (xml/avatar): the editor starts without layers");
+        return;
+    }
+    pugi::xml_parse_result parsed =
+        document.load_buffer(documentText->text.data(), documentText->text.size());
+    if (!parsed) {
+        engine::Debug::LogError("Layer definition document (xml/avatar) is not well-formed at byte " +
+                                std::to_string(parsed.offset) + ": " + parsed.description() +
+                                "; the editor starts without layers");
+        return;
+    }
+    pugi::xml_node root = document.document_element();
+    if (std::string(root.name()) != "parts") {
+        engine::Debug::LogError("Layer definition document (xml/avatar) has the root <" +
+                                std::string(root.name()) +
+                                "> instead of <parts>; the editor starts without layers");
+        return;
+    }
+
+    bool countersChanged = false;
+    for (pugi::xml_node element : root.children()) {
+        if (element.type() != pugi::node_element) continue;
+        std::unique_ptr<Layer> parsedLayer = ParseLayer(element);
+        if (parsedLayer->GetTitle().empty()) {
+            engine::Debug::LogError("Layer document: element <" + std::string(element.name()) +
+                                    "> has no \"file\" attribute; the layer is skipped");
+            continue;
+        }
+        if (layersDictionary.Contains(parsedLayer->GetTitle())) {
+            engine::Debug::LogError("Layer document: a second layer titled \"" + parsedLayer->GetTitle() +
+                                    "\"; only the first one is used");
+            continue;
+        }
+        Layer& layer = *parsedLayer;
+        layersDictionary.Add(std::move(parsedLayer));
+
+        const std::vector<std::string> previews = ProbePreviews(layer);
+        const int before = engine::Platform::Prefs().GetInt(UnlockKey(layer.GetTitle()), 0);
+        SetUpUnlockCounter(layer, static_cast<int32_t>(previews.size()));
+        countersChanged |= before != engine::Platform::Prefs().GetInt(UnlockKey(layer.GetTitle()), 0);
+        AddLayerTabs(layer, previews);
+        resources.UnloadUnusedAssets();
+
+        ReadChildLayers(element, layer);
+        if (layer.GetChildsCount() == 0) loadedParts.push_back(&layer);
+    }
+    // Counters set up now must survive a crash before the app saves its settings.
+    if (countersChanged) engine::Platform::Prefs().Save();
+
+    // Equal depths keep document order, so the drawing order never depends on the sort.
+    std::stable_sort(loadedParts.begin(), loadedParts.end(),
+                     [](const Layer* a, const Layer* b) { return a->GetZ() < b->GetZ(); });
+    CreateContainers();
+}
+
+std::vector<std::string> Layers::ProbePreviews(Layer& layer) {
+    engine::ResourceStore& resources = engine::Platform::Resources();
+    std::vector<std::string> previews;
+    for (int n = 0; n < kMaxParts; ++n) {
+        const std::string name = layer.GetTitle() + "_" + std::to_string(n);
+        std::string path = "p/" + name;
+        engine::SpritePtr sprite = resources.LoadSprite(path);
+        // Parts are numbered without gaps: the first missing preview ends the list.
+        if (!sprite) break;
+        previews.push_back(std::move(path));
+        layer.AddPart();
+        previewsDictonary[name] = sprite;
+        resources.UnloadAsset(sprite);
+    }
+    return previews;
+}
+
+void Layers::SetUpUnlockCounter(Layer& layer, int32_t count) {
+    engine::Settings& prefs = engine::Platform::Prefs();
+    const std::string key = UnlockKey(layer.GetTitle());
+    int32_t counter = prefs.GetInt(key, 0);
+    if (counter == 0) {
+        // First start (or a layer too small to have locked parts): half is free.
+        counter = count / 2;
+        prefs.SetInt(key, counter);
+        HasNewContent = 0;
+    } else if (counter < count && layer.GetTitle() != kBackground) {
+        HasNewContent = 1;
+    }
+    layer.SetImagesCount(count);
+    layer.SetUnlockedImagesCount(counter);
+}
+
+void Layers::ReadChildLayers(const pugi::xml_node& element, Layer& parent) {
+    for (pugi::xml_node childElement : element.children()) {
+        if (childElement.type() != pugi::node_element) continue;
+        std::unique_ptr<Layer> child = ParseLayer(childElement);
+        if (child->GetTitle().empty()) {
+            engine::Debug::LogError("Layer document: child element <" + std::string(childElement.name()) +
+                                    "> of \"" + parent.GetTitle() + "\" has no \"file\" attribute; skipped");
+            continue;
+        }
+        // A child can be more permissive than its own attributes, never less.
+        if (parent.isNullable() || parent.isMultiselect()) child->setNullable(true);
+        if (parent.isMultiselect()) child->setMultiselect(true);
+        loadedParts.push_back(child.get());
+        parent.AddChild(std::move(child));
+    }
+}
+
+void Layers::CreateContainers() {
+    if (!containerTemplate)
+        engine::Debug::LogWarning("No container template: layer containers fill the editor object");
+    for (Layer* layer : loadedParts) {
+        if (layer->GetChildsCount() == 0) {
+            engine::GameObject* container = nullptr;
+            if (containerTemplate) {
+                container = containerTemplate->Instantiate(gameObject());
+                container->SetActive(true);
+            } else {
+                container = gameObject()->CreateChild(layer->GetTitle());
+                container->transform().Stretch();
+            }
+            container->name = layer->GetTitle();
+            // Containers are attached in ascending depth, so deeper layers are drawn first.
+            container->SetAsLastSibling();
+            layer->SetContainer(container);
+        }
+        if (!layer->isNullable()) layer->SetPart(0);
+    }
+}
+
+void Layers::AddLayerTabs(Layer& layer, const std::vector<std::string>& previews) {
+    if (!tabViewController) return;
+    engine::ResourceStore& resources = engine::Platform::Resources();
+    tabViewController->SetCellClickEvent([this](int32_t z) { ChangePart(z); });
+    tabViewController->SetSelectedFunction([this](int32_t z) { return IsSelectedPart(z); });
+    ChangeTabFunction changeTab = [this](const std::string& title) { changeLayer(title); };
+    const std::string& title = layer.GetTitle();
+
+    // A single part that cannot be taken off leaves nothing to choose.
+    if (layer.Size() > 1 || layer.isNullable()) {
+        std::vector<std::string> images = previews;
+        // Grid cell 0 of the background is the gallery picker.
+        if (title == kBackground) images.insert(images.begin(), "MediaIcon");
+        auto tab = std::make_shared<GridTab>(
+            this, title, resources.LoadSprite("icons/" + title), [this](int32_t z) { ChangePart(z); },
+            [this](int32_t z) { return IsSelectedPart(z); }, std::move(images));
+        tabViewController->AddTab(tab, changeTab);
+    }
+    if (layer.isColorizeManager()) {
+        auto tab = std::make_shared<PaletteTab>(this, title, resources.LoadSprite("icons/" + title + "_fill"),
+                                                &layer, colorPicker);
+        tabViewController->AddTab(tab, changeTab);
+    }
+}
+
+// ================================================================ editing
+
+void Layers::changeLayer(const std::string& layer) {
+    Layer* found = layersDictionary.Find(layer);
+    if (!found) {
+        engine::Debug::LogWarning("changeLayer: there is no layer titled \"" + layer + "\"");
+        return;
+    }
+    currentLayer = found;
+}
+
+void Layers::ChangePart(int32_t z) {
+    if (!currentLayer) return;
+    const int32_t unlocked = engine::Platform::Prefs().GetInt(UnlockKey(currentLayer->GetTitle()), 0);
+    const bool background = currentLayer->GetTitle() == kBackground;
+    if (background && z == 0) {
+        engine::NativeShare* share = engine::Platform::Get().share;
+        if (!share) {
+            engine::Debug::LogWarning("No sharing plugin: the gallery picker is not available");
+            return;
+        }
+        std::weak_ptr<bool> token = alive;
+        share->PickImage(1.0f, engine::Input::mousePosition(),
+                         [this, token](const std::string& reason, engine::TexturePtr image) {
+                             auto live = token.lock();
+                             if (!live || !*live) return;
+                             CustomBackgroundSelected(reason, image);
+                         });
+        return;
+    }
+    const int32_t n = background ? z - 1 : z;
+    if (n < unlocked) {
+        currentLayer->SetPart(n);
+    } else if (UnlockPanel) {
+        UnlockPanel->SetActive(true);
+    }
+}
+
+bool Layers::IsSelectedPart(int32_t z) const {
+    if (!currentLayer) return false;
+    if (currentLayer->GetTitle() == kBackground)
+        return z == 0 ? currentLayer->IsSelected(Layer::kCustomImage) : currentLayer->IsSelected(z - 1);
+    return currentLayer->IsSelected(z);
+}
+
+void Layers::CustomBackgroundSelected(const std::string& _reason, const engine::TexturePtr& _image) {
+    Layer* background = layersDictionary.Find(kBackground);
+    bool shown = false;
+    bool unusable = !_image && !IsCancel(_reason);
+    if (_image && background) {
+        if (_image->width() > 0 && _image->height() > 0) {
+            engine::TexturePtr picture = _image->ResizedBilinear(kBackgroundSide, kBackgroundSide);
+            picture->name = _image->name;
+            picture->Apply();
+            shown = background->SetCustomImage(picture);
+        } else {
+            unusable = true;
+        }
+    }
+    if (!shown) {
+        if (unusable) {
+            engine::Debug::Log("The picked picture cannot be used: " + (_reason.empty() ? "empty" : _reason));
+            if (engine::NativeShare* share = engine::Platform::Get().share)
+                share->ShowToast(LocalText(Keys::imagefailed), engine::NativeShare::ToastLength::Long);
+        }
+        // On an optional background a second SetPart(0) would take part 0 off again.
+        if (background && !background->IsSelected(0)) background->SetPart(0);
+    }
+    SaveAvatar("");
+    UpdateSelectedMarks();
+}
+
+void Layers::changeColor(engine::Color c) {
+    if (!PaletteTag.empty()) changeColor(PaletteTag, c);
+}
+
+void Layers::changeColor(const std::string& tag, engine::Color c) {
+    for (Layer& layer : layersDictionary) layer.SetColor(tag, c);
+}
+
+void Layers::RandomAvatar() {
+    ShowInterstitial();
+    ClearAvatar();
+    for (Layer& layer : layersDictionary) {
+        // A layer that may be empty is filled on a coin flip: optional extras
+        // (glasses, beards, hats) then appear on about half of the random
+        // avatars, and no optional layer is favoured over another. The flag
+        // keeps the last draw; nothing sets it back afterwards.
+        layer.ChangeVisible(!layer.isNullable() || engine::Random::value() < kRandomFillProbability);
+        if (layer.isVisible()) layer.SetPart(engine::Random::Range(0, layer.Size()));
+        if (layer.isColorize()) {
+            const float r = engine::Random::Range(0.0f, 1.0f);
+            const float g = engine::Random::Range(0.0f, 1.0f);
+            const float b = engine::Random::Range(0.0f, 1.0f);
+            changeColor(layer.GetTag(), engine::Color(r, g, b, 1));
+        }
+    }
+    HideMenuPanel();
+    UpdateSelectedMarks();
+}
+
+void Layers::ClearAvatar() {
+    for (Layer& layer : layersDictionary) layer.Clear();
+    if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
+    UpdateSelectedMarks();
+}
+
+void Layers::ResetLayer() {
+    if (currentLayer) currentLayer->Reset();
+    if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
+    HideMenuPanel();
+    UpdateSelectedMarks();
+}
+
+void Layers::ResetAvatar() {
+    for (Layer& layer : layersDictionary) layer.Reset();
+    if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
+    HideMenuPanel();
+    UpdateSelectedMarks();
+}
+
+void Layers::UnlockAll() {
+    for (Layer& layer : layersDictionary) layer.UnlockAll();
+    // The unlock was earned (a video watched, a game won): keep it even if the app dies next.
+    engine::Platform::Prefs().Save();
+    if (tabViewController && tabViewController->tableViewController)
+        tabViewController->tableViewController->OnAllUnlocked();
+}
+
+void Layers::UpdateProgress(float x) {
+    if (exporter) exporter->SetActive(x < 1);
+    if (TransformProgressBar) TransformProgressBar->localScale = {x, 1, 1};
+}
+
+void Layers::UpdateSelectedMarks() {
+    if (tabViewController) tabViewController->updateSelected();
+}
+
+void Layers::HideMenuPanel() {
+    if (menuPanel) menuPanel->SetActive(false);
+}
+
+// ================================================================ layout
+
+engine::Vector2 Layers::ScreenSize() const {
+    engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    if (!e) e = engine::Engine::Current();
+    if (!e) return {0, 0};
+    return {static_cast<float>(e->screenWidth), static_cast<float>(e->screenHeight)};
+}
+
+float Layers::CanvasScale() const {
+    if (!canvas || !canvas->gameObject()) return 1;
+    const float s = canvas->rectTransform().localScale.y;
+    return s > 0 ? s : 1;
+}
+
+int Layers::CalculateBannerHeight(float dpi, int screenHeight) {
+    // Density buckets of 160 dpi, rounded half to even as the phone SDKs do.
+    const int d = static_cast<int>(std::nearbyint(dpi / 160.0f));
+    const int base = screenHeight <= 400 * d ? 32 : screenHeight <= 720 * d ? 50 : 90;
+    return static_cast<int>(static_cast<float>(base * d) * 1.1f);
+}
+
+void Layers::SetOffsetMin() {
+    if (!tabViewTransform) return;
+    engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    if (!e) e = engine::Engine::Current();
+    const float dpi = e ? e->dpi : 0;
+    const int height = e ? e->screenHeight : 0;
+    // Network banners are not wired in yet, so the strip is always the
+    // computed one that house banners use.
+    const float bannerHeight = static_cast<float>(CalculateBannerHeight(dpi, height));
+    tabViewTransform->SetOffsetMin({tabViewTransform->offsetMin().x, bannerHeight / CanvasScale()});
+}
+
+void Layers::LayoutStep() {
+    // Ad timers and the banner restart belong to the ad placements and stay
+    // off until ads are started.
+    const engine::Vector2 screen = ScreenSize();
+    if (screen == oldResolution) return;
+    oldResolution = screen;
+    if (!tabViewTransform) return;
+
+    const float s = CanvasScale();
+    const float shortSide = std::min(screen.x, screen.y);
+    const float longSide = std::max(screen.x, screen.y);
+    const bool canUpdateTab = tabViewController && tabViewController->GetTabsNum() > 0;
+    if (screen.x > screen.y) {
+        // Landscape: the avatar square sits on the right, the browser fills the rest.
+        tabViewTransform->anchorMax = {1, 1};
+        tabViewTransform->SetOffsetMax({-shortSide / s, tabViewTransform->offsetMax().y});
+        if (canUpdateTab) tabViewController->UpdateTab(2);
+    } else {
+        // Portrait or square: the avatar square sits on top, the browser below it.
+        tabViewTransform->anchorMax = {1, longSide > 0 ? 1 - shortSide / longSide : 0};
+        tabViewTransform->SetOffsetMax({0, tabViewTransform->offsetMax().y});
+        if (canUpdateTab) tabViewController->UpdateTab(4);
+    }
+    SetOffsetMin();
+}
+
+// ================================================================ other subsystems
+
+// Avatar files: filled in by the avatar file subsystem.
+void Layers::SaveAvatar(const std::string& fileToSave) {}
+
+// Avatar files: filled in by the avatar file subsystem.
+void Layers::LoadAvatar(const std::string& file, bool manual) {}
+
+// Export and share: filled in by the compositor.
+void Layers::ExportAvatar() {}
+
+void Layers::ShareAvatar() {}
+
+// Ad placements: filled in by the ad subsystem. Until then there is never an
+// interstitial, and offering one does nothing.
+void Layers::ShowInterstitial() {}

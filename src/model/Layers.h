@@ -1,0 +1,167 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "model/Layer.h"
+#include "model/LayerDictionary.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Sprite.h"
+#include "platform/engine/Texture.h"
+
+class TabViewController;
+class OfflineAds;
+
+namespace engine {
+class Canvas;
+class ColorPicker;
+class GameObject;
+class Image;
+class RectTransform;
+}  // namespace engine
+
+// The editor controller: one component on the editor screen. It reads the
+// catalogue (the image size table when created, the layer definition document
+// before the first frame), owns the layers, the current layer and the
+// palette's colour key, carries out the editing operations of the editor's
+// buttons, grid and palette, and keeps the part browser laid out for the
+// screen's orientation and clear of the banner strip.
+//
+// Scene references are plain pointers set by whoever assembles the editor
+// scene before its first frame; any of them may be left null, and the
+// operations that need one then skip that step.
+class Layers : public engine::ComponentOf<Layers> {
+  public:
+    // Image size table: part image name ("hair_3") to the three integers of
+    // its line; the second and third are the offsets from the right and top
+    // edges of the 1024 x 1024 avatar picture. Filled once per process.
+    using Padding = std::array<int32_t, 3>;
+    static std::unordered_map<std::string, Padding> paddings;
+
+    // How many previews a layer is probed for at most.
+    static constexpr int kMaxParts = 1000;
+    // Side of the custom background picture.
+    static constexpr int kBackgroundSide = 1024;
+    // Probability that a random avatar fills a layer that may be empty; see RandomAvatar.
+    static constexpr float kRandomFillProbability = 0.5f;
+
+    Layers() = default;
+    Layers(const Layers& other);
+    ~Layers() override;
+
+    // Scene references and settings, in the order the editor's design lists them.
+    engine::Canvas* canvas = nullptr;
+    Layer* currentLayer = nullptr;
+    engine::Vector2 oldResolution{0, 0};
+    LayerDictionary layersDictionary;
+    engine::GameObject* partsContainer = nullptr;
+    engine::GameObject* menuPanel = nullptr;
+    engine::GameObject* UnlockPanel = nullptr;
+    engine::GameObject* menuButton = nullptr;
+    engine::GameObject* shareButton = nullptr;
+    engine::Image* spriteTemplate = nullptr;
+    engine::GameObject* containerTemplate = nullptr;
+    // Leaf layers (the ones that draw), by ascending depth: the drawing and compositing order.
+    std::vector<Layer*> loadedParts;
+    std::unordered_map<std::string, engine::SpritePtr> previewsDictonary;
+    engine::RectTransform* tabViewTransform = nullptr;
+    TabViewController* tabViewController = nullptr;
+    engine::ColorPicker* colorPicker = nullptr;
+    engine::GameObject* exporter = nullptr;
+    OfflineAds* offlineAds = nullptr;
+    std::string ANDROIDbannerId;
+    std::string ANDROIDinterstitialId;
+    std::string IOSbannerId;
+    std::string IOSinterstitialId;
+    // -1: no layer had new or locked content; 0: a counter was set up at this
+    // start; 1: a layer other than the background has parts locked under an
+    // older counter. The last layer that met a condition decides.
+    int16_t HasNewContent = -1;
+    bool useOfflineAds = false;
+    float hideOfflineAdsTime = std::numeric_limits<float>::max();
+    float startShowAdsTime = std::numeric_limits<float>::max();
+    bool offlineHided = false;
+    bool onlineShowed = false;
+    // The colour key the palette edits; empty until a palette opens.
+    std::string PaletteTag;
+    engine::GameObject* ProgressBar = nullptr;
+    engine::RectTransform* TransformProgressBar = nullptr;
+    bool startAds = false;
+
+    // Catalogue.
+    // Reads the image size table into `paddings` (skipped once it is filled).
+    static void ReadSizeTable();
+    // One layer from one layer element of the definition document.
+    std::unique_ptr<Layer> ParseLayer(const pugi::xml_node& part) const;
+    // Reads the definition document and builds the layers, tabs, containers
+    // and default parts. Runs once, before the first frame.
+    void BuildCatalogue();
+
+    // Editor operations.
+    void changeLayer(const std::string& layer);
+    void ChangePart(int32_t z);
+    bool IsSelectedPart(int32_t z) const;
+    void CustomBackgroundSelected(const std::string& _reason, const engine::TexturePtr& _image);
+    void changeColor(engine::Color c);
+    void changeColor(const std::string& tag, engine::Color c);
+    void RandomAvatar();
+    void ClearAvatar();
+    void ResetLayer();
+    void ResetAvatar();
+    void UnlockAll();
+    void UpdateProgress(float x);
+    // Keeps the part browser clear of the banner strip.
+    void SetOffsetMin();
+    // Re-lays the part browser out when the screen size changes.
+    void LayoutStep();
+
+    // Banner strip height in pixels for a screen density (dpi) and height (pixels).
+    static int CalculateBannerHeight(float dpi, int screenHeight);
+
+    // --- Provided by the avatar file subsystem; no-ops until it is wired in. ---
+    // Writes the avatar under `fileToSave` ("" is the automatic save).
+    void SaveAvatar(const std::string& fileToSave);
+    // Reads the avatar `file`; a manual load clears the avatar first.
+    void LoadAvatar(const std::string& file, bool manual);
+    // --- Provided by the export subsystem; no-ops until it is wired in. ---
+    void ExportAvatar();
+    void ShareAvatar();
+    // --- Provided by the ad subsystem; no-op until it is wired in (as when no
+    // interstitial exists). ---
+    void ShowInterstitial();
+
+    void OnCloned(const engine::CloneMap& map) override;
+
+  protected:
+    void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+  private:
+    // The tab assembly of one top-level layer.
+    void AddLayerTabs(Layer& layer, const std::vector<std::string>& previews);
+    // Counts a layer's parts by its previews; returns their resource names.
+    std::vector<std::string> ProbePreviews(Layer& layer);
+    void SetUpUnlockCounter(Layer& layer, int32_t count);
+    void ReadChildLayers(const pugi::xml_node& element, Layer& parent);
+    void CreateContainers();
+    void ChooseCurrentLayer();
+    void UpdateSelectedMarks();
+    void HideMenuPanel();
+    engine::Vector2 ScreenSize() const;
+    float CanvasScale() const;
+
+    // Shared with the gallery picker's completion, which may arrive after
+    // this component is gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    bool catalogueBuilt = false;
+};

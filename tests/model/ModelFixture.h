@@ -1,0 +1,178 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/Layer.h"
+#include "model/Layers.h"
+#include "platform/Platform.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/widgets/Image.h"
+#include "platform/plugins/NativeShare.h"
+#include "platform/services/ImageCodec.h"
+#include "platform/services/ResourceStore.h"
+#include "platform/services/Settings.h"
+
+namespace modeltest {
+
+// A fresh folder under the system's temporary directory, removed afterwards.
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "avatar-model-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Records what the editor asks of the sharing plugin; a pick is answered by the test.
+class FakeShare : public engine::NativeShare {
+  public:
+    std::vector<std::string> toasts;
+    int picks = 0;
+    PickCallback pending;
+
+    void ShowToast(const std::string& text, ToastLength) override { toasts.push_back(text); }
+    void ShowAlert(const std::string&, const std::string&, const std::string&,
+                   std::function<void(const std::string&)>) override {}
+    void PickImage(float, engine::Vector2, PickCallback onPicked) override {
+        ++picks;
+        pending = std::move(onPicked);
+    }
+    void SaveToGallery(const engine::Texture2D&, std::function<void(bool)>) override {}
+    void ShareFile(const std::string&, const std::string&, const std::vector<std::string>&, engine::Vector2,
+                   std::function<void(bool)>) override {}
+    void Answer(const std::string& reason, engine::TexturePtr image) {
+        auto callback = std::move(pending);
+        pending = nullptr;
+        if (callback) callback(reason, std::move(image));
+    }
+};
+
+// A tiny packaged asset folder, written file by file before the store indexes it.
+class AssetFolder {
+  public:
+    const std::filesystem::path& path() const { return dir_.path(); }
+
+    void Text(const std::string& resource, const std::string& text) const {
+        auto file = path() / resource;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    // A one-colour PNG of the given size under resource + ".png".
+    void Png(const std::string& resource, int width = 4, int height = 4) const {
+        engine::Texture2D texture(width, height);
+        const auto bytes = engine::ImageCodec::EncodePng(texture, 1);
+        auto file = path() / (resource + ".png");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Previews p/title_0 .. p/title_{count-1} and, unless told otherwise, the part images.
+    void Parts(const std::string& title, int count, bool images = true) const {
+        for (int n = 0; n < count; ++n) {
+            Png("p/" + title + "_" + std::to_string(n));
+            if (images) Png("images/" + title + "_" + std::to_string(n), 8 + n, 6 + n);
+        }
+    }
+
+  private:
+    TempDir dir_;
+};
+
+// Services, an engine and the two scene templates every layer needs. Tests
+// write their assets first, then call Install() to index them.
+class ModelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Debug::SetEcho(false);
+        engine::Debug::ClearLines();
+        Layers::paddings.clear();
+        templates = engine.CreateRoot("templates");
+        templates->SetActive(false);
+        auto* imageObject = templates->CreateChild("spriteTemplate");
+        spriteTemplate = imageObject->AddComponent<engine::Image>();
+        // Anchor and pivot at the container's upper right corner: offsets count from there.
+        imageObject->transform().anchorMin = {1, 1};
+        imageObject->transform().anchorMax = {1, 1};
+        imageObject->transform().pivot = {1, 1};
+        containerTemplate = templates->CreateChild("containerTemplate");
+        containerTemplate->transform().Stretch();
+        // The avatar area: 1024 x 1024 layout units.
+        area = engine.CreateRoot("area");
+        area->transform().sizeDelta = {1024, 1024};
+    }
+    void TearDown() override {
+        engine.Clear();
+        engine::Platform::Get() = engine::Platform{};
+        Layers::paddings.clear();
+        engine::Debug::SetEcho(true);
+    }
+
+    void Install() {
+        store = std::make_unique<engine::ResourceStore>(assets.path());
+        settings = std::make_unique<engine::Settings>(data.path() / "settings.bin");
+        auto& platform = engine::Platform::Get();
+        platform.resources = store.get();
+        platform.settings = settings.get();
+        platform.share = &share;
+    }
+
+    // A leaf layer with a container under the avatar area.
+    std::unique_ptr<Layer> MakeLayer(const std::string& title, bool nullable = false,
+                                     bool multiselect = false, const std::string& tag = "") {
+        auto layer = std::make_unique<Layer>(title, 0, tag.empty() ? title : tag, multiselect,
+                                             nullable || multiselect, true, false, spriteTemplate);
+        auto* container = containerTemplate->Instantiate(area);
+        container->SetActive(true);
+        container->name = title;
+        layer->SetContainer(container);
+        return layer;
+    }
+
+    // The editor object with its controller; the first frame runs the start-up.
+    Layers* MakeEditor(const std::function<void(Layers&)>& configure = {}) {
+        editor = engine.CreateRoot("editor");
+        editor->transform().sizeDelta = {1024, 1024};
+        Layers* layers = editor->AddComponent<Layers>();
+        layers->spriteTemplate = spriteTemplate;
+        layers->containerTemplate = containerTemplate;
+        if (configure) configure(*layers);
+        engine.Frame(1.0f / 60);
+        return layers;
+    }
+
+    static std::vector<int32_t> Parts(std::vector<int32_t> v) { return v; }
+
+    AssetFolder assets;
+    TempDir data;
+    FakeShare share;
+    std::unique_ptr<engine::ResourceStore> store;
+    std::unique_ptr<engine::Settings> settings;
+    engine::Engine engine;
+    engine::GameObject* templates = nullptr;
+    engine::Image* spriteTemplate = nullptr;
+    engine::GameObject* containerTemplate = nullptr;
+    engine::GameObject* area = nullptr;
+    engine::GameObject* editor = nullptr;
+};
+
+}  // namespace modeltest
