@@ -8,7 +8,9 @@ import { earrings, accessories, details, beards, glyphs } from './art/extras.mjs
 // Colours the parts are drawn in. Everything that takes a colour is white
 // with light grey shading, so that the app's multiply tint shows the chosen
 // colour; outlines stay dark under any tint.
-export const PART_PALETTE = { ink: INK, light: '#ffffff', shade: '#dcdcdc', brow: '#4d4d4d', ownColours: true };
+export const PART_PALETTE = {
+  ink: INK, light: '#ffffff', shade: '#dcdcdc', brow: '#4d4d4d', ownColours: true, chest: true,
+};
 
 // Tab icons: the plain icon is a light outline drawing, the filled one is the
 // selected look with an accent fill on a soft badge.
@@ -19,7 +21,13 @@ export const ICON_PALETTES = {
 
 // Colours the context of a preview is shown in, so that white parts on a
 // white face still read at grid size.
-export const PREVIEW_TINTS = { skin: '#f8e3d5', hair: '#b08f78' };
+export const PREVIEW_TINTS = { skin: '#f6dac8', hair: '#b08f78' };
+
+// The head artwork ends in a short fade below the neck; deep necklines need
+// skin further down, so the head part carries a chest under the clothes.
+const CHEST = 'M290 900L660 880L820 1230H130Z';
+const head = (v, pal) =>
+  face((pal.chest ? `<path d="${CHEST}" fill="${pal.light}"/>` : '') + inked(L.head[v]({}, { skin: pal.light }), pal.ink));
 
 const hairSplit = (v, pal) => {
   const s = L.hair[v]({ head: { value: () => '@HEAD@' } }, { hair: '@HAIR@' });
@@ -39,7 +47,10 @@ const MOUTHS = pick(variants(L.mouth), []);
 const NOSES = variants(L.nose);
 const GLASSES = variants(L.glasses);
 const GLASS_COLOURS = ['#1d1d1d', '#7b4a2d', '#c8323c', '#24417a', '#c9a13b'];
-const BODIES = pick(variants(N.body), []);
+// Clothes that are mostly white come first: they show the chosen colour
+// best. The dark jackets and shirts follow.
+const BODIES = pick(variants(N.body), [1, 3, 5, 11, 12, 13, 14, 16, 19, 20, 21, 22, 23, 24, 25, 15, 7, 9, 18, 17]
+  .map((n) => `variant${String(n).padStart(2, '0')}`));
 const LORELEI_EARRINGS = ['variant03'];
 
 const earringParts = [
@@ -66,8 +77,8 @@ export function catalogue() {
     },
     {
       title: 'head', z: 20, tag: 'skin', colorize: true, count: HEADS.length,
-      leaves: [leaf('head', 20, (n, pal) => face(inked(L.head[HEADS[n]]({}, { skin: pal.light }), pal.ink)), { tag: 'skin' })],
-      preview: { context: ['eyes', 'eyebrows', 'nose', 'mouth'], tint: true },
+      leaves: [leaf('head', 20, (n, pal) => head(HEADS[n], pal), { tag: 'skin' })],
+      preview: { context: ['eyes', 'eyebrows', 'nose', 'mouth'], tint: true, frame: [170, 50, 720] },
       icon: { parts: [['head', 0]] },
     },
     {

@@ -111,14 +111,15 @@ export async function writePack(dir, pool) {
     const frame = (ns) => squareAround(union(l.leaves.flatMap((lf) => ns.map((n) => boxes.get(`${lf.title}_${n}`)))),
       l.preview.minSide || 300, l.preview.margin ?? 0.12);
     const all = Array.from({ length: l.count }, (_, n) => n);
-    const layerView = l.preview.full ? [0, 0, CANVAS, CANVAS] : frame(all);
+    const fixed = l.preview.frame && [l.preview.frame[0], l.preview.frame[1], l.preview.frame[2], l.preview.frame[2]];
+    const layerView = l.preview.full ? [0, 0, CANVAS, CANVAS] : fixed || frame(all);
     for (let n = 0; n < l.count; n++) {
       const view = l.preview.perPart ? frame([n]) : layerView;
       const items = [
         ...(l.preview.context || []).map((t) => ({ lf: leaves.get(t), n: 0, tint: tintFor(leaves.get(t)) })),
         ...l.leaves.map((lf) => ({ lf, n, tint: l.preview.tint ? tintFor(lf) : null })),
       ].sort((a, b) => a.lf.z - b.lf.z);
-      const body = items.map((it) => tinted(it.lf.draw(it.n, PART_PALETTE), it.tint)).join('');
+      const body = items.map((it) => tinted(it.lf.draw(it.n, PART_PALETTE), it.tint, view)).join('');
       viewJobs.push({ type: 'view', body, view, size: PREVIEW_SIZE, out: path.join(dir, 'p', `${l.title}_${n}.png`) });
     }
     for (const [variant, pal] of Object.entries(ICON_PALETTES)) {

@@ -10,7 +10,7 @@ export const FACE_TRANSFORM = 'translate(84 -8) scale(0.9) translate(10 -60)';
 
 // The clothes artwork is drawn in its own 1744 unit square, bust at the
 // bottom; scaled so that its neckline meets the neck of the head artwork.
-export const BODY_TRANSFORM = 'translate(14 712) scale(0.72)';
+export const BODY_TRANSFORM = 'translate(14 692) scale(0.72)';
 
 export const face = (body) => `<g transform="${FACE_TRANSFORM}">${body}</g>`;
 export const bust = (body) => `<g transform="${BODY_TRANSFORM}">${body}</g>`;
@@ -26,13 +26,14 @@ export function hex(c) {
 }
 
 let tintSeq = 0;
-// Multiplies a group by a colour, the way the app tints a part image. Use it
-// on groups in canvas coordinates: the filter region is the canvas and more.
-export function tinted(body, colour) {
+// Multiplies a group by a colour, the way the app tints a part image. The
+// filter works on the region given in canvas coordinates (the whole canvas
+// unless told); keeping it to the area that is rendered keeps it cheap.
+export function tinted(body, colour, [x, y, w, h] = [0, 0, CANVAS, CANVAS]) {
   if (!colour || colour.toLowerCase() === '#ffffff') return body;
   const [r, g, b] = hex(colour);
   const id = `tint${tintSeq++}`;
-  return `<filter id="${id}" x="-1024" y="-1024" width="3072" height="3072" filterUnits="userSpaceOnUse" color-interpolation-filters="sRGB">` +
+  return `<filter id="${id}" x="${x}" y="${y}" width="${w}" height="${h}" filterUnits="userSpaceOnUse" color-interpolation-filters="sRGB">` +
     `<feColorMatrix type="matrix" values="${r} 0 0 0 0 0 ${g} 0 0 0 0 0 ${b} 0 0 0 0 0 1 0"/></filter>` +
     `<g filter="url(#${id})">${body}</g>`;
 }
