@@ -6,7 +6,14 @@
 find_program(AVATAR_NODE NAMES node nodejs)
 find_program(AVATAR_NPM NAMES npm)
 if(NOT AVATAR_NODE OR NOT AVATAR_NPM)
-  message(FATAL_ERROR "node and npm are needed to build the packaged data; scripts/deps.sh installs them")
+  # The C++ code still configures and builds; only the pack (and so the
+  # tests and the program's start) needs node.
+  message(WARNING "node and npm not found: the asset pack cannot be built; scripts/deps.sh installs them")
+  add_custom_target(avatar_assets ALL
+    COMMAND ${CMAKE_COMMAND} -E echo "node and npm are needed to build the asset pack; run scripts/deps.sh"
+    COMMAND ${CMAKE_COMMAND} -E false
+    VERBATIM)
+  return()
 endif()
 
 set(AVATAR_ASSETS_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})

@@ -79,7 +79,7 @@ export function catalogue() {
       title: 'head', z: 20, tag: 'skin', colorize: true, count: HEADS.length,
       leaves: [leaf('head', 20, (n, pal) => head(HEADS[n], pal), { tag: 'skin' })],
       preview: { context: ['eyes', 'eyebrows', 'nose', 'mouth'], tint: true, frame: [170, 50, 720] },
-      icon: { parts: [['head', 0]] },
+      icon: { parts: [['head', 0], ['eyes', 0], ['mouth', 0]], frame: [180, 120, 650] },
     },
     {
       title: 'hair', z: 60, tag: 'hair', colorize: true, count: HAIRS.length,
@@ -118,7 +118,7 @@ export function catalogue() {
       title: 'beard', z: 48, tag: 'hair', nullable: true, count: beardParts.length,
       leaves: [leaf('beard', 48, (n, pal) => face(beardParts[n](pal)), { tag: 'hair' })],
       preview: { context: ['head', 'eyes', 'nose', 'mouth'], tint: true },
-      icon: { parts: [['beard', 2]] },
+      icon: { glyph: glyphs.beard },
     },
     {
       title: 'clothes', z: 30, tag: 'clothes', colorize: true, count: BODIES.length,

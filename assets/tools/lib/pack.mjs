@@ -27,7 +27,7 @@ export function layerDocument(layers) {
       xml += `<layer ${attrs(l)}\n/>`;
     } else {
       xml += `<layer ${attrs(l)}\n>`;
-      for (const c of kids) xml += `  <layer ${attrs(c)}\n/>`.trimStart();
+      for (const c of kids) xml += `<layer ${attrs(c)}\n/>`;
       xml += '</layer\n>';
     }
   }
@@ -128,7 +128,8 @@ export async function writePack(dir, pool) {
         iview = [0, 0, 100, 100];
         body = l.icon.glyph(pal);
       } else {
-        iview = squareAround(union(l.icon.parts.map(([t, n]) => boxes.get(`${t}_${n}`))), 0, 0.1);
+        const f = l.icon.frame;
+        iview = f ? [f[0], f[1], f[2], f[2]] : squareAround(union(l.icon.parts.map(([t, n]) => boxes.get(`${t}_${n}`))), 0, 0.1);
         body = l.icon.parts.map(([t, n]) => ({ lf: leaves.get(t), n }))
           .sort((a, b) => a.lf.z - b.lf.z).map((it) => it.lf.draw(it.n, pal)).join('');
       }

@@ -183,6 +183,10 @@ export const glyphs = {
     `<path d="M50 24v14" stroke="${pal.ink}" stroke-width="4"/>` +
     `<path d="M50 38c18 18 24 30 24 38a24 24 0 0 1-48 0c0-8 6-20 24-38Z" fill="${pal.light}" stroke="${pal.ink}" stroke-width="6" stroke-linejoin="round"/>`,
   bow: (pal) => bowShape(pal, 50, 46, 0.52, 0),
+  beard: (pal) =>
+    `<path d="M12 22C10 66 28 94 50 94S90 66 88 22C84 40 80 56 66 60C60 52 40 52 34 60C20 56 16 40 12 22Z" fill="${pal.light}" stroke="${pal.ink}" stroke-width="6" stroke-linejoin="round"/>` +
+    `<path d="M28 58C36 46 46 46 50 51C54 46 64 46 72 58C62 60 54 57 50 55C46 57 38 60 28 58Z" fill="${pal.light}" stroke="${pal.ink}" stroke-width="5" stroke-linejoin="round"/>` +
+    `<path d="M42 70C46 73 54 73 58 70" fill="none" stroke="${pal.ink}" stroke-width="4" stroke-linecap="round"/>`,
   shirt: (pal) =>
     `<path d="M36 14c4 8 24 8 28 0l24 10 8 24-14 6-6-8v44H24V46l-6 8-14-6 8-24Z" fill="${pal.light}" stroke="${pal.ink}" stroke-width="6" stroke-linejoin="round"/>` +
     `<path d="M36 14c4 12 24 12 28 0" fill="none" stroke="${pal.ink}" stroke-width="5"/>` +
