@@ -59,9 +59,9 @@ function readSizes(pack) {
   return sizes;
 }
 
-function avatarBody(pack, layers, sizes, spec) {
+function avatarBody(pack, layers, sizes, recipe) {
   const parts = new Map(), colours = new Map();
-  for (const word of spec.split(/\s+/).filter(Boolean)) {
+  for (const word of recipe.split(/\s+/).filter(Boolean)) {
     const [k, v] = word.split('=');
     if (v.startsWith('#')) colours.set(k, v);
     else parts.set(k, v === '' || v === '-' ? [] : v.split(',').map(Number));
@@ -88,7 +88,7 @@ function avatarBody(pack, layers, sizes, spec) {
 const o = args(process.argv.slice(2));
 const layers = readLayers(o.pack), sizes = readSizes(o.pack);
 const cols = Math.min(o.columns, o.avatars.length), rows = Math.ceil(o.avatars.length / cols);
-const cells = o.avatars.map((spec, i) =>
-  `<svg x="${(i % cols) * 1024}" y="${Math.floor(i / cols) * 1024}" width="1024" height="1024">${avatarBody(o.pack, layers, sizes, spec)}</svg>`);
+const cells = o.avatars.map((recipe, i) =>
+  `<svg x="${(i % cols) * 1024}" y="${Math.floor(i / cols) * 1024}" width="1024" height="1024">${avatarBody(o.pack, layers, sizes, recipe)}</svg>`);
 const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${cols * 1024} ${rows * 1024}" width="${cols * o.size}" height="${rows * o.size}">${cells.join('')}</svg>`;
 fs.writeFileSync(o.out, new Resvg(svg, { font: { loadSystemFonts: false } }).render().asPng());
