@@ -8,7 +8,7 @@
 
 // A tab that fills the part grid with one picture per item.
 class GridTab : public Tab {
-public:
+  public:
     // `images` are resource paths, one per grid item in item order;
     // `selectedFunction` may be empty (then no cell is ever highlighted).
     GridTab(Layers* layers, const std::string& title, engine::SpritePtr iconSprite,
@@ -19,7 +19,7 @@ public:
 
     const std::vector<std::string>& GetImages() const { return images; }
 
-private:
+  private:
     // Kept apart from the base title because it is what the grid names its
     // content (and its unlock counter) by.
     std::string title;

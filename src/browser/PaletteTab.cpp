@@ -24,8 +24,8 @@ void PaletteTab::Select(TabViewController* controller) {
         for (auto n : parts) selected.push_back("p/" + myLayer->GetTitle() + "_" + std::to_string(n));
         // The chooser is shown once and then forgotten: the grid keeps its
         // callback, which refers to this tab, not to the temporary one.
-        GridTab chooser(layers, "temp_selected", nullptr, [this](int32_t id) { ColorizePart(id); }, nullptr,
-                        selected);
+        GridTab chooser(
+            layers, "temp_selected", nullptr, [this](int32_t id) { ColorizePart(id); }, nullptr, selected);
         controller->OpenTab(chooser);
     } else if (myLayer->isMultiselect() && parts.size() == 1) {
         OpenPalette(myLayer->GetTitle() + "_" + std::to_string(parts[0]));

@@ -16,7 +16,7 @@ class ColorPicker;
 // multiselect layer with several parts selected it first shows a chooser grid
 // (one cell per selected part) so the user picks which part to recolour.
 class PaletteTab : public Tab {
-public:
+  public:
     PaletteTab(Layers* layers, const std::string& title, engine::SpritePtr iconSprite, Layer* myLayer,
                engine::ColorPicker* colorPicker);
 
@@ -28,7 +28,7 @@ public:
 
     const std::vector<std::string>& GetSelected() const { return selected; }
 
-private:
+  private:
     // The tab bar that last selected this tab.
     TabViewController* tabViewController = nullptr;
     Layer* myLayer;

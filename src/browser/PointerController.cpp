@@ -10,7 +10,9 @@ namespace {
 constexpr float kSlotsPerSecond = 22;
 }  // namespace
 
-void PointerController::Awake() { cashTransform = &rectTransform(); }
+void PointerController::Awake() {
+    cashTransform = &rectTransform();
+}
 
 void PointerController::MoveTo(float x, float cc) {
     t = 0;

@@ -10,7 +10,7 @@ class TabViewController;
 // One entry of the tab bar: an icon, a title, and what it shows in the
 // content area when selected. Plain class; the tab bar owns its tabs.
 class Tab {
-public:
+  public:
     Tab(Layers* layers, std::string title, engine::SpritePtr iconSprite);
     virtual ~Tab() = default;
     Tab(const Tab&) = delete;
@@ -22,7 +22,7 @@ public:
     // Shows this tab's content in the given tab bar.
     virtual void Select(TabViewController* tabViewController) = 0;
 
-protected:
+  protected:
     // The editor controller; not owned.
     Layers* layers;
     engine::SpritePtr icon;

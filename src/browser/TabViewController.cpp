@@ -104,7 +104,9 @@ bool TabViewController::HasTab(const std::string& title) const {
     return false;
 }
 
-Tab* TabViewController::GetFirstTab() const { return tabs.empty() ? nullptr : tabs.front().get(); }
+Tab* TabViewController::GetFirstTab() const {
+    return tabs.empty() ? nullptr : tabs.front().get();
+}
 
 void TabViewController::OnCloned(const engine::CloneMap& map) {
     iconTemplate = map.Remap(iconTemplate);

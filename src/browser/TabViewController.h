@@ -21,7 +21,7 @@ class ScrollRect;
 // The tab bar: a row of tab icons, the pointer under the current one, and the
 // content area that shows either the part grid or the colour picker panel.
 class TabViewController : public engine::ComponentOf<TabViewController> {
-public:
+  public:
     // Scene references and values.
     float padding = 20;
     engine::GameObject* iconTemplate = nullptr;  // cloned per tab: image, rectangle, button
@@ -60,7 +60,7 @@ public:
 
     void OnCloned(const engine::CloneMap& map) override;
 
-private:
+  private:
     int32_t currentTab = -1;
     ItemClickFunction cellClick;
     ItemSelectedFunction selectedFunction;

@@ -13,9 +13,9 @@ class RectTransform;
 // One recycled cell of the part grid: a picture child filling the cell, a
 // highlight image on the cell itself (behind the picture) and a button.
 class TableCell : public engine::ComponentOf<TableCell> {
-public:
-    void SetCell(int32_t id, engine::Image* _image, engine::Image* _selecter, engine::RectTransform* _transform,
-                 engine::Button* _button);
+  public:
+    void SetCell(int32_t id, engine::Image* _image, engine::Image* _selecter,
+                 engine::RectTransform* _transform, engine::Button* _button);
     void SetCurrentNumber(int32_t i) { currentNumber = i; }
     int32_t GetCurrentNumber() const { return currentNumber; }
 
@@ -32,7 +32,7 @@ public:
 
     void OnCloned(const engine::CloneMap& map) override;
 
-private:
+  private:
     int32_t currentNumber = 0;
     engine::Image* image = nullptr;
     engine::Image* selecter = nullptr;

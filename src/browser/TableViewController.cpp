@@ -87,14 +87,15 @@ void TableViewController::BuildPool() {
 }
 
 void TableViewController::SetContent(const std::string& title, const std::vector<std::string>& images,
-                                     ItemClickFunction _clickFunction, ItemSelectedFunction _selectedFunction) {
+                                     ItemClickFunction _clickFunction,
+                                     ItemSelectedFunction _selectedFunction) {
     BuildPool();
     const int32_t n = tilesNumInRow;
     const int32_t poolRows = n >= 1 ? RowsFor(cashSize, n) : 0;
     if (n < 1 || !partsContainerTransform || static_cast<size_t>(poolRows) * n > cachePool.size()) {
         // The pool is built once; a column count it cannot lay out would index past it.
-        engine::Debug::LogError("The part grid cannot show " + std::to_string(n) + " columns with a pool of " +
-                                std::to_string(cachePool.size()) + " cells");
+        engine::Debug::LogError("The part grid cannot show " + std::to_string(n) +
+                                " columns with a pool of " + std::to_string(cachePool.size()) + " cells");
         return;
     }
 
@@ -158,8 +159,8 @@ void TableViewController::SetMovable(TableCell* movable, int32_t num) {
     engine::Image* picture = movable->GetImage();
     picture->SetEnabled(true);
     movable->SetCurrentNumber(num);
-    picture->sprite = num >= 0 && num < static_cast<int32_t>(content.size()) ? content[static_cast<size_t>(num)]
-                                                                              : nullptr;
+    picture->sprite =
+        num >= 0 && num < static_cast<int32_t>(content.size()) ? content[static_cast<size_t>(num)] : nullptr;
     ApplyLockState(movable, num);
 }
 
@@ -170,7 +171,9 @@ void TableViewController::ApplyLockState(TableCell* cell, int32_t num) {
         cell->Lock();
 }
 
-void TableViewController::updateSelected() { updateSelected(cachePool); }
+void TableViewController::updateSelected() {
+    updateSelected(cachePool);
+}
 
 void TableViewController::updateSelected(const std::vector<TableCell*>& selectels) {
     for (TableCell* cell : selectels) {
@@ -218,8 +221,8 @@ void TableViewController::MoveUp() {
     const int32_t rows = remaining / n;
     for (int32_t k = 0; k < n; ++k) {
         TableCell* cell = cachePool[static_cast<size_t>(k)];
-        cell->GetTransform()->SetLocalPosition(
-            {padding + cellSize * static_cast<float>(k), -(moveHeight + cellSize * static_cast<float>(rows))});
+        cell->GetTransform()->SetLocalPosition({padding + cellSize * static_cast<float>(k),
+                                                -(moveHeight + cellSize * static_cast<float>(rows))});
         if (topNum >= 0 && topNum < items)
             SetMovable(cell, topNum);
         else
@@ -242,15 +245,16 @@ void TableViewController::MoveDown() {
         TableCell* cell = cachePool[bottomStart + static_cast<size_t>(k)];
         --topNum;
         --bottomNum;
-        cell->GetTransform()->SetLocalPosition({padding + cellSize * static_cast<float>(n - 1 - k),
-                                                -(moveHeight - 2 * cellSize)});
+        cell->GetTransform()->SetLocalPosition(
+            {padding + cellSize * static_cast<float>(n - 1 - k), -(moveHeight - 2 * cellSize)});
         if (bottomNum >= 0 && bottomNum < items)
             SetMovable(cell, bottomNum);
         else
             cell->GetImage()->SetEnabled(false);
     }
     moveHeight -= cellSize;
-    std::rotate(cachePool.begin(), cachePool.begin() + static_cast<std::ptrdiff_t>(bottomStart), cachePool.end());
+    std::rotate(cachePool.begin(), cachePool.begin() + static_cast<std::ptrdiff_t>(bottomStart),
+                cachePool.end());
     updateSelected();
 }
 

@@ -21,7 +21,7 @@ class ScrollRect;
 // when a row of cells leaves the view at one end it is moved to the other end
 // and refilled, so a layer of 1000 parts costs the same 20 objects as one of 8.
 class TableViewController : public engine::ComponentOf<TableViewController> {
-public:
+  public:
     // Scene references and values.
     // The content panel: the scrolled panel holding the cells; origin at its top-left corner.
     engine::RectTransform* partsContainerTransform = nullptr;
@@ -68,11 +68,11 @@ public:
 
     void OnCloned(const engine::CloneMap& map) override;
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     // Locked tint or not, by the unlock counter (the background content has
     // one extra free cell: its first item is the gallery picker).
     void ApplyLockState(TableCell* cell, int32_t num);

@@ -32,7 +32,7 @@ namespace browsertest {
 
 // A fresh folder under the system's temporary directory, removed afterwards.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "avatar-browser-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -45,7 +45,7 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -74,14 +74,12 @@ inline std::vector<std::string> PreviewPaths(const std::string& title, int count
 // viewport, content panel and scroll indicator, and the colour picker panel.
 // The grid's components start in the first frame, as in the app.
 class BrowserScene {
-public:
+  public:
     static constexpr float kViewWidth = 1000;
     static constexpr float kIndicatorHeight = 60;
 
     explicit BrowserScene(const std::filesystem::path& assets, float viewHeight = 400, bool render = false)
-        : host(engine, 1080, 1920, render),
-          settings(dataDir.path() / "settings.dat"),
-          resources(assets) {
+        : host(engine, 1080, 1920, render), settings(dataDir.path() / "settings.dat"), resources(assets) {
         engine::Platform::Get().settings = &settings;
         engine::Platform::Get().resources = &resources;
 
@@ -111,7 +109,8 @@ public:
         viewport->transform().Stretch();
         viewport->transform().pivot = {0, 1};
         viewport->AddComponent<engine::RectMask>();
-        viewport->AddComponent<engine::Image>()->color = {1, 1, 1, 0.01f};
+        // Invisible but still a drag target between the cells.
+        viewport->AddComponent<engine::Image>()->color = engine::Color::clear();
         engine::GameObject* contentObject = viewport->CreateChild("Content");
         Place(contentObject->transform(), {0, 1}, {1, 1}, {0, 1}, {0, 0}, {0, 0});
         content = &contentObject->transform();

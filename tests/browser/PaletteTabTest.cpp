@@ -15,7 +15,7 @@ using engine::Debug;
 namespace {
 
 class FakeColorPicker : public engine::ColorPicker {
-public:
+  public:
     void Show(Color current) override {
         shown = true;
         ++shows;
@@ -29,12 +29,12 @@ public:
     bool shown = false;
     int shows = 0;
 
-private:
+  private:
     Color color_;
 };
 
 class PaletteTabTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         Debug::SetEcho(false);
         assets = new TempFolder();
@@ -54,13 +54,15 @@ protected:
 
     // A layer "hair" tagged "hairColor"; a multiselect layer is nullable, as the catalogue makes it.
     std::unique_ptr<Layer> MakeLayer(bool multiselect, std::vector<int32_t> parts) {
-        auto layer = std::make_unique<Layer>("hair", 3, "hairColor", multiselect, multiselect, true, true, nullptr);
+        auto layer =
+            std::make_unique<Layer>("hair", 3, "hairColor", multiselect, multiselect, true, true, nullptr);
         for (int32_t n : parts) layer->SetPart(n);
         return layer;
     }
     // The palette tab added after a grid tab, as the editor adds a layer's two tabs, and selected.
     std::shared_ptr<PaletteTab> AddAndSelect(Layer* layer) {
-        auto grid = std::make_shared<GridTab>(&layers, "hair", nullptr, nullptr, nullptr, PreviewPaths("hair", 10));
+        auto grid =
+            std::make_shared<GridTab>(&layers, "hair", nullptr, nullptr, nullptr, PreviewPaths("hair", 10));
         auto palette = std::make_shared<PaletteTab>(&layers, "hair", nullptr, layer, &picker);
         scene->tabBar->AddTab(grid, nullptr);
         scene->tabBar->AddTab(palette, nullptr);

@@ -11,7 +11,7 @@ using engine::GameObject;
 namespace {
 
 class PointerControllerTest : public ::testing::Test {
-protected:
+  protected:
     PointerControllerTest() {
         GameObject* object = engine.CreateRoot("Pointer");
         object->transform().anchoredPosition = {20, 0};

@@ -12,7 +12,7 @@ using engine::Debug;
 namespace {
 
 class TabViewControllerTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         Debug::SetEcho(false);
         assets = new TempFolder();
@@ -128,7 +128,8 @@ TEST_F(TabViewControllerTest, TabsAreFoundByTheirExactTitle) {
     struct Case {
         const char* title;
         bool found;
-    } cases[] = {{"background", true}, {"Background", false}, {"backgroun", false}, {"eyes", true}, {"", false}};
+    } cases[] = {
+        {"background", true}, {"Background", false}, {"backgroun", false}, {"eyes", true}, {"", false}};
     for (const auto& c : cases) EXPECT_EQ(bar->HasTab(c.title), c.found) << c.title;
     ASSERT_NE(bar->GetFirstTab(), nullptr);
     EXPECT_EQ(bar->GetFirstTab()->GetTitle(), "hair");

@@ -15,7 +15,7 @@ using engine::Debug;
 namespace {
 
 class TableViewControllerTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         Debug::SetEcho(false);
         assets = new TempFolder();
@@ -198,7 +198,8 @@ TEST_F(TableViewControllerTest, OvershootAboveTheTopAndBackRestoresTheGrid) {
         const auto before = ShownByPlace();
         scene->ScrollTo(-1.5f * 240);
         EXPECT_EQ(grid->GetBottomNum(), -8);
-        for (TableCell* cell : std::vector<TableCell*>(grid->GetCachePool().begin(), grid->GetCachePool().begin() + 4))
+        for (TableCell* cell :
+             std::vector<TableCell*>(grid->GetCachePool().begin(), grid->GetCachePool().begin() + 4))
             EXPECT_FALSE(cell->GetImage()->enabled());
         ExpectConsistent(items);
         scene->ScrollTo(0);
@@ -212,7 +213,8 @@ TEST_F(TableViewControllerTest, LockTintFollowsTheUnlockCounterWithOneMoreForThe
         const char* title;
         int unlocked;
         int firstLocked;
-    } cases[] = {{"background", 5, 6}, {"BackGround", 5, 6}, {"hair", 5, 5}, {"hair", 0, 0}, {"background", 0, 1}};
+    } cases[] = {
+        {"background", 5, 6}, {"BackGround", 5, 6}, {"hair", 5, 5}, {"hair", 0, 0}, {"background", 0, 1}};
     const engine::Color grey{0.5f, 0.5f, 0.5f, 1};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.unlocked));
