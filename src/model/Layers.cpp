@@ -9,6 +9,7 @@
 #include "browser/TabViewController.h"
 #include "browser/TableViewController.h"
 #include "localisation/Keys.h"
+#include "localisation/Local.h"
 #include "model/CatalogueParser.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
@@ -31,17 +32,6 @@ const std::string kBackground = "background";
 
 std::string UnlockKey(const std::string& title) {
     return "unlocks-" + title;
-}
-
-// The user-facing text of a key. Until the localisation table is in place
-// this gives the English text of the few keys the editor shows itself.
-std::string LocalText(Keys key) {
-    switch (key) {
-        case Keys::imagefailed:
-            return "This picture can't be used. Please choose another one.";
-        default:
-            return std::string(KeyName(key));
-    }
 }
 
 // The gallery picker reports a cancel with no picture and a reason that says
@@ -410,16 +400,27 @@ void Layers::CustomBackgroundSelected(const std::string& _reason, const engine::
         }
     }
     if (!shown) {
-        if (unusable) {
+        if (unusable)
             engine::Debug::Log("The picked picture cannot be used: " + (_reason.empty() ? "empty" : _reason));
-            if (engine::NativeShare* share = engine::Platform::Get().share)
-                share->ShowToast(LocalText(Keys::imagefailed), engine::NativeShare::ToastLength::Long);
-        }
         // On an optional background a second SetPart(0) would take part 0 off again.
         if (background && !background->IsSelected(0)) background->SetPart(0);
     }
     SaveAvatar("");
     UpdateSelectedMarks();
+    // Last, so that a missing text can cost the user the message but never the
+    // background or the save.
+    if (unusable) ShowToast(Keys::imagefailed);
+}
+
+void Layers::ShowToast(Keys key) {
+    engine::NativeShare* share = engine::Platform::Get().share;
+    if (!share) return;
+    try {
+        share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
+                                e.what());
+    }
 }
 
 void Layers::changeColor(engine::Color c) {

@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "localisation/Keys.h"
 #include "model/Layer.h"
 #include "model/LayerDictionary.h"
 #include "platform/engine/Component.h"
@@ -156,6 +157,8 @@ class Layers : public engine::ComponentOf<Layers> {
     void CreateContainers();
     void ChooseCurrentLayer();
     void UpdateSelectedMarks();
+    // A long toast with the localised text of `key`; a missing text is logged instead.
+    void ShowToast(Keys key);
     void HideMenuPanel();
     engine::Vector2 ScreenSize() const;
     float CanvasScale() const;

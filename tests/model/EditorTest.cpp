@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ModelFixture.h"
+#include "localisation/Local.h"
 #include "platform/engine/RectTransform.h"
 
 using modeltest::ModelTest;
@@ -23,7 +24,10 @@ class EditorTest : public ModelTest {
                     "<l file='glasses' z='30' nullable='true'/>"
                     "</parts>");
         for (const char* t : {"background", "face", "ears", "eyes", "glasses"}) assets.Parts(t, 10);
+        assets.Text("Localization/strings-en.xml",
+                    "<resources><string name='imagefailed'>Unusable picture</string></resources>");
         Install();
+        Local::ResetInstance();
         for (const char* t : {"background", "face", "ears", "eyes", "glasses"})
             settings->SetInt(std::string("unlocks-") + t, 5);
         menu = engine.CreateRoot("menu");
@@ -33,6 +37,11 @@ class EditorTest : public ModelTest {
             l.menuPanel = menu;
             l.UnlockPanel = unlockPanel;
         });
+    }
+
+    void TearDown() override {
+        Local::ResetInstance();
+        ModelTest::TearDown();
     }
 
     Layer& L(const std::string& title) { return *layers->layersDictionary.Find(title); }
@@ -118,9 +127,20 @@ TEST_F(EditorTest, AnUnusablePickPutsBackgroundPartZeroBack) {
         EXPECT_EQ(L("background").GetImage()->sprite->name, "background_0");
         EXPECT_EQ(share.toasts.size(), c.toast ? 1u : 0u);
         if (c.toast) {
-            EXPECT_EQ(share.toasts[0], "This picture can't be used. Please choose another one.");
+            EXPECT_EQ(share.toasts[0], "Unusable picture");
         }
     }
+}
+
+TEST_F(EditorTest, AMissingTextCostsOnlyTheMessage) {
+    std::filesystem::remove(assets.path() / "Localization" / "strings-en.xml");
+    Install();  // index the folder again without the table
+    layers->changeLayer("background");
+    L("background").SetPart(3);
+    layers->CustomBackgroundSelected("decoding failed", nullptr);
+    EXPECT_EQ(L("background").GetCurrentParts(), Parts({0}));
+    EXPECT_TRUE(share.toasts.empty());
+    EXPECT_TRUE(engine::Debug::Contains("No text for the message imagefailed"));
 }
 
 TEST_F(EditorTest, APickAnsweredAfterTheEditorClosedIsIgnored) {
