@@ -1,0 +1,25 @@
+#include "platform/plugins/ColorPickerArea.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/plugins/ColorPickerWidget.h"
+
+namespace engine {
+
+Vector2 ColorPickerArea::FractionAt(Vector2 screenPoint) const {
+    const RectTransform& t = rectTransform();
+    const Vector2 local = t.LocalToWorld().Inverse().Apply(screenPoint);
+    const Rect r = t.rect();
+    if (r.width <= 0 || r.height <= 0) return {0, 0};
+    return {Mathf::Clamp01((local.x - r.x) / r.width), Mathf::Clamp01((local.y - r.y) / r.height)};
+}
+
+void ColorPickerArea::Report(Vector2 screenPoint) {
+    if (!picker) return;
+    const Vector2 f = FractionAt(screenPoint);
+    if (kind == Kind::SaturationValue)
+        picker->PickSaturationValue(f.x, f.y);
+    else
+        picker->PickHue(f.y);
+}
+
+}  // namespace engine

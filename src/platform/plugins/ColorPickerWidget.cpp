@@ -1,0 +1,226 @@
+#include "platform/plugins/ColorPickerWidget.h"
+
+#include "platform/engine/widgets/Button.h"
+#include "platform/engine/widgets/Gradient.h"
+#include "platform/engine/widgets/Image.h"
+#include "platform/engine/widgets/Text.h"
+#include "platform/plugins/ColorHexField.h"
+#include "platform/plugins/ColorPickerArea.h"
+
+namespace engine {
+
+namespace {
+
+GameObject* Area(GameObject* parent, const char* name, Vector2 anchorMin, Vector2 anchorMax) {
+    GameObject* o = parent->CreateChild(name);
+    RectTransform& t = o->transform();
+    t.anchorMin = anchorMin;
+    t.anchorMax = anchorMax;
+    t.sizeDelta = {0, 0};
+    return o;
+}
+
+Image* AddImage(GameObject* o, Color color, float cornerRadius, bool takesTaps) {
+    auto* image = o->AddComponent<Image>();
+    image->color = color;
+    image->cornerRadius = cornerRadius;
+    image->raycastTarget = takesTaps;
+    return image;
+}
+
+Color Opaque(Color c) {
+    return {c.r, c.g, c.b, 1};
+}
+
+}  // namespace
+
+const std::vector<Color>& ColorPickerWidget::Presets() {
+    static const std::vector<Color> presets = {
+        Color::FromBytes(0xFF, 0xE0, 0xBD), Color::FromBytes(0xF1, 0xC2, 0x7D),
+        Color::FromBytes(0xE0, 0xAC, 0x69), Color::FromBytes(0xC6, 0x86, 0x42),
+        Color::FromBytes(0x8D, 0x55, 0x24), Color::FromBytes(0x1C, 0x1C, 0x1C),
+        Color::FromBytes(0x5A, 0x38, 0x25), Color::FromBytes(0xA0, 0x52, 0x2D),
+        Color::FromBytes(0xE6, 0xC3, 0x6A), Color::FromBytes(0xC0, 0xC0, 0xC0)};
+    return presets;
+}
+
+void ColorPickerWidget::Build() {
+    if (built_) return;
+    built_ = true;
+    GameObject* panel = gameObject();
+
+    // The backdrop: four corner colours, which decorations may animate.
+    GameObject* back = Area(panel, "Background", {0, 0}, {1, 1});
+    background_ = back->AddComponent<Gradient>();
+    background_->corners = true;
+    background_->vertexColors = {Color(0.93f, 0.91f, 0.98f, 1), Color(0.98f, 0.96f, 1, 1),
+                                 Color(0.95f, 0.97f, 1, 1), Color(0.9f, 0.93f, 0.98f, 1)};
+
+    // Saturation grows to the right (white to the pure hue), value upwards: a vertical
+    // black-to-clear shade over the horizontal gradient gives every HSV colour its place.
+    GameObject* square = Area(panel, "SaturationValue", {0.05f, 0.36f}, {0.78f, 0.95f});
+    saturationValue_ = square->AddComponent<Gradient>();
+    saturationValue_->direction = Gradient::Direction::Horizontal;
+    saturationValueArea_ = square->AddComponent<ColorPickerArea>();
+    saturationValueArea_->kind = ColorPickerArea::Kind::SaturationValue;
+    GameObject* shadeObject = Area(square, "Shade", {0, 0}, {1, 1});
+    auto* shade = shadeObject->AddComponent<Gradient>();
+    shade->direction = Gradient::Direction::Vertical;
+    shade->vertexColors = {Color::black(), Color(0, 0, 0, 0)};
+    shade->raycastTarget = false;
+    saturationValueMarker_ = square->CreateChild("SaturationValueMarker");
+    saturationValueMarker_->transform().sizeDelta = {46, 46};
+    AddImage(saturationValueMarker_, Color::white(), 23, false);
+    GameObject* swatch = Area(saturationValueMarker_, "Swatch", {0, 0}, {1, 1});
+    swatch->transform().SetOffsetMin({6, 6});
+    swatch->transform().SetOffsetMax({-6, -6});
+    markerSwatch_ = AddImage(swatch, Color::white(), 17, false);
+
+    // Hue runs from red at the bottom through yellow, green, cyan, blue and magenta back to
+    // red at the top; straight blends between these stops are exactly the hue circle.
+    GameObject* strip = Area(panel, "Hue", {0.83f, 0.36f}, {0.95f, 0.95f});
+    auto* hue = strip->AddComponent<Gradient>();
+    hue->direction = Gradient::Direction::Vertical;
+    hue->vertexColors = {{1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 1, 1},
+                         {0, 0, 1, 1}, {1, 0, 1, 1}, {1, 0, 0, 1}};
+    hueArea_ = strip->AddComponent<ColorPickerArea>();
+    hueArea_->kind = ColorPickerArea::Kind::Hue;
+    hueMarker_ = strip->CreateChild("HueMarker");
+    hueMarker_->transform().anchorMin = {0, 0};
+    hueMarker_->transform().anchorMax = {1, 0};
+    hueMarker_->transform().sizeDelta = {20, 14};
+    AddImage(hueMarker_, Color::white(), 7, false);
+
+    GameObject* previewObject = Area(panel, "Preview", {0.05f, 0.2f}, {0.3f, 0.31f});
+    preview_ = AddImage(previewObject, color_, 20, false);
+
+    GameObject* hexObject = Area(panel, "Hex", {0.35f, 0.2f}, {0.95f, 0.31f});
+    AddImage(hexObject, Color(1, 1, 1, 0.75f), 20, true);
+    hexField_ = hexObject->AddComponent<ColorHexField>();
+    GameObject* hexLabel = Area(hexObject, "HexLabel", {0, 0}, {1, 1});
+    auto* label = hexLabel->AddComponent<Text>();
+    label->fontSize = 44;
+    label->color = Color(0.15f, 0.15f, 0.2f, 1);
+    label->wrap = false;
+    hexField_->label = label;
+
+    GameObject* row = Area(panel, "Presets", {0.05f, 0.04f}, {0.95f, 0.15f});
+    const auto& presets = Presets();
+    const float n = static_cast<float>(presets.size());
+    for (size_t i = 0; i < presets.size(); ++i) {
+        const float x0 = static_cast<float>(i) / n, x1 = static_cast<float>(i + 1) / n;
+        const float gap = 0.12f / n;
+        GameObject* cell = Area(row, ("Preset" + std::to_string(i)).c_str(), {x0 + gap, 0}, {x1 - gap, 1});
+        AddImage(cell, presets[i], 60, true);
+        presetButtons_.push_back(cell->AddComponent<Button>());
+    }
+
+    Wire();
+    Refresh();
+}
+
+void ColorPickerWidget::Wire() {
+    if (saturationValueArea_) saturationValueArea_->picker = this;
+    if (hueArea_) hueArea_->picker = this;
+    if (hexField_) hexField_->picker = this;
+    // Listeners are never copied with a clone, so each widget attaches its own.
+    for (size_t i = 0; i < presetButtons_.size(); ++i) {
+        if (!presetButtons_[i]) continue;
+        presetButtons_[i]->onClick.RemoveAllListeners();
+        presetButtons_[i]->onClick.AddListener([this, i] { PickPreset(i); });
+    }
+}
+
+void ColorPickerWidget::OnCloned(const CloneMap& map) {
+    background_ = map.Remap(background_);
+    saturationValue_ = map.Remap(saturationValue_);
+    saturationValueMarker_ = map.Remap(saturationValueMarker_);
+    markerSwatch_ = map.Remap(markerSwatch_);
+    hueMarker_ = map.Remap(hueMarker_);
+    preview_ = map.Remap(preview_);
+    hexField_ = map.Remap(hexField_);
+    saturationValueArea_ = map.Remap(saturationValueArea_);
+    hueArea_ = map.Remap(hueArea_);
+    for (auto*& b : presetButtons_) b = map.Remap(b);
+    Wire();
+}
+
+void ColorPickerWidget::Show(Color current) {
+    gameObject()->SetActive(true);
+    Build();
+    if (hexField_) hexField_->Blur();
+    SetColor(current);
+}
+
+void ColorPickerWidget::Hide() {
+    if (hexField_) hexField_->Blur();
+    gameObject()->SetActive(false);
+}
+
+bool ColorPickerWidget::isShown() const {
+    return gameObject()->activeInHierarchy();
+}
+
+Gradient* ColorPickerWidget::gradient() {
+    Build();
+    return background_;
+}
+
+void ColorPickerWidget::SetColor(Color c) {
+    color_ = c;
+    const ColorHsv next = ColorHsv::FromColor(c);
+    // A grey or black has no hue of its own; keeping the last one stops the square from
+    // jumping back to red when the user drags through the grey edge.
+    const bool hueless = next.s <= 0 || next.v <= 0;
+    hsv_ = {hueless ? hsv_.h : next.h, next.v <= 0 ? hsv_.s : next.s, next.v};
+    Refresh();
+}
+
+void ColorPickerWidget::Report() {
+    if (hexField_) hexField_->Blur();
+    Refresh();
+    onColorChanged.Invoke(color_);
+}
+
+void ColorPickerWidget::Pick(Color c) {
+    SetColor({c.r, c.g, c.b, color_.a});
+    Report();
+}
+
+void ColorPickerWidget::PickPreset(size_t index) {
+    if (index < Presets().size()) Pick(Presets()[index]);
+}
+
+void ColorPickerWidget::PickSaturationValue(float saturation, float value) {
+    hsv_.s = Mathf::Clamp01(saturation);
+    hsv_.v = Mathf::Clamp01(value);
+    color_ = hsv_.ToColor(color_.a);
+    Report();
+}
+
+void ColorPickerWidget::PickHue(float hue) {
+    hsv_.h = Mathf::Clamp01(hue);
+    color_ = hsv_.ToColor(color_.a);
+    Report();
+}
+
+void ColorPickerWidget::Refresh() {
+    if (!built_) return;
+    if (saturationValue_) saturationValue_->Apply({Color::white(), ColorHsv{hsv_.h, 1, 1}.ToColor()});
+    if (saturationValueMarker_) {
+        RectTransform& t = saturationValueMarker_->transform();
+        t.anchorMin = t.anchorMax = {hsv_.s, hsv_.v};
+        t.anchoredPosition = {0, 0};
+    }
+    if (markerSwatch_) markerSwatch_->color = Opaque(color_);
+    if (hueMarker_) {
+        RectTransform& t = hueMarker_->transform();
+        t.anchorMin = {0, hsv_.h};
+        t.anchorMax = {1, hsv_.h};
+        t.anchoredPosition = {0, 0};
+    }
+    if (preview_) preview_->color = Opaque(color_);
+    if (hexField_) hexField_->ShowColor(color_);
+}
+
+}  // namespace engine
