@@ -1,0 +1,474 @@
+#include "platform/plugins/SceneShare.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/widgets/Button.h"
+#include "platform/engine/widgets/Canvas.h"
+#include "platform/engine/widgets/Image.h"
+#include "platform/engine/widgets/Text.h"
+#include "platform/plugins/ShareOverlay.h"
+#include "platform/services/AtomicFile.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kToastFontSize = 38;
+constexpr float kDialogTitleSize = 48;
+constexpr float kDialogMessageSize = 38;
+constexpr Color kInk{0.13f, 0.13f, 0.16f, 1};
+constexpr Color kAccent{0.42f, 0.36f, 0.9f, 1};
+
+// A rough width of a text in layout units, for sizing a box before the rasterizer has
+// laid the text out: wide scripts (CJK, Hangul) take about a full em, the rest about half.
+struct TextExtent {
+    float widestLine = 0;
+    int lines = 1;
+};
+
+TextExtent EstimateText(const std::string& text, float fontSize, float boxWidth) {
+    TextExtent extent;
+    float line = 0;
+    auto endLine = [&] {
+        const int wrapped = std::max(1, static_cast<int>(std::ceil(line / std::max(boxWidth, 1.0f))));
+        extent.lines += wrapped - 1;
+        extent.widestLine = std::max(extent.widestLine, std::min(line, boxWidth));
+        line = 0;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        uint32_t cp = lead;
+        size_t len = 1;
+        if (lead >= 0xF0) {
+            len = 4;
+            cp = lead & 0x07;
+        } else if (lead >= 0xE0) {
+            len = 3;
+            cp = lead & 0x0F;
+        } else if (lead >= 0xC0) {
+            len = 2;
+            cp = lead & 0x1F;
+        }
+        for (size_t k = 1; k < len && i + k < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += len;
+        if (cp == '\n') {
+            endLine();
+            ++extent.lines;
+            continue;
+        }
+        line += fontSize * (cp >= 0x1100 && cp < 0xFFEF ? 1.0f : 0.56f);
+    }
+    endLine();
+    return extent;
+}
+
+GameObject* Child(GameObject* parent, const char* name, Vector2 anchorMin, Vector2 anchorMax) {
+    GameObject* o = parent->CreateChild(name);
+    RectTransform& t = o->transform();
+    t.anchorMin = anchorMin;
+    t.anchorMax = anchorMax;
+    t.sizeDelta = {0, 0};
+    return o;
+}
+
+Text* AddLabel(GameObject* o, const std::string& text, float size, Color color, bool bold = false) {
+    auto* label = o->AddComponent<Text>();
+    label->text = text;
+    label->fontSize = size;
+    label->color = color;
+    label->bold = bold;
+    return label;
+}
+
+std::string HomeDir() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : ".";
+}
+
+// The pictures folder named in the user's XDG directory list, if any.
+fs::path XdgPicturesDir() {
+    fs::path config;
+    if (const char* c = std::getenv("XDG_CONFIG_HOME"); c && *c)
+        config = c;
+    else
+        config = fs::path(HomeDir()) / ".config";
+    std::ifstream in(config / "user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_PICTURES_DIR=";
+        if (line.rfind(key, 0) != 0) continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) value = HomeDir() + value.substr(5);
+        if (!value.empty() && value.front() == '/') return value;
+    }
+    return {};
+}
+
+}  // namespace
+
+SceneShare::SceneShare(Engine& engine, fs::path galleryDir)
+    : engine_(engine), galleryDir_(galleryDir.empty() ? DefaultGalleryDir() : std::move(galleryDir)) {}
+
+SceneShare::~SceneShare() {
+    if (pump_) pump_->owner = nullptr;
+    CloseDialogObject();
+    if (overlay_) Destroy(overlay_);
+}
+
+fs::path SceneShare::DefaultGalleryDir() {
+    fs::path pictures = XdgPicturesDir();
+    if (pictures.empty()) pictures = fs::path(HomeDir()) / "Pictures";
+    return pictures / "Avatar Maker";
+}
+
+// ---- the overlay ---------------------------------------------------------------------
+
+void SceneShare::EnsureOverlay() {
+    if (overlay_) return;
+    overlay_ = engine_.CreateRoot(kOverlayName);
+    overlay_->AddComponent<Canvas>();
+    pump_ = overlay_->AddComponent<ShareOverlay>(this);
+}
+
+void SceneShare::OverlayGone() {
+    // The scene that asked for the completions is going with it: calling into it later
+    // would reach destroyed objects. Toasts are only texts and wait for the next overlay.
+    if (!pending_.empty() || !dialogs_.empty() || pick_)
+        Debug::Log("Share overlay removed with the scene; its open dialogs and completions are dropped");
+    overlay_ = nullptr;
+    pump_ = nullptr;
+    toastObject_ = nullptr;
+    dialogObject_ = nullptr;
+    dialogShownId_ = 0;
+    dialogs_.clear();
+    pending_.clear();
+    if (pick_) {
+        pick_ = nullptr;
+        OnPickEnded();
+    }
+}
+
+void SceneShare::Later(std::function<void()> fn) {
+    EnsureOverlay();
+    pending_.push_back({engine_.time().frameCount, std::move(fn)});
+}
+
+void SceneShare::Tick() {
+    const int64_t frame = engine_.time().frameCount;
+    const double now = engine_.time().time;
+
+    std::vector<Pending> due, waiting;
+    for (Pending& p : pending_) (p.afterFrame < frame ? due : waiting).push_back(std::move(p));
+    pending_ = std::move(waiting);
+    // One failing completion must not hold back the others.
+    for (Pending& p : due) Engine::Guard("share completion", p.fn);
+
+    if (pick_) PollPick();
+
+    if (toastShown_ && now >= toastShownAt_ + toastSeconds_ - 1e-9) {
+        toastShown_ = false;
+        toastText_.clear();
+        if (toastObject_) Destroy(toastObject_);
+        toastObject_ = nullptr;
+    }
+    if (!toastShown_ && !toasts_.empty()) {
+        toastShown_ = true;
+        toastText_ = std::move(toasts_.front().text);
+        toastSeconds_ = toasts_.front().seconds;
+        toastShownAt_ = now;
+        toasts_.pop_front();
+    }
+    if (toastShown_ && !toastObject_ && overlay_) toastObject_ = BuildToast(toastText_);
+
+    if (dialogs_.empty()) {
+        CloseDialogObject();
+    } else if (!dialogObject_ || dialogShownId_ != dialogs_.front().id) {
+        CloseDialogObject();
+        if (overlay_) {
+            dialogObject_ = BuildDialog(dialogs_.front());
+            dialogShownId_ = dialogs_.front().id;
+            // A toast floats over dialogs too, as on the phones.
+            if (toastObject_) toastObject_->SetAsLastSibling();
+        }
+    }
+}
+
+// ---- toasts --------------------------------------------------------------------------
+
+void SceneShare::ShowToast(const std::string& text, ToastLength length) {
+    EnsureOverlay();
+    toasts_.push_back({text, length == ToastLength::Long ? kLongToastSeconds : kShortToastSeconds});
+}
+
+GameObject* SceneShare::BuildToast(const std::string& text) {
+    const float padX = 44, padY = 26;
+    const float maxWidth = std::max(300.0f, overlay_->transform().rect().width * 0.86f);
+    const TextExtent extent = EstimateText(text, kToastFontSize, maxWidth - 2 * padX);
+    const float lines = static_cast<float>(std::min(extent.lines, 6));
+    const float width = extent.widestLine + 2 * padX;
+    const float height = lines * kToastFontSize * 1.3f + 2 * padY;
+
+    GameObject* toast = overlay_->CreateChild("Toast");
+    RectTransform& t = toast->transform();
+    t.anchorMin = t.anchorMax = {0.5f, 0};
+    t.pivot = {0.5f, 0};
+    t.anchoredPosition = {0, 220};
+    t.sizeDelta = {width, height};
+    auto* back = toast->AddComponent<Image>();
+    back->color = Color(0.12f, 0.12f, 0.12f, 0.9f);
+    back->cornerRadius = std::min(height / 2, 48.0f);
+    back->raycastTarget = false;  // a toast never takes a tap meant for the screen below
+
+    GameObject* label = Child(toast, "ToastText", {0, 0}, {1, 1});
+    label->transform().SetOffsetMin({padX, padY});
+    label->transform().SetOffsetMax({-padX, -padY});
+    AddLabel(label, text, kToastFontSize, Color::white());
+    return toast;
+}
+
+// ---- dialogs -------------------------------------------------------------------------
+
+void SceneShare::ShowAlert(const std::string& title, const std::string& message,
+                           const std::string& buttonLabel,
+                           std::function<void(const std::string&)> onButtonPressed) {
+    AddDialog(title, message, buttonLabel, [onButtonPressed, buttonLabel] {
+        if (onButtonPressed) onButtonPressed(buttonLabel);
+    });
+}
+
+uint64_t SceneShare::AddDialog(const std::string& title, const std::string& message,
+                               const std::string& buttonLabel, std::function<void()> onPress) {
+    EnsureOverlay();
+    const uint64_t id = nextDialogId_++;
+    dialogs_.push_back({id, title, message, buttonLabel, std::move(onPress)});
+    return id;
+}
+
+void SceneShare::RemoveDialog(uint64_t id) {
+    std::erase_if(dialogs_, [id](const Dialog& d) { return d.id == id; });
+    if (dialogShownId_ == id) CloseDialogObject();
+}
+
+const std::string& SceneShare::dialogTitle() const {
+    static const std::string none;
+    return dialogs_.empty() ? none : dialogs_.front().title;
+}
+
+const std::string& SceneShare::dialogMessage() const {
+    static const std::string none;
+    return dialogs_.empty() ? none : dialogs_.front().message;
+}
+
+bool SceneShare::PressDialogButton() {
+    if (dialogs_.empty()) return false;
+    Dialog pressed = std::move(dialogs_.front());
+    dialogs_.pop_front();
+    if (dialogShownId_ == pressed.id) CloseDialogObject();
+    if (pressed.onPress) pressed.onPress();
+    return true;
+}
+
+void SceneShare::CloseDialogObject() {
+    if (dialogObject_) {
+        // The button may still see this frame's release; it must not reach a closed dialog.
+        if (GameObject* b = dialogObject_->Find("DialogButton"))
+            if (auto* button = b->GetComponent<Button>()) button->onClick.RemoveAllListeners();
+        Destroy(dialogObject_);
+    }
+    dialogObject_ = nullptr;
+    dialogShownId_ = 0;
+}
+
+GameObject* SceneShare::BuildDialog(const Dialog& dialog) {
+    const Rect screen = overlay_->transform().rect();
+    const float width = std::min(860.0f, screen.width * 0.9f);
+    const float textWidth = width - 80;
+    const TextExtent title = EstimateText(dialog.title, kDialogTitleSize, textWidth);
+    const TextExtent message = EstimateText(dialog.message, kDialogMessageSize, textWidth);
+    const float titleHeight = dialog.title.empty() ? 0 : title.lines * kDialogTitleSize * 1.3f;
+    const float messageHeight = dialog.message.empty() ? 0 : message.lines * kDialogMessageSize * 1.3f;
+    const float height =
+        std::min(screen.height * 0.85f, 48 + titleHeight + 24 + messageHeight + 40 + 110 + 40);
+
+    // A dim layer over the whole screen: the dialog is modal, taps around it go nowhere.
+    GameObject* root = Child(overlay_, "Dialog", {0, 0}, {1, 1});
+    auto* dim = root->AddComponent<Image>();
+    dim->color = Color(0, 0, 0, 0.5f);
+
+    GameObject* panel = root->CreateChild("DialogPanel");
+    panel->transform().sizeDelta = {width, height};
+    auto* back = panel->AddComponent<Image>();
+    back->color = Color::white();
+    back->cornerRadius = 36;
+
+    GameObject* titleObject = Child(panel, "DialogTitle", {0, 1}, {1, 1});
+    titleObject->transform().pivot = {0.5f, 1};
+    titleObject->transform().anchoredPosition = {0, -48};
+    titleObject->transform().sizeDelta = {-80, titleHeight};
+    AddLabel(titleObject, dialog.title, kDialogTitleSize, kInk, true);
+
+    GameObject* messageObject = Child(panel, "DialogMessage", {0, 0}, {1, 1});
+    messageObject->transform().SetOffsetMin({40, 40 + 110 + 40});
+    messageObject->transform().SetOffsetMax({-40, -(48 + titleHeight + 24)});
+    AddLabel(messageObject, dialog.message, kDialogMessageSize, Color(0.3f, 0.3f, 0.34f, 1));
+
+    GameObject* buttonObject = panel->CreateChild("DialogButton");
+    RectTransform& bt = buttonObject->transform();
+    bt.anchorMin = bt.anchorMax = {0.5f, 0};
+    bt.pivot = {0.5f, 0};
+    bt.anchoredPosition = {0, 40};
+    bt.sizeDelta = {std::min(width - 80, 420.0f), 110};
+    auto* face = buttonObject->AddComponent<Image>();
+    face->color = kAccent;
+    face->cornerRadius = 55;
+    auto* button = buttonObject->AddComponent<Button>();
+    const uint64_t id = dialog.id;
+    button->onClick.AddListener([this, id] {
+        if (!dialogs_.empty() && dialogs_.front().id == id) PressDialogButton();
+    });
+    GameObject* label = Child(buttonObject, "DialogButtonLabel", {0, 0}, {1, 1});
+    AddLabel(label, dialog.buttonLabel, 42, Color::white(), true);
+    return root;
+}
+
+// ---- the gallery ---------------------------------------------------------------------
+
+void SceneShare::SaveToGallery(const Texture2D& texture, std::function<void(bool saved)> onFinished) {
+    // The picture is taken during the call, as the phone plugins copy it before returning.
+    const bool saved = WriteToGallery(texture);
+    Later([onFinished, saved] {
+        if (onFinished) onFinished(saved);
+    });
+}
+
+fs::path SceneShare::UniqueGalleryFile() const {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = std::string("avatar-") + stamp;
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        fs::path file = galleryDir_ / (n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png");
+        if (!fs::exists(file, ec) && !fs::exists(AtomicFile::TemporaryPath(file), ec)) return file;
+    }
+}
+
+bool SceneShare::WriteToGallery(const Texture2D& texture) {
+    const std::vector<uint8_t> png = ImageCodec::EncodePng(texture);
+    if (png.empty()) {
+        Debug::LogError("The picture was not saved to the gallery: it could not be encoded");
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(galleryDir_, ec);
+    if (!fs::is_directory(galleryDir_, ec)) {
+        Debug::LogError("The picture was not saved to the gallery: cannot create the folder " +
+                        galleryDir_.string());
+        return false;
+    }
+    const fs::path file = UniqueGalleryFile();
+    if (IoResult written = AtomicFile::Write(file, png); !written) {
+        Debug::LogError("The picture was not saved to the gallery: " + written.error);
+        return false;
+    }
+    lastSavedFile_ = file;
+    Debug::Log("Saved the picture to " + file.string());
+    return true;
+}
+
+// ---- the picker ----------------------------------------------------------------------
+
+void SceneShare::PickImage(float scale, Vector2 popoverPosition, PickCallback onPicked) {
+    if (pick_) {
+        Later([onPicked] {
+            if (onPicked) onPicked("a picture is already being chosen", nullptr);
+        });
+        return;
+    }
+    EnsureOverlay();
+    pick_ = onPicked ? std::move(onPicked) : [](const std::string&, TexturePtr) {};
+    OnPickStarted();
+}
+
+bool SceneShare::AnswerPick(const fs::path& file) {
+    if (!pick_) {
+        Debug::Log("No picture was asked for; " + file.string() + " is ignored");
+        return false;
+    }
+    PickCallback done = std::move(pick_);
+    pick_ = nullptr;
+    OnPickEnded();
+    Later([done, file] {
+        DecodedImage image = LoadPicture(file);
+        if (!image) Debug::LogError("The chosen picture cannot be used: " + image.error);
+        done(image.error, image.texture);
+    });
+    return true;
+}
+
+bool SceneShare::AnswerPickCancelled(const std::string& reason) {
+    if (!pick_) return false;
+    PickCallback done = std::move(pick_);
+    pick_ = nullptr;
+    OnPickEnded();
+    Later([done, reason] { done(reason, nullptr); });
+    return true;
+}
+
+DecodedImage SceneShare::LoadPicture(const fs::path& file) {
+    const DecodeLimits limits;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return {nullptr, file.string() + " is not a file"};
+    const auto size = fs::file_size(file, ec);
+    if (ec) return {nullptr, "cannot read " + file.string() + ": " + ec.message()};
+    // Checked before reading, so that a huge file is never loaded into memory.
+    if (size > limits.maxFileBytes)
+        return {nullptr,
+                file.string() + " is larger than " + std::to_string(limits.maxFileBytes >> 20) + " MiB"};
+    std::string error;
+    auto bytes = AtomicFile::ReadAll(file, &error);
+    if (!bytes) return {nullptr, error};
+    DecodedImage image = ImageCodec::DecodeImage(*bytes, limits);
+    if (image) image.texture->name = file.stem().string();
+    return image;
+}
+
+// ---- the share sheet -----------------------------------------------------------------
+
+void SceneShare::ShareFile(const std::string& text, const std::string& filePath,
+                           const std::vector<std::string>&, Vector2,
+                           std::function<void(bool completed)> onFinished) {
+    lastShareText_ = text;
+    lastShareFile_ = filePath;
+    ++shareCount_;
+    std::function<void(bool)> finish = [onFinished](bool completed) {
+        if (onFinished) onFinished(completed);
+    };
+    std::error_code ec;
+    if (!fs::is_regular_file(filePath, ec)) {
+        Debug::LogError("Nothing to share: " + filePath + " is not a file");
+        Later([finish] { finish(false); });
+        return;
+    }
+    ShowShareSheet(text, filePath, std::move(finish));
+}
+
+void SceneShare::ShowShareSheet(const std::string&, const std::string&,
+                                std::function<void(bool)> onFinished) {
+    Later([onFinished] { onFinished(true); });
+}
+
+}  // namespace engine
