@@ -313,6 +313,11 @@ void Layers::CreateContainers() {
         }
         if (!layer->isNullable()) layer->SetPart(0);
     }
+    // A top-level layer with children draws nothing itself, so its default part
+    // reached only its children above. Recording it on the layer too lets the
+    // grid mark the part that shows and the avatar file keep it.
+    for (Layer& layer : layersDictionary)
+        if (layer.GetChildsCount() > 0 && !layer.isNullable() && layer.GetCurrentParts().empty()) layer.SetPart(0);
 }
 
 void Layers::AddLayerTabs(Layer& layer, const std::vector<std::string>& previews) {

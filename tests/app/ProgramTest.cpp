@@ -44,6 +44,20 @@ fs::path TempDir(const std::string& name) {
 
 void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
 
+// The same objects with the same rectangles, to a pixel. Colours and
+// animation phases may differ, since a window's clock is real.
+void ExpectSameLayout(const nlohmann::json& a, const nlohmann::json& b, const std::string& path) {
+    ASSERT_EQ(a.value("name", ""), b.value("name", "")) << path;
+    if (a.contains("rect")) {
+        for (const char* k : {"x", "y", "w", "h"})
+            EXPECT_NEAR(a["rect"][k].get<double>(), b["rect"][k].get<double>(), 1.0) << path << " " << k;
+    }
+    const auto& ac = a.contains("children") ? a["children"] : a["roots"];
+    const auto& bc = b.contains("children") ? b["children"] : b["roots"];
+    ASSERT_EQ(ac.size(), bc.size()) << path;
+    for (size_t i = 0; i < ac.size(); ++i) ExpectSameLayout(ac[i], bc[i], path + "/" + ac[i].value("name", ""));
+}
+
 nlohmann::json ReadJson(const fs::path& p) {
     std::ifstream in(p);
     return nlohmann::json::parse(in);
@@ -100,7 +114,7 @@ TEST(Program, WindowUnderXvfbLaysOutLikeHeadless) {
     ASSERT_EQ(h.status, 0) << h.output;
     nlohmann::json a = ReadJson(dir / "window.json"), b = ReadJson(dir / "headless.json");
     EXPECT_EQ(a["screen"], b["screen"]);
-    EXPECT_EQ(a["roots"], b["roots"]) << "the window and the headless surface lay the scene out alike";
+    ExpectSameLayout(a, b, "");
     EXPECT_TRUE(fs::exists(dir / "window.png"));
 }
 

@@ -209,6 +209,24 @@ TEST_F(CatalogueTest, ChildLayersDrawAndContainersFollowDepth) {
     EXPECT_EQ(hair->GetChilds()[1]->GetImage()->sprite->name, "hairback_2");
 }
 
+TEST_F(CatalogueTest, AFixedParentRecordsTheDefaultPartItsChildrenShow) {
+    assets.Text("xml/avatar.xml",
+                "<parts><l file='hair' z='50'><c file='hairfront' z='60'/><c file='hairback' z='10'/></l></parts>");
+    assets.Parts("hair", 3, false);
+    assets.Parts("hairfront", 3);
+    for (int n = 0; n < 3; ++n) assets.Png("images/hairback_" + std::to_string(n));
+    Install();
+    Layers* layers = MakeEditor();
+    Layer* hair = layers->layersDictionary.Find("hair");
+    // The grid marks the hair that shows, and the avatar file records it.
+    EXPECT_EQ(hair->GetCurrentParts(), Parts({0}));
+    EXPECT_TRUE(layers->IsSelectedPart(0) || layers->currentLayer != hair);
+    for (const auto& child : hair->GetChilds()) {
+        EXPECT_EQ(child->GetCurrentParts(), Parts({0}));
+        EXPECT_EQ(child->GetImages().size(), 1u) << child->GetTitle() << " shows its part once";
+    }
+}
+
 TEST_F(CatalogueTest, SizeTableIsReadWhenTheControllerIsCreated) {
     assets.Text("images/sizes.txt", "hair_3 0 12 40\n");
     assets.Text("xml/avatar.xml", "<parts><l file='hair'/></parts>");

@@ -76,11 +76,13 @@ class SceneShare : public NativeShare {
     void Tick();
     void OverlayGone();
 
-  protected:
     // Answers the waiting PickImage() with a picture file, decoded when the answer is
-    // delivered, or with nothing. False when no picture was asked for.
+    // delivered, or with nothing. False when no picture was asked for. Public so that a
+    // script can answer the picker in any backend.
     bool AnswerPick(const std::filesystem::path& file);
     bool AnswerPickCancelled(const std::string& reason = "cancelled");
+
+  protected:
 
     // A picture was asked for: start choosing (a dialog, a helper program, a script).
     virtual void OnPickStarted() {}

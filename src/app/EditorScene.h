@@ -1,0 +1,29 @@
+#pragma once
+
+namespace engine {
+class Engine;
+class GameObject;
+class ColorPicker;
+}  // namespace engine
+
+class Layers;
+class TabViewController;
+class TableViewController;
+
+// The objects of the editor screen that the program wires to its services.
+struct EditorScene {
+    engine::GameObject* canvas = nullptr;
+    Layers* layers = nullptr;
+    TabViewController* tabViewController = nullptr;
+    TableViewController* tableViewController = nullptr;
+    engine::ColorPicker* colorPicker = nullptr;
+    engine::GameObject* menuPanel = nullptr;
+    engine::GameObject* UnlockPanel = nullptr;
+    engine::GameObject* exporter = nullptr;
+};
+
+// Builds the editor screen: the avatar square, the part browser (action row,
+// tab bar with its pointer, part grid, colour picker), the menu, the export
+// overlay and the unlock panel. Objects are named after the fields that refer
+// to them, and labels after their localisation keys.
+EditorScene BuildEditorScene(engine::Engine& engine);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/TextRasterizer.h"
+
+namespace engine {
+class Button;
+class Image;
+class Text;
+}  // namespace engine
+
+// Small builders that keep the screen descriptions readable: each places one
+// object in its parent's rectangle and gives it its look.
+namespace ui {
+
+// The app's palette.
+namespace colors {
+inline constexpr engine::Color kBackground{0.957f, 0.949f, 0.984f, 1};
+inline constexpr engine::Color kSurface{1, 1, 1, 1};
+inline constexpr engine::Color kAccent{0.420f, 0.357f, 0.898f, 1};
+inline constexpr engine::Color kAccentSoft{0.902f, 0.886f, 0.992f, 1};
+inline constexpr engine::Color kInk{0.18f, 0.16f, 0.29f, 1};
+inline constexpr engine::Color kInkSoft{0.45f, 0.43f, 0.55f, 1};
+inline constexpr engine::Color kScrim{0.08f, 0.06f, 0.16f, 0.6f};
+}  // namespace colors
+
+// A child filling the fractions [min, max] of its parent, inset by the offsets.
+engine::GameObject* Area(engine::GameObject* parent, const std::string& name, engine::Vector2 min,
+                         engine::Vector2 max, engine::Vector2 offsetMin = {}, engine::Vector2 offsetMax = {});
+// A child with a fixed size whose pivot sits at `anchor` of the parent, moved by `position`.
+engine::GameObject* Box(engine::GameObject* parent, const std::string& name, engine::Vector2 anchor,
+                        engine::Vector2 size, engine::Vector2 position = {});
+engine::Image* Fill(engine::GameObject* obj, engine::Color color, float cornerRadius = 0);
+engine::Text* Label(engine::GameObject* obj, float fontSize, engine::Color color,
+                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter, bool bold = false);
+// A rounded button with a centred label object named `labelName` (a localisation
+// key, so that the localiser finds it) and the given placeholder text.
+engine::Button* PillButton(engine::GameObject* obj, const std::string& labelName, const std::string& text,
+                           engine::Color fill, engine::Color ink, float fontSize = 44);
+
+}  // namespace ui

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+namespace engine {
+class RectTransform;
+class Text;
+}  // namespace engine
+
+// Shows how far a progress bar has grown as a whole percentage: the bar's
+// horizontal scale is the fraction done.
+class ProgressText : public engine::ComponentOf<ProgressText> {
+  public:
+    engine::Text* Label = nullptr;
+    engine::RectTransform* Image = nullptr;
+
+    // "" for 0, otherwise the truncated percentage and "%" (0.999 gives "99%").
+    static std::string Format(float scale);
+    void OnCloned(const engine::CloneMap& map) override;
+
+  protected:
+    void Update() override;
+};
