@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/Scenes.h"
+#include "app/EditorScene.h"
+#include "model/Layers.h"
+#include "platform/plugins/DesktopShare.h"
+#include "platform/plugins/ScriptedShare.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -93,7 +96,31 @@ int RunApp(const CommandLine& o) {
         }
     }
 
-    BuildStartScene(engine);
+    // The sharing plugin: the desktop one in a window, the scripted one headless.
+    std::unique_ptr<SceneShare> share;
+    if (o.headless) share = std::make_unique<ScriptedShare>(engine, o.galleryDir);
+    else share = std::make_unique<DesktopShare>(engine, o.galleryDir);
+    Platform::Get().share = share.get();
+
+    EditorScene scene = BuildEditorScene(engine);
+    Platform::Get().colorPicker = scene.colorPicker;
+
+    if (script)
+        script->onPick = [&share](std::optional<std::string> file) {
+            if (file) share->AnswerPick(*file);
+            else share->AnswerPickCancelled();
+        };
+    // A picture dropped on the window answers an open picker, or else becomes
+    // the custom background straight away.
+    host->onFileDropped.AddListener([&share, &scene](const std::string& path) {
+        if (share->pickPending()) {
+            share->AnswerPick(path);
+            return;
+        }
+        DecodedImage picture = SceneShare::LoadPicture(path);
+        if (!picture.texture) Debug::LogWarning("Dropped file " + path + " is not a usable picture: " + picture.error);
+        scene.layers->CustomBackgroundSelected(picture.texture ? "" : picture.error, picture.texture);
+    });
 
     int status = 0;
     for (;;) {
@@ -111,6 +138,8 @@ int RunApp(const CommandLine& o) {
     // The scene goes first, so that components saving on destruction still
     // find the services; then the settings reach the disk.
     engine.Clear();
+    Platform::Get().share = nullptr;
+    Platform::Get().colorPicker = nullptr;
     if (auto r = services.settings->Save(); !r) status = status ? status : 1;
     return status;
 }
