@@ -463,6 +463,9 @@ void SceneShare::ShareFile(const std::string& text, const std::string& filePath,
         Later([finish] { finish(false); });
         return;
     }
+    // The share sheet's content goes to the log as well: headless runs and
+    // their tests have no other way to see what was offered.
+    Debug::Log("Share sheet: " + filePath + " with the text: " + text);
     ShowShareSheet(text, filePath, std::move(finish));
 }
 
