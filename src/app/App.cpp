@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/Render.h"
 
 #include <chrono>
 #include <cstdio>
@@ -57,10 +58,7 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
 }  // namespace
 
 int RunApp(const CommandLine& o) {
-    if (o.render) {
-        std::fprintf(stderr, "The render command needs the avatar compositor, which this build does not have yet.\n");
-        return 2;
-    }
+    if (o.render) return RunRender(o);
     std::string dataDir = o.dataDir.empty() ? DefaultDataDirectory() : o.dataDir;
     std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
     std::error_code ec;

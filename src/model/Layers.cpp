@@ -8,6 +8,8 @@
 #include "browser/PaletteTab.h"
 #include "browser/TabViewController.h"
 #include "browser/TableViewController.h"
+#include "files/AvatarFile.h"
+#include "files/TransparencyCapture.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
 #include "model/CatalogueParser.h"
@@ -110,7 +112,7 @@ void Layers::Start() {
     if (tabViewController && tabViewController->GetTabsNum() > 0) tabViewController->ChangeTab(0);
     ChooseCurrentLayer();
     SetOffsetMin();
-    LoadAvatar("autoSave", false);
+    LoadAvatar(false, "autoSave");
 }
 
 void Layers::LateUpdate() {
@@ -560,16 +562,22 @@ void Layers::LayoutStep() {
 
 // ================================================================ other subsystems
 
-// Avatar files: filled in by the avatar file subsystem.
-void Layers::SaveAvatar(const std::string& fileToSave) {}
+void Layers::SaveAvatar(const std::string& fileToSave) {
+    AvatarFile::SaveAvatar(*this, fileToSave);
+}
 
-// Avatar files: filled in by the avatar file subsystem.
-void Layers::LoadAvatar(const std::string& file, bool manual) {}
+void Layers::LoadAvatar(bool manual, const std::string& file) {
+    AvatarFile::LoadAvatar(*this, manual, file);
+}
 
-// Export and share: filled in by the compositor.
-void Layers::ExportAvatar() {}
+// The compositor builds the picture from the layers, not from the screen, so no camera is passed.
+void Layers::ExportAvatar() {
+    StartCoroutine(TransparencyCapture::Screenshot(this, canvas, nullptr, loadedParts, false));
+}
 
-void Layers::ShareAvatar() {}
+void Layers::ShareAvatar() {
+    StartCoroutine(TransparencyCapture::Share(this, canvas, nullptr, loadedParts));
+}
 
 // Ad placements: filled in by the ad subsystem. Until then there is never an
 // interstitial, and offering one does nothing.

@@ -127,12 +127,12 @@ class Layers : public engine::ComponentOf<Layers> {
     // Banner strip height in pixels for a screen density (dpi) and height (pixels).
     static int CalculateBannerHeight(float dpi, int screenHeight);
 
-    // --- Provided by the avatar file subsystem; no-ops until it is wired in. ---
+    // Avatar files (see AvatarFile).
     // Writes the avatar under `fileToSave` ("" is the automatic save).
     void SaveAvatar(const std::string& fileToSave);
     // Reads the avatar `file`; a manual load clears the avatar first.
-    void LoadAvatar(const std::string& file, bool manual);
-    // --- Provided by the export subsystem; no-ops until it is wired in. ---
+    void LoadAvatar(bool manual, const std::string& file);
+    // Export and share (see TransparencyCapture): tasks on this component.
     void ExportAvatar();
     void ShareAvatar();
     // --- Provided by the ad subsystem; no-op until it is wired in (as when no

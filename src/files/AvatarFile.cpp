@@ -1,0 +1,441 @@
+#include "files/AvatarFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "browser/TabViewController.h"
+#include "files/InvariantNumber.h"
+#include "files/TransparencyCapture.h"
+#include "localisation/Keys.h"
+#include "localisation/Local.h"
+#include "model/Layer.h"
+#include "model/Layers.h"
+#include "platform/Platform.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Renderer.h"
+#include "platform/engine/widgets/Image.h"
+#include "platform/plugins/NativeShare.h"
+#include "platform/services/FileStore.h"
+#include "platform/services/ImageCodec.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kBackground = "background";
+
+void Toast(Keys key) {
+    if (engine::NativeShare* share = engine::Platform::Get().share)
+        share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
+}
+
+// Titles and colour keys come from the packaged catalogue and never hold a
+// quote or a backslash; should one ever do, it is escaped so that the
+// document stays JSON instead of becoming unreadable as a whole.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// Colour keys and colours in the order each key was first met.
+class OrderedColors {
+  public:
+    void Put(const std::string& key, engine::Color c) {
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
+        if (it == entries.end())
+            entries.emplace_back(key, c);
+        else
+            it->second = c;
+    }
+    std::vector<std::pair<std::string, engine::Color>> entries;
+};
+
+// A part number of a document: a JSON number that is a whole number within
+// the 32-bit range (4.0 is accepted, 4.5 and 1e20 are not).
+std::optional<int32_t> PartNumber(const json& value) {
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min();
+    constexpr int64_t hi = std::numeric_limits<int32_t>::max();
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<uint64_t>();
+        if (v <= static_cast<uint64_t>(hi)) return static_cast<int32_t>(v);
+        return std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        const auto v = value.get<int64_t>();
+        if (v >= lo && v <= hi) return static_cast<int32_t>(v);
+        return std::nullopt;
+    }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && d >= static_cast<double>(lo) && d <= static_cast<double>(hi))
+            return static_cast<int32_t>(d);
+    }
+    return std::nullopt;
+}
+
+// A colour component: a JSON number that is between 0 and 1 once narrowed to a
+// 32-bit float, as every colour the editor records is.
+std::optional<float> ColorComponent(const json& value) {
+    if (!value.is_number()) return std::nullopt;
+    const double d = value.get<double>();
+    // Range-check before narrowing: a double far outside the float range has no float value.
+    if (!std::isfinite(d) || d < 0 || d > 2) return std::nullopt;
+    const float f = static_cast<float>(d);
+    if (f > 1) return std::nullopt;
+    return f;
+}
+
+std::string Describe(const json& entry) {
+    std::string text = entry.dump(-1, ' ', true, json::error_handler_t::replace);
+    if (text.size() > 80) text = text.substr(0, 77) + "...";
+    return text;
+}
+
+// The part numbers of one part entry, or nothing (and why) when the entry is unusable.
+std::optional<std::vector<int32_t>> EntryParts(const json& entry, std::string& why) {
+    auto parts = entry.find("parts");
+    if (parts == entry.end() || !parts->is_array()) {
+        why = "it has no \"parts\" list";
+        return std::nullopt;
+    }
+    std::vector<int32_t> numbers;
+    for (const json& element : *parts) {
+        auto n = PartNumber(element);
+        if (!n) {
+            why = "its part " + Describe(element) + " is not a 32-bit whole number";
+            return std::nullopt;
+        }
+        numbers.push_back(*n);
+    }
+    return numbers;
+}
+
+engine::Engine* EngineOf(const Layers& layers) {
+    engine::GameObject* object = layers.gameObject();
+    if (object && object->engine()) return object->engine();
+    return engine::Engine::Current();
+}
+
+void SetActive(engine::GameObject* object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+}  // namespace
+
+std::string AvatarFile::PrintArray(const std::vector<int32_t>& array) {
+    std::string text;
+    for (size_t i = 0; i < array.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += std::to_string(array[i]);
+    }
+    return text;
+}
+
+std::string AvatarFile::ColorToArray(engine::Color c) {
+    return "[" + InvariantNumber::Format(c.r) + ", " + InvariantNumber::Format(c.g) + ", " +
+           InvariantNumber::Format(c.b) + ", " + InvariantNumber::Format(c.a) + "]";
+}
+
+std::string AvatarFile::BuildDocument(const Layers& layers, engine::TexturePtr* customBackground) {
+    if (customBackground) *customBackground = nullptr;
+    std::string text = "{\n";
+    text += "\"parts\" : [";
+    bool first = true;
+    for (const Layer& layer : layers.layersDictionary) {
+        const bool visible = layer.isVisible();
+        const std::vector<int32_t> parts = layer.GetCurrentParts();
+        const std::string list = PrintArray(parts);
+        if (visible) {
+            if (!first) text += ",";
+            first = false;
+            text += "\n{\"title\" : \"";
+            text += Escaped(layer.GetTitle());
+            text += "\", \"parts\" : [";
+            text += list;
+            text += "]}";
+        }
+        if (customBackground && layer.GetTitle() == kBackground && !parts.empty() &&
+            parts.front() == Layer::kCustomImage) {
+            engine::SpritePtr sprite = layer.GetCustomImage();
+            if (sprite && sprite->texture()) *customBackground = sprite->texture();
+        }
+        engine::Debug::Log(layer.GetTitle() + " - " + (visible ? "True" : "False") + " " + list);
+    }
+
+    // Leaf layers in depth order: the first layer holding a key places it, the
+    // last one decides its colour.
+    OrderedColors colors;
+    for (const Layer* layer : layers.loadedParts) {
+        if (!layer || !layer->isColorize()) continue;
+        for (const auto& [key, color] : layer->GetColors()) colors.Put(key, color);
+    }
+    text += "\n],\n";
+    text += "\"colors\" : [";
+    first = true;
+    for (const auto& [key, color] : colors.entries) {
+        if (!first) text += ",";
+        first = false;
+        text += "\n{\"tag\" : \"";
+        text += Escaped(key);
+        text += "\", \"color\" : ";
+        text += ColorToArray(color);
+        text += "}";
+    }
+    text += "\n]";
+    text += "\n}";
+    return text;
+}
+
+bool AvatarFile::SaveAvatar(Layers& layers, const std::string& fileToSave) {
+    const bool automatic = fileToSave.empty();
+    const std::string name = automatic ? kAutoSave : fileToSave;
+    if (!engine::Platform::Get().files) {
+        engine::Debug::LogError("No file store: the avatar " + name + " is not saved");
+        return false;
+    }
+    engine::TexturePtr background;
+    const std::string text = BuildDocument(layers, &background);
+
+    // The background picture is written beside its final name first and put in
+    // place only once the document is on disk, so that a save failing at either
+    // file leaves the earlier document and picture as they were, and a document
+    // naming a custom background never lacks its picture.
+    engine::FileStore& files = engine::Platform::Files();
+    const std::string pictureName = name + "_bg.bg";
+    const std::string stagedPicture = pictureName + ".new";
+    bool saved = true;
+    std::string error;
+    if (background && !TransparencyCapture::SaveTexture(stagedPicture, *background)) {
+        saved = false;
+        error = "its background picture could not be written";
+    }
+    if (saved) {
+        const engine::IoResult written = files.WriteText(name + ".avatar", text);
+        if (!written) {
+            saved = false;
+            error = written.error;
+            if (background) files.Delete(stagedPicture);
+        }
+    }
+    if (saved && background) {
+        if (engine::IoResult moved = files.Move(stagedPicture, pictureName); !moved) {
+            saved = false;
+            error = "its background picture could not be put in place: " + moved.error;
+        } else if (auto full = files.FullPath(pictureName)) {
+            TransparencyCapture::lastGirlPath = full->string();
+        }
+    }
+    if (!saved) {
+        // The earlier files are untouched (every write replaces atomically).
+        engine::Debug::LogError("The avatar " + name + " was not saved: " + error);
+        if (!automatic) Toast(Keys::savefailed);
+        return false;
+    }
+    if (!automatic) {
+        layers.StartCoroutine(SaveAvatarImage(&layers, name + ".avatarPreview"));
+        Toast(Keys::avatarsaved);
+    }
+    engine::Debug::Log("Avatar Saved");
+    return true;
+}
+
+engine::Task AvatarFile::SaveAvatarImage(Layers* layers, std::string path) {
+    SetActive(layers->menuButton, false);
+    SetActive(layers->shareButton, false);
+    co_await engine::EndOfFrame();
+
+    engine::Engine* e = EngineOf(*layers);
+    engine::Renderer* renderer = e ? e->renderer() : nullptr;
+    const int width = e ? e->screenWidth : 0;
+    const int height = e ? e->screenHeight : 0;
+    const int side = std::min(width, height);
+    engine::TexturePtr shot;
+    if (renderer && side > 0) {
+        // The avatar's square: the right-most one in landscape, the top one
+        // otherwise. The renderer counts rows from the top, so both start at row 0.
+        shot = renderer->ReadPixels(width - side, 0, side, side);
+    }
+    SetActive(layers->menuButton, true);
+    SetActive(layers->shareButton, true);
+    if (!shot || shot->width() != side || shot->height() != side) {
+        engine::Debug::LogWarning("No screen to capture: the save preview " + path + " is not written");
+        co_return;
+    }
+    // The preview is an RGB picture whatever the backend's capture format is.
+    engine::Texture2D preview(side / 5, side / 5, engine::TextureFormat::RGB24);
+    {
+        engine::TexturePtr small = shot->ResizedBilinear(side / 5, side / 5);
+        std::copy(small->data(), small->data() + small->byteSize(), preview.data());
+        for (size_t i = 3; i < preview.byteSize(); i += 4) preview.data()[i] = 255;
+        preview.Apply();
+    }
+    shot.reset();
+    co_await engine::EndOfFrame();
+
+    const std::vector<uint8_t> png = engine::ImageCodec::EncodePng(preview, TransparencyCapture::kPngCompression);
+    co_await engine::EndOfFrame();
+
+    if (png.empty() || !engine::Platform::Get().files) {
+        engine::Debug::LogError("The save preview " + path + " could not be encoded");
+        co_return;
+    }
+    if (engine::IoResult r = engine::Platform::Files().WriteBytes(path, png); !r)
+        engine::Debug::LogError("The save preview " + path + " was not written: " + r.error);
+}
+
+void AvatarFile::LoadAvatar(Layers& layers, bool manual, const std::string& file) {
+    if (!engine::Platform::Get().files) {
+        engine::Debug::LogError("No file store: the avatar " + file + " cannot be loaded");
+        return;
+    }
+    engine::FileStore& files = engine::Platform::Files();
+    const std::string name = file + ".avatar";
+    if (!files.Exists(name)) {
+        // Nothing saved under this name: a manual load still starts from a clear avatar.
+        if (manual) layers.ClearAvatar();
+        return;
+    }
+    if (auto full = files.FullPath(name)) {
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(*full, ec);
+        if (!ec && bytes > kMaxDocumentBytes) {
+            engine::Debug::LogError("The avatar file " + name + " is " + std::to_string(bytes) +
+                                    " bytes, far too large for an avatar; it is not loaded");
+            return;
+        }
+    }
+    std::optional<std::string> text = files.ReadText(name);
+    if (!text) {
+        engine::Debug::LogError("The avatar file " + name + " could not be read; it is not loaded");
+        return;
+    }
+    ApplyDocument(layers, *text, file, manual);
+}
+
+bool AvatarFile::ApplyDocument(Layers& layers, const std::string& text, const std::string& file, bool manual) {
+    // The whole text is read before anything changes, so that a damaged file
+    // leaves the avatar as it is instead of half loaded.
+    json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded()) {
+        engine::Debug::LogError("The avatar " + file + " is not a JSON document; nothing is loaded");
+        return false;
+    }
+    if (!root.is_object()) {
+        engine::Debug::LogError("The avatar " + file + " is not a JSON object; nothing is loaded");
+        return false;
+    }
+
+    // Clearing first matters: selecting a part that an optional layer already
+    // shows would take it off again, while after the clear every part is set.
+    if (manual) layers.ClearAvatar();
+
+    // Parts before colours: image elements created now take their layer's
+    // colour of this moment, and the colour entries then recolour them.
+    if (auto parts = root.find("parts"); parts != root.end() && parts->is_array()) {
+        for (const json& entry : *parts) {
+            auto title = entry.is_object() ? entry.find("title") : entry.end();
+            if (!entry.is_object() || title == entry.end() || !title->is_string()) {
+                engine::Debug::LogWarning("The avatar " + file + " has a part entry without a title, " +
+                                          Describe(entry) + "; it is skipped");
+                continue;
+            }
+            const std::string layerTitle = title->get<std::string>();
+            Layer* layer = layers.layersDictionary.Find(layerTitle);
+            // A layer that this catalogue no longer has is skipped quietly.
+            if (!layer) continue;
+            std::string why;
+            const auto numbers = EntryParts(entry, why);
+            if (!numbers) {
+                engine::Debug::LogWarning("The avatar " + file + " has an unusable entry for \"" + layerTitle +
+                                          "\": " + why + "; it is skipped");
+                continue;
+            }
+            for (int32_t v : *numbers) {
+                if (layerTitle == kBackground && v == Layer::kCustomImage)
+                    LoadCustomBackground(layers, file);
+                else
+                    layer->SetPart(v);
+            }
+        }
+    } else if (parts != root.end()) {
+        engine::Debug::LogWarning("The avatar " + file + " has a \"parts\" member that is not a list");
+    }
+
+    if (auto colors = root.find("colors"); colors != root.end() && colors->is_array()) {
+        for (const json& entry : *colors) {
+            auto tag = entry.is_object() ? entry.find("tag") : entry.end();
+            auto color = entry.is_object() ? entry.find("color") : entry.end();
+            std::optional<float> c[4];
+            if (entry.is_object() && color != entry.end() && color->is_array() && color->size() >= 4)
+                for (size_t k = 0; k < 4; ++k) c[k] = ColorComponent((*color)[k]);
+            if (!entry.is_object() || tag == entry.end() || !tag->is_string() || !c[0] || !c[1] || !c[2] ||
+                !c[3]) {
+                engine::Debug::LogWarning("The avatar " + file + " has an unusable colour entry " +
+                                          Describe(entry) + "; it is skipped");
+                continue;
+            }
+            layers.changeColor(tag->get<std::string>(), engine::Color(*c[0], *c[1], *c[2], *c[3]));
+        }
+    } else if (colors != root.end()) {
+        engine::Debug::LogWarning("The avatar " + file + " has a \"colors\" member that is not a list");
+    }
+
+    if (manual) Toast(Keys::avatarloaded);
+    if (layers.tabViewController) layers.tabViewController->updateSelected();
+    return true;
+}
+
+void AvatarFile::LoadCustomBackground(Layers& layers, const std::string& file) {
+    Layer* background = layers.layersDictionary.Find(kBackground);
+    engine::FileStore& files = engine::Platform::Files();
+    const std::string name = file + "_bg.bg";
+    const auto full = files.FullPath(name);
+    engine::Debug::Log(full ? full->string() : name);
+    if (!background || !files.Exists(name)) return;
+    std::optional<std::vector<uint8_t>> bytes = files.ReadBytes(name);
+    engine::DecodedImage decoded;
+    if (bytes) decoded = engine::ImageCodec::DecodeImage(*bytes);
+    if (!decoded) {
+        engine::Debug::LogError("The background picture " + name + " cannot be used: " +
+                                (bytes ? decoded.error : std::string("it could not be read")));
+        return;
+    }
+    engine::TexturePtr picture = decoded.texture;
+    // The editor and the compositor work with a background of the avatar's own
+    // size, as a picture from the gallery is made when it is picked.
+    if (picture->width() != Layers::kBackgroundSide || picture->height() != Layers::kBackgroundSide) {
+        picture = picture->ResizedBilinear(Layers::kBackgroundSide, Layers::kBackgroundSide);
+        picture->Apply();
+    }
+    picture->name = file + "_bg";
+    if (!background->SetCustomImage(picture)) {
+        // The layer had no image element to show it on; its selection now holds
+        // only the marker, so it gets its first part back instead.
+        engine::Debug::LogWarning("The background shows no picture to replace; part 0 is shown instead");
+        background->SetPart(0);
+    }
+}

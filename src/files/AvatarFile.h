@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Task.h"
+#include "platform/engine/Texture.h"
+
+class Layers;
+
+// Saving and loading an avatar: the files named after a save name N in the
+// persistent data directory. N + ".avatar" is a small JSON document with the
+// selected parts of every visible top-level layer and the colour of every
+// colour key; N + ".avatarPreview" is a small RGB picture of the screen for the
+// slot menu (not for the automatic save); N + "_bg.bg" is the gallery picture
+// the background shows, while it shows one.
+//
+// The document is written piece by piece with a fixed layout, so the same
+// avatar always gives the same bytes, and numbers always use "." whatever the
+// device language. Reading goes the other way round with a real JSON reader
+// and trusts nothing: a file that is not JSON changes nothing, and an entry
+// that does not make sense is skipped with a log line while the others load.
+//
+// Every write replaces its file atomically, so a failed save (full disk, no
+// permission) leaves the earlier save as it was; it is logged and, for the
+// slot saves the user asked for, reported with a toast.
+class AvatarFile {
+  public:
+    static constexpr const char* kAutoSave = "autoSave";
+    // Avatar documents are a few kilobytes; anything far larger is not one.
+    static constexpr size_t kMaxDocumentBytes = size_t{1} << 20;
+
+    // Saves the avatar under `fileToSave` ("" is the automatic save "autoSave",
+    // which writes no preview and shows no toast). True when the document (and
+    // the background picture it needs) reached the disk.
+    static bool SaveAvatar(Layers& layers, const std::string& fileToSave);
+    // Loads `file` + ".avatar". A manual load clears the avatar first, so every
+    // listed part is set rather than toggled, and says so with a toast.
+    static void LoadAvatar(Layers& layers, bool manual, const std::string& file);
+
+    // The document text for the editor's current avatar. `customBackground`,
+    // when given, receives the picture the background shows (or null).
+    static std::string BuildDocument(const Layers& layers, engine::TexturePtr* customBackground = nullptr);
+    // Applies a document's text to the editor, as a load of `file` does after
+    // reading it (`file` names the background picture file). False, with
+    // nothing changed, when the text is not an avatar document at all.
+    static bool ApplyDocument(Layers& layers, const std::string& text, const std::string& file, bool manual);
+
+    // "0, 7": part numbers separated by comma and space; "" for none.
+    static std::string PrintArray(const std::vector<int32_t>& array);
+    // "[0.5019608, 0.2509804, 0, 1]": red, green, blue, alpha.
+    static std::string ColorToArray(engine::Color c);
+
+    // The save preview: the square of the screen that holds the avatar, taken
+    // at the end of this frame without the menu and share buttons, shrunk to a
+    // fifth, encoded at the end of the next frame and written at the end of the
+    // one after. Runs on the editor controller and ends with it.
+    static engine::Task SaveAvatarImage(Layers* layers, std::string path);
+
+  private:
+    static void LoadCustomBackground(Layers& layers, const std::string& file);
+};

@@ -1,0 +1,328 @@
+#include "files/TransparencyCapture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "files/AvatarFile.h"
+#include "files/MergeKernel.h"
+#include "localisation/Keys.h"
+#include "localisation/Local.h"
+#include "model/Layer.h"
+#include "model/Layers.h"
+#include "platform/Platform.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/widgets/Image.h"
+#include "platform/plugins/NativeShare.h"
+#include "platform/services/FileStore.h"
+#include "platform/services/ImageCodec.h"
+#include "platform/services/ResourceStore.h"
+
+Layers* TransparencyCapture::_layers = nullptr;
+std::string TransparencyCapture::lastGirlPath;
+std::string TransparencyCapture::storeHost = "play.google.com";
+bool TransparencyCapture::sharedPictureReady = false;
+
+namespace {
+
+constexpr int kSide = MergeKernel::kSide;
+
+std::string Text(Keys key) {
+    return Local::getInstance().getText(key);
+}
+
+void Toast(Keys key) {
+    if (engine::NativeShare* share = engine::Platform::Get().share)
+        share->ShowToast(Text(key), engine::NativeShare::ToastLength::Long);
+}
+
+// The share text's format: every "{0}" stands for the argument.
+std::string FormatText(const std::string& format, const std::string& argument) {
+    std::string out;
+    size_t from = 0;
+    for (size_t at = format.find("{0}"); at != std::string::npos; at = format.find("{0}", from)) {
+        out.append(format, from, at - from);
+        out += argument;
+        from = at + 3;
+    }
+    out.append(format, from, std::string::npos);
+    return out;
+}
+
+// Whether a leaf layer shows a picture the compositor can read.
+bool ShowsPicture(const Layer* layer) {
+    const engine::Image* image = layer ? layer->GetImage() : nullptr;
+    return image && image->sprite && image->sprite->texture();
+}
+
+// One picture to merge, taken from a layer's image element at the moment the
+// layer's turn comes. Holding the sprite keeps its pixels for the whole turn,
+// whatever the editor does to its image elements in the pauses.
+struct Piece {
+    engine::SpritePtr sprite;
+    engine::Color color;
+    std::string key;  // the image size table's name of the picture
+    int finishX = 0;
+    int finishY = 0;
+};
+
+std::vector<Piece> PiecesOf(const Layer& layer) {
+    std::vector<Piece> pieces;
+    const std::vector<int32_t> parts = layer.GetCurrentParts();
+    size_t j = 0;
+    for (engine::Image* image : layer.GetImages()) {
+        const size_t index = j++;
+        if (!image || !image->sprite || !image->sprite->texture()) continue;
+        Piece piece;
+        piece.sprite = image->sprite;
+        // A multiselect layer colours each part by its own image name; the others by their tag.
+        piece.color = layer.GetColor(layer.isMultiselect() ? image->sprite->name : layer.GetTag());
+        // The part this element shows. Elements and selected parts normally go in
+        // step, but a selected part without a picture has no element, so the
+        // element's own part is looked up before falling back on the position.
+        int32_t part = 0;
+        bool known = false;
+        for (int32_t n : parts)
+            if (layer.GetImageForPart(n) == image) {
+                part = n;
+                known = true;
+                break;
+            }
+        if (!known && index < parts.size()) {
+            part = parts[index];
+            known = true;
+        }
+        if (known) {
+            piece.key = layer.GetTitle() + "_" + std::to_string(part);
+            if (auto it = Layers::paddings.find(piece.key); it != Layers::paddings.end()) {
+                piece.finishX = it->second[1];
+                piece.finishY = it->second[2];
+            }
+        } else {
+            piece.key = layer.GetTitle();
+        }
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+void MergePiece(engine::Texture2D& canvas, const Piece& piece) {
+    const engine::Texture2D& picture = *piece.sprite->texture();
+    if (piece.color == engine::Color::white()) {
+        MergeKernel::Merge(canvas, picture, piece.finishX, piece.finishY);
+        return;
+    }
+    // The tint works on a copy: the picture itself is shared with the screen.
+    std::vector<uint8_t> tinted(picture.data(), picture.data() + picture.byteSize());
+    MergeKernel::Colorize(tinted.data(), tinted.size() / 4, piece.color);
+    MergeKernel::Merge(canvas.data(), tinted.data(), picture.width(), picture.height(), piece.finishX,
+                       piece.finishY);
+}
+
+void ReleaseUnusedAssets() {
+    if (engine::ResourceStore* resources = engine::Platform::Get().resources) resources->UnloadUnusedAssets();
+}
+
+}  // namespace
+
+void TransparencyCapture::OnDestroy() {
+    // The editor goes with this object: completions that arrive later have no
+    // progress bar to move.
+    if (_layers && _layers->gameObject() == gameObject()) _layers = nullptr;
+}
+
+void TransparencyCapture::Watch(Layers* layers) {
+    engine::GameObject* object = layers ? layers->gameObject() : nullptr;
+    if (object && !object->GetComponent<TransparencyCapture>()) object->AddComponent<TransparencyCapture>();
+}
+
+void TransparencyCapture::Progress(float x) {
+    if (_layers) _layers->UpdateProgress(x);
+}
+
+std::string TransparencyCapture::StorePageAddress() {
+    return "https://" + storeHost + "/store/apps/details?id=" + engine::Application::identifier();
+}
+
+engine::Task TransparencyCapture::Screenshot(Layers* layers, engine::Canvas* canvas, engine::GameObject* camera,
+                                             std::vector<Layer*> loadedParts, bool share) {
+    _layers = layers;
+    Watch(layers);
+    if (share) sharedPictureReady = false;
+    layers->UpdateProgress(0);
+    const int size = static_cast<int>(loadedParts.size());
+    float progress = 0;
+    const float delta = size > 0 ? 0.9f / static_cast<float>(size) : 0.0f;
+    int i = 0;
+
+    // With no picture at all there is nothing to write: say so at once rather
+    // than wait out the search and hand an empty picture on.
+    const bool anyPicture = std::any_of(loadedParts.begin(), loadedParts.end(), ShowsPicture);
+    // The first layer that shows a picture starts the merge; each layer before
+    // it still takes its share of the progress.
+    while (anyPicture && i < size && !ShowsPicture(loadedParts[i])) {
+        co_await engine::Seconds(0.1);
+        progress += delta;
+        layers->UpdateProgress(progress);
+        ++i;
+    }
+    if (!anyPicture || i >= size) {
+        engine::Debug::LogError("Nothing to export: no layer shows a picture");
+        layers->UpdateProgress(1);
+        Toast(Keys::savefailed);
+        co_return;
+    }
+
+    // A transparent canvas of the avatar's size, whatever size the first
+    // picture has: every picture, the first one too, is merged onto it.
+    auto texture = std::make_shared<engine::Texture2D>(kSide, kSide, engine::TextureFormat::ARGB32);
+    // The editor is restored from this save at the end.
+    const bool saved = AvatarFile::SaveAvatar(*layers, "");
+
+    for (; i < size; ++i) {
+        Layer* layer = loadedParts[i];
+        const engine::Image* first = layer ? layer->GetImage() : nullptr;
+        if (first && first->enabled() && first->sprite && first->sprite->texture()) {
+            for (const Piece& piece : PiecesOf(*layer)) {
+                engine::Debug::Log(piece.key + " " + std::to_string(piece.finishY));
+                MergePiece(*texture, piece);
+                co_await engine::Seconds(0.5);
+            }
+        }
+        ReleaseUnusedAssets();
+        progress += delta;
+        layers->UpdateProgress(progress);
+    }
+
+    layers->UpdateProgress(0.8f);
+    texture->Apply();
+    layers->UpdateProgress(0.85f);
+
+    bool handedOn = true;
+    if (share) {
+        if (auto full = engine::Platform::Get().files
+                            ? engine::Platform::Files().FullPath(kSharedPicture)
+                            : std::nullopt)
+            lastGirlPath = full->string();
+        sharedPictureReady = SaveTexture(kSharedPicture, *texture);
+        handedOn = sharedPictureReady;
+    } else if (engine::NativeShare* plugin = engine::Platform::Get().share) {
+        plugin->SaveToGallery(*texture, SaveImageToGalleryFinished);
+    } else {
+        engine::Debug::LogError("No sharing plugin: the picture cannot be saved to the gallery");
+        handedOn = false;
+    }
+
+    texture.reset();
+    layers->UpdateProgress(0.9f);
+    if (saved) {
+        layers->ClearAvatar();
+        layers->LoadAvatar(false, AvatarFile::kAutoSave);
+    } else {
+        // Reloading an older save would lose the avatar on screen; it stays as it is.
+        engine::Debug::LogWarning("The automatic save failed: the avatar is not reloaded after the export");
+    }
+    layers->UpdateProgress(0.91f);
+    if (!handedOn) {
+        layers->UpdateProgress(1);
+        Toast(Keys::savefailed);
+    }
+}
+
+engine::Task TransparencyCapture::Share(Layers* layers, engine::Canvas* canvas, engine::GameObject* camera,
+                                        std::vector<Layer*> loadedParts) {
+    co_await Screenshot(layers, nullptr, nullptr, std::move(loadedParts), true);
+    if (sharedPictureReady) ShareImageAtPathUsingShareSheet();
+}
+
+bool TransparencyCapture::SaveTexture(const std::string& path, const engine::Texture2D& tex) {
+    if (!engine::Platform::Get().files) {
+        engine::Debug::LogError("No file store: the picture " + path + " is not written");
+        return false;
+    }
+    engine::FileStore& files = engine::Platform::Files();
+    const std::vector<uint8_t> png = engine::ImageCodec::EncodePng(tex, kPngCompression);
+    if (auto full = files.FullPath(path)) lastGirlPath = full->string();
+    engine::Debug::Log(lastGirlPath);
+    if (png.empty()) {
+        engine::Debug::LogError("The picture " + path + " could not be encoded");
+        return false;
+    }
+    if (engine::IoResult r = files.WriteBytes(path, png); !r) {
+        engine::Debug::LogError("The picture " + path + " was not written: " + r.error);
+        return false;
+    }
+    return true;
+}
+
+void TransparencyCapture::SaveImageToGalleryFinished(bool _saved) {
+    engine::NativeShare* share = engine::Platform::Get().share;
+    if (!_saved || !share) {
+        // A picture that did not reach the gallery must not be reported as saved.
+        engine::Debug::LogError("The picture was not saved to the gallery");
+        Progress(1);
+        Toast(Keys::savefailed);
+        return;
+    }
+    share->ShowAlert(Text(Keys::avatarsaved), Text(Keys::saved), "OK", OnButtonPressed);
+}
+
+void TransparencyCapture::OnButtonPressed(const std::string& _buttonPressed) {
+    Progress(1);
+}
+
+void TransparencyCapture::ShareImageAtPathUsingShareSheet() {
+    engine::NativeShare* share = engine::Platform::Get().share;
+    const std::string text = FormatText(Text(Keys::addtext), StorePageAddress());
+    Progress(0.92f);
+    const std::string file = lastGirlPath;
+    Progress(0.96f);
+    const engine::Vector2 popover = engine::Input::mousePosition();
+    Progress(1);
+    if (!share) {
+        engine::Debug::LogError("No sharing plugin: the share sheet cannot open");
+        return;
+    }
+    share->ShareFile(text, file, {}, popover, FinishedSharing);
+}
+
+void TransparencyCapture::FinishedSharing(bool completed) {}
+
+std::vector<engine::Color>& TransparencyCapture::colorize(std::vector<engine::Color>& pixels, engine::Color color) {
+    for (engine::Color& p : pixels) p = p * color;
+    return pixels;
+}
+
+std::vector<engine::Color>& TransparencyCapture::Merge(std::vector<engine::Color>& sourcePixels,
+                                                       const std::vector<engine::Color>& destinationPixels,
+                                                       int finishX, int finishY, int size) {
+    if (size <= 0 || sourcePixels.size() != static_cast<size_t>(kSide) * kSide) return sourcePixels;
+    // A picture array shorter than size x size has only its first rows.
+    const int64_t rows = std::min<int64_t>(size, static_cast<int64_t>(destinationPixels.size() / size));
+    const int64_t startX = int64_t{kSide} - size - finishX;
+    const int64_t startY = int64_t{kSide} - size - finishY;
+    size_t k = 0;
+    for (int64_t r = 0; r < rows; ++r) {
+        for (int64_t c = 0; c < size; ++c, ++k) {
+            const int64_t x = startX + c;
+            const int64_t y = startY + r;
+            // Every canvas pixel can be drawn, column 0 and row 0 included.
+            if (x < 0 || x >= kSide || y < 0 || y >= kSide) continue;
+            const engine::Color& p = destinationPixels[k];
+            engine::Color& canvas = sourcePixels[static_cast<size_t>(y * kSide + x)];
+            if (canvas.a == 0) {
+                canvas = p;
+                continue;
+            }
+            const float t = engine::Mathf::Clamp01(p.a);
+            canvas = engine::Color(canvas.r + (p.r - canvas.r) * t, canvas.g + (p.g - canvas.g) * t,
+                                   canvas.b + (p.b - canvas.b) * t, canvas.a + (p.a - canvas.a) * t);
+            canvas.a += p.a;
+        }
+    }
+    return sourcePixels;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Task.h"
+#include "platform/engine/Texture.h"
+
+class Layer;
+class Layers;
+
+namespace engine {
+class Canvas;
+class GameObject;
+}  // namespace engine
+
+// The compositor: rebuilds the avatar's stack of image elements in memory as
+// one 1024 x 1024 picture, merging every picture of every leaf layer in depth
+// order, each tinted with its colour, onto a transparent canvas. An export
+// hands the picture to the gallery; a share writes it to "shared-avatar.png"
+// and opens the share sheet with it.
+//
+// It is used through its static operations; the tasks run on the editor
+// controller. The component itself is put on the editor controller's object
+// by the first export and only keeps the plugin completions from reaching an
+// editor that is gone.
+class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
+  public:
+    // The editor of the export running or last run, for the completions.
+    static Layers* _layers;
+    // The last picture file written by SaveTexture; the share sheet attaches it.
+    static std::string lastGirlPath;
+    // The web host of the app store page that the share text links to.
+    static std::string storeHost;
+    // PNG compression level of exported and saved pictures (see the report in bench/).
+    static constexpr int kPngCompression = 1;
+    static constexpr const char* kSharedPicture = "shared-avatar.png";
+
+    // Composites the avatar and exports it (share false) or writes the shared
+    // picture (share true). `canvas` and `camera` are accepted for the scene's
+    // sake and not used: the picture is built from the layers, not the screen.
+    static engine::Task Screenshot(Layers* layers, engine::Canvas* canvas, engine::GameObject* camera,
+                                   std::vector<Layer*> loadedParts, bool share);
+    // Writes the shared picture, then opens the share sheet with it.
+    static engine::Task Share(Layers* layers, engine::Canvas* canvas, engine::GameObject* camera,
+                              std::vector<Layer*> loadedParts);
+    // Encodes `tex` as PNG and writes it to the data file `path` (replacing an
+    // earlier file); remembers the full path as the last written picture. False
+    // (and logged) when the picture did not reach the disk.
+    static bool SaveTexture(const std::string& path, const engine::Texture2D& tex);
+
+    // The colour-array forms of the compositor's two pixel rules. Pixels are
+    // colours, row by row from the bottom row.
+    // Multiplies every pixel by `color`, channel by channel; returns `pixels`.
+    static std::vector<engine::Color>& colorize(std::vector<engine::Color>& pixels, engine::Color color);
+    // Merges the `size` x `size` picture `destinationPixels` onto the 1024 x
+    // 1024 canvas `sourcePixels`, its right edge `finishX` pixels from the
+    // canvas's right edge and its top edge `finishY` pixels below the top;
+    // returns `sourcePixels`.
+    static std::vector<engine::Color>& Merge(std::vector<engine::Color>& sourcePixels,
+                                             const std::vector<engine::Color>& destinationPixels, int finishX,
+                                             int finishY, int size);
+
+    // The address of the app's store page.
+    static std::string StorePageAddress();
+
+  protected:
+    void OnDestroy() override;
+
+  private:
+    static void SaveImageToGalleryFinished(bool _saved);
+    static void OnButtonPressed(const std::string& _buttonPressed);
+    static void ShareImageAtPathUsingShareSheet();
+    static void FinishedSharing(bool completed);
+    // Shows a progress value on the export's editor, when it is still there.
+    static void Progress(float x);
+    // Puts the guard component on the editor's object.
+    static void Watch(Layers* layers);
+
+    // Whether the last share run wrote its picture, so that the share sheet opens.
+    static bool sharedPictureReady;
+};
