@@ -15,6 +15,10 @@
 namespace engine {
 namespace {
 
+// How long an await lasts when the script does not say: an export of a full
+// avatar takes well under this on the game clock.
+constexpr float kDefaultAwaitSeconds = 30;
+
 // Game time is compared with a little slack, as the clock is a sum of frame lengths.
 constexpr double kTimeSlack = 1e-9;
 
@@ -87,6 +91,17 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         c.op = Op::Wait;
         if (!(why = arity(1, "wait SECONDS")).empty() || !(why = numbers(1, 1)).empty()) return why;
         if (c.numbers[0] < 0) return "a wait cannot be negative";
+    } else if (name == "await" || name == "await-gone") {
+        c.op = name == "await" ? Op::Await : Op::AwaitGone;
+        if (args != 1 && args != 2) return "expected: " + name + " NAME [SECONDS]";
+        if (w[1].empty()) return "the object name is empty";
+        c.argument = w[1];
+        if (args == 2) {
+            if (!(why = numbers(2, 1)).empty()) return why;
+            if (c.numbers[0] < 0) return "a wait cannot be negative";
+        } else {
+            c.numbers.push_back(kDefaultAwaitSeconds);
+        }
     } else if (name == "tap") {
         c.op = Op::Tap;
         if (!(why = arity(2, "tap X Y")).empty()) return why;
@@ -232,6 +247,22 @@ bool ScriptDriver::Run(const Command& c) {
                 phase_ = 1;
             }
             return now >= startTime_ + c.numbers[0] - kTimeSlack;
+
+        case Op::Await:
+        case Op::AwaitGone: {
+            // Waits on the game clock, so a window and a headless run wait alike
+            // whatever their frame rates.
+            if (phase_ == 0) {
+                startTime_ = now;
+                phase_ = 1;
+            }
+            const bool visible = !SceneDump::FindVisibleObjects(engine, c.argument).empty();
+            if (visible == (c.op == Op::Await)) return true;
+            if (now >= startTime_ + c.numbers[0] - kTimeSlack)
+                return Fail(c, "\"" + c.argument + "\" is still " + (visible ? "visible" : "not visible") +
+                                   " after " + std::to_string(static_cast<int>(c.numbers[0])) + " s");
+            return false;
+        }
 
         case Op::Tap:
         case Op::TapObject:

@@ -18,6 +18,8 @@ class Host;
 //   wait SECONDS              game time
 //   tap X Y                   screen pixels, origin top left
 //   tap-object NAME [K]       centre of the K-th visible object of that name
+//   await NAME [SECONDS]      until an object of that name is visible (default 30 s)
+//   await-gone NAME [SECONDS] until none is visible; either fails at the limit
 //   drag X1 Y1 X2 Y2 SECONDS  press, move over SECONDS of game time, release
 //   key back|S                back is the Escape key
 //   resize W H
@@ -62,7 +64,7 @@ class ScriptDriver {
     // A script with a pick command fails at that line if this is unset.
     std::function<void(std::optional<std::string>)> onPick;
 
-    enum class Op { Wait, Tap, TapObject, Drag, Key, Resize, Drop, Pick, Shot, Dump, Quit };
+    enum class Op { Wait, Await, AwaitGone, Tap, TapObject, Drag, Key, Resize, Drop, Pick, Shot, Dump, Quit };
     struct Command {
         Op op;
         int line = 0;

@@ -189,12 +189,32 @@ TEST_F(ScriptDriverTest, WaitLastsItsGameTime) {
     EXPECT_DOUBLE_EQ(host.engine().time().time, 1.25);
 }
 
+// Awaits end as soon as their condition holds and fail, naming the line, when
+// it still does not hold at the limit.
+TEST_F(ScriptDriverTest, AwaitsEndOnTheirConditionOrFailAtTheLimit) {
+    GameObject* late = Box(root, "Late", {0, 0, 100, 100});
+    late->SetActive(false);
+    host.frameDt = 0.25f;
+    ASSERT_TRUE(driver.LoadText("await-gone Late 5\nwait 1\nawait Late 5\nawait-gone Late 0.5\n"));
+    for (int i = 0; i < 3; ++i) {
+        host.Step();
+        driver.Tick();
+    }
+    EXPECT_TRUE(driver.error().empty()) << driver.error();
+    late->SetActive(true);
+    const int frames = Play(host, driver);
+    EXPECT_NE(driver.error().find("line 4"), std::string::npos) << driver.error();
+    EXPECT_NE(driver.error().find("still visible"), std::string::npos) << driver.error();
+    EXPECT_LE(frames, 4);  // the await of the visible box costs nothing, the last one half a second
+}
+
 TEST_F(ScriptDriverTest, MalformedLinesFailAtLoadNamingTheLine) {
     int* button = AddButton(root, "Go", {0, 0, 400, 800});
     const std::vector<std::string> bad = {
         "tapp 10 20",      "tap 10",           "tap ten 20",   "wait -1",      "wait",     "key home",
         "resize 0 100",    "resize 10.5 100",  "shot out.jpg", "dump out.txt", "quit now", "tap-object Go x",
-        "tap-object \"Go", "tap-object Go -1", "drag 1 2 3 4", "drop",
+        "tap-object \"Go", "tap-object Go -1", "drag 1 2 3 4", "drop",     "await",    "await Go soon",
+        "await-gone Go -1",
     };
     for (const std::string& line : bad) {
         ScriptDriver d(host);
