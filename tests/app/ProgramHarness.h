@@ -1,0 +1,75 @@
+#pragma once
+
+// Runs the real program as a user would and reads what it leaves behind.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace programtest {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int status;
+    std::string output;
+};
+
+// `prefix` goes in front of the command, for example an xvfb-run call.
+inline ProgramRun RunProgram(const std::string& args, const std::string& prefix = "") {
+    std::string cmd = prefix + "'" + std::string(AVATAR_BINARY) + "' " + args + " 2>&1";
+    ProgramRun r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+inline bool HaveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+// The window backend under a virtual X display big enough for a portrait phone screen.
+inline const char* kXvfb = "xvfb-run -a -s '-screen 0 1280x1024x24' ";
+
+inline fs::path TempDir(const std::string& name) {
+    fs::path d = fs::temp_directory_path() / ("avatar-program-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+inline void WriteFile(const fs::path& p, const std::string& text) {
+    std::ofstream(p) << text;
+}
+
+inline nlohmann::json ReadJson(const fs::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+}
+
+// The same objects with the same rectangles, to a pixel. Colours and
+// animation phases may differ, since a window's clock is real.
+inline void ExpectSameLayout(const nlohmann::json& a, const nlohmann::json& b, const std::string& path) {
+    ASSERT_EQ(a.value("name", ""), b.value("name", "")) << path;
+    if (a.contains("rect")) {
+        for (const char* k : {"x", "y", "w", "h"})
+            EXPECT_NEAR(a["rect"][k].get<double>(), b["rect"][k].get<double>(), 1.0) << path << " " << k;
+    }
+    const auto& ac = a.contains("children") ? a["children"] : a["roots"];
+    const auto& bc = b.contains("children") ? b["children"] : b["roots"];
+    ASSERT_EQ(ac.size(), bc.size()) << path;
+    for (size_t i = 0; i < ac.size(); ++i) ExpectSameLayout(ac[i], bc[i], path + "/" + ac[i].value("name", ""));
+}
+
+}  // namespace programtest
