@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -109,7 +110,30 @@ std::optional<float> ColorComponent(const json& value) {
     return f;
 }
 
+// Whether a value holds at most `budget` values in all, itself included.
+// Counted without recursion and without walking past the budget, since a
+// document may nest lists as deep as its length allows.
+bool IsSmall(const json& value, size_t budget = 64) {
+    std::vector<const json*> pending{&value};
+    while (!pending.empty()) {
+        if (budget == 0) return false;
+        --budget;
+        const json* v = pending.back();
+        pending.pop_back();
+        if (!v->is_structured()) continue;
+        if (v->size() > budget) return false;
+        for (const json& child : *v) pending.push_back(&child);
+    }
+    return true;
+}
+
+// An unusable value as the log names it. Writing a value out recurses once
+// per level of nesting, so only small values are written out in full; a
+// larger list or object is summarised, however deep it goes.
 std::string Describe(const json& entry) {
+    if (!IsSmall(entry))
+        return entry.is_array() ? "a list of " + std::to_string(entry.size()) + " values"
+                                : "an object of " + std::to_string(entry.size()) + " members";
     std::string text = entry.dump(-1, ' ', true, json::error_handler_t::replace);
     if (text.size() > 80) text = text.substr(0, 77) + "...";
     return text;

@@ -172,7 +172,7 @@ class FilesTest : public ::testing::Test {
         // Every start gets a data folder of its own, so that a table of cases
         // run in one test never sees the files of the case before.
         ++runs;
-        store = std::make_unique<engine::ResourceStore>(assets.path());
+        store = std::make_unique<engine::ResourceStore>(packagedAssets.empty() ? assets.path() : packagedAssets);
         settings = std::make_unique<engine::Settings>(dataDir() / "settings.bin");
         files = std::make_unique<engine::FileStore>(dataDir());
         auto& platform = engine::Platform::Get();
@@ -197,6 +197,8 @@ class FilesTest : public ::testing::Test {
     std::filesystem::path DataFile(const std::string& name) const { return dataDir() / name; }
 
     AssetFolder assets;
+    // A built asset folder to start on instead of `assets`, when set.
+    std::filesystem::path packagedAssets;
     TempDir data;
     FakeShare share;
     std::unique_ptr<engine::ResourceStore> store;

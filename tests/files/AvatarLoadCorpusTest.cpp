@@ -1,0 +1,93 @@
+// The avatar documents kept for the load fuzzer, replayed on every test run,
+// and documents too large for it to find by itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FilesFixture.h"
+#include "files/AvatarFile.h"
+
+using filestest::FilesTest;
+using filestest::ReadText;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AvatarLoadCorpusTest : public FilesTest {
+  protected:
+    void StartEditor() {
+        assets.Text("xml/avatar.xml",
+                    "<parts>"
+                    "<l file='background' z='0'/>"
+                    "<l file='hair' z='30' multiselect='true' colorize='true'/>"
+                    "<l file='head' z='10' tag='skin' colorize='true'>"
+                    "<l file='ears' z='5' tag='skin'/><l file='face' z='12' tag='skin'/>"
+                    "</l>"
+                    "<l file='glasses' z='40' nullable='true'/>"
+                    "</parts>");
+        for (const char* t : {"background", "hair", "ears", "face", "glasses"}) assets.Parts(t, 3, 4);
+        Start();
+    }
+
+    // Loads `text` as a manual load does. A document refused as a whole must
+    // leave the avatar exactly as it was.
+    bool Apply(const std::string& text, const std::string& name) {
+        const std::string before = AvatarFile::BuildDocument(editor());
+        const bool applied = AvatarFile::ApplyDocument(editor(), text, name, /*manual=*/true);
+        if (!applied) {
+            EXPECT_EQ(AvatarFile::BuildDocument(editor()), before) << name;
+        }
+        Step();  // image elements taken off go at the end of the frame
+        return applied;
+    }
+};
+
+TEST_F(AvatarLoadCorpusTest, EveryKeptDocumentLoadsOrIsRefusedWhole) {
+    StartEditor();
+    const fs::path corpus = fs::path(AVATAR_SOURCE_DIR) / "fuzz" / "corpus" / "avatar";
+    std::vector<fs::path> documents;
+    for (const auto& entry : fs::directory_iterator(corpus)) documents.push_back(entry.path());
+    ASSERT_FALSE(documents.empty()) << corpus;
+    for (const fs::path& document : documents) {
+        SCOPED_TRACE(document.filename().string());
+        const bool applied = Apply(ReadText(document), document.stem().string());
+        if (document.filename().string().rfind("valid-", 0) == 0) {
+            EXPECT_TRUE(applied);
+        }
+    }
+}
+
+// Lists nested hundreds of thousands deep fit in a document of the size the
+// loader accepts; naming such an entry in the log must not recurse as deep.
+TEST_F(AvatarLoadCorpusTest, DeeplyNestedEntriesAreSkippedWithoutRecursing) {
+    StartEditor();
+    const size_t depth = 300000;
+    const std::string nest = std::string(depth, '[') + std::string(depth, ']');
+    const std::string objects = [&] {
+        std::string text;
+        for (size_t i = 0; i < depth / 8; ++i) text += "{\"a\":";
+        text += "1";
+        text += std::string(depth / 8, '}');
+        return text;
+    }();
+    const struct {
+        const char* name;
+        std::string document;
+    } cases[] = {
+        {"a part entry", "{\"parts\" : [" + nest + "]}"},
+        {"a part number", "{\"parts\" : [{\"title\" : \"hair\", \"parts\" : [" + nest + "]}]}"},
+        {"a colour entry", "{\"colors\" : [" + objects + "]}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.document.size(), AvatarFile::kMaxDocumentBytes);
+        engine::Debug::ClearLines();
+        EXPECT_TRUE(Apply(c.document, "deep"));
+        EXPECT_TRUE(engine::Debug::Contains("deep")) << "the skipped entry is logged";
+    }
+}
+
+}  // namespace
