@@ -6,6 +6,7 @@
 #include "browser/PointerController.h"
 #include "browser/TabViewController.h"
 #include "browser/TableViewController.h"
+#include "files/Screenshoter.h"
 #include "localisation/LocalizationUI.h"
 #include "model/Layers.h"
 #include "platform/Platform.h"
@@ -299,6 +300,9 @@ EditorScene BuildEditorScene(Engine& engine) {
     auto* chrome = canvas->CreateChild("editorChrome")->AddComponent<EditorChrome>();
     chrome->layers = layers;
     chrome->panels = {scene.UnlockPanel, scene.menuPanel};
+
+    // The developer's screen capture on the key S.
+    canvas->AddComponent<Screenshoter>();
 
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;

@@ -78,6 +78,8 @@ tap-object shareButton
 await-gone exporter
 wait 0.5
 dump DIR/shared.json
+key S
+wait 0.2
 quit
 )";
 
@@ -264,6 +266,10 @@ TEST(EditorFlow, EditExportShareAndComeBack) {
         << s.run.output;
     EXPECT_NE(s.run.output.find("/store/apps/details?id="), std::string::npos);
     EXPECT_FALSE(Active(Find(ReadJson(s.dir / "shared.json"), "exporter")));
+    bool captured = false;
+    for (const fs::path& file : Files(s.data))
+        captured |= file.filename().string().rfind("Screenshot", 0) == 0 && file.extension() == ".png";
+    EXPECT_TRUE(captured) << "the key S writes a screen capture";
 
     // The next start shows the same avatar; a turn to landscape puts it on the right.
     WriteFile(s.dir / "comeback.txt", WithDir(kComeBack, s.dir));
