@@ -39,8 +39,13 @@ inline bool HaveXvfb() {
     return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
 }
 
-// The window backend under a virtual X display big enough for a portrait phone screen.
-inline const char* kXvfb = "xvfb-run -a -s '-screen 0 1280x1024x24' ";
+// The window backend under a virtual X display big enough for a portrait phone
+// screen. The X, GL and D-Bus libraries that a window loads keep a few blocks
+// to the end, which the leak checker of a sanitizer build would count against
+// the program; window runs leave leak checking to the headless runs of the
+// same code.
+inline const char* kXvfb =
+    "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a -s '-screen 0 1280x1024x24' ";
 
 inline fs::path TempDir(const std::string& name) {
     fs::path d = fs::temp_directory_path() / ("avatar-program-" + name + "-" + std::to_string(getpid()));
