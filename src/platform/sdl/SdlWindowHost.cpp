@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/engine/Log.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -36,10 +38,20 @@ SdlWindowHost::SdlWindowHost(Engine& engine, int width, int height, const std::s
     };
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SyncSize();
-    last_ = std::chrono::steady_clock::now();
+    last_ = opened_ = nextFrame_ = std::chrono::steady_clock::now();
 }
 
 SdlWindowHost::~SdlWindowHost() {
+    if (!workMs_.empty()) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count();
+        std::vector<float> sorted = workMs_;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        char line[160];
+        std::snprintf(line, sizeof line, "Window: %zu frames in %.1f s (%.0f per second), median frame work %.2f ms",
+                      workMs_.size(), seconds, workMs_.size() / std::max(seconds, 1e-3),
+                      sorted[sorted.size() / 2]);
+        Debug::Log(line);
+    }
     if (engine_.renderer() == renderer_.get()) engine_.SetRenderer(nullptr);
     renderer_.reset();
     if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -110,13 +122,26 @@ void SdlWindowHost::PollEvents() {
 }
 
 bool SdlWindowHost::Step() {
+    using Clock = std::chrono::steady_clock;
+    // Where the display's refresh does not pace the presents (no vsync, a
+    // virtual display), frames are paced to 60 per second instead of spinning
+    // a core at hundreds of frames nobody sees.
+    // The frames keep to a fixed timeline, so a late wake-up is made up by the
+    // next wait instead of slowing every frame down.
+    constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+    nextFrame_ += kFramePeriod;
+    if (Clock::now() > nextFrame_ + kFramePeriod) nextFrame_ = Clock::now();  // fell behind: start afresh
+    std::this_thread::sleep_until(nextFrame_);
+    const auto start = Clock::now();
+    if (workMs_.empty()) opened_ = start;  // the report counts from the first frame
     PollEvents();
-    auto now = std::chrono::steady_clock::now();
-    float dt = std::chrono::duration<float>(now - last_).count();
-    last_ = now;
+    float dt = std::chrono::duration<float>(start - last_).count();
+    last_ = start;
     // A stall (a debugger, a dragged window) must not turn into one huge step.
     dt = std::clamp(dt, 0.0f, 0.1f);
     engine_.Frame(dt);
+    if (workMs_.size() < 1000000)
+        workMs_.push_back(std::chrono::duration<float, std::milli>(Clock::now() - start).count());
     return !closed_ && !engine_.application().quitRequested;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Host.h"
 
@@ -40,6 +41,10 @@ private:
     float pixelScale_ = 1;  // drawable pixels per window coordinate (high-DPI displays)
     bool closed_ = false;
     std::chrono::steady_clock::time_point last_;
+    // Frame pacing and the frame report written when the window closes.
+    std::chrono::steady_clock::time_point opened_;
+    std::chrono::steady_clock::time_point nextFrame_;
+    std::vector<float> workMs_;  // time each frame took before any pacing wait
 };
 
 }  // namespace engine
