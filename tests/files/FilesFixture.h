@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "files/RenderScene.h"
 #include "localisation/Local.h"
 #include "model/Layer.h"
@@ -28,23 +29,10 @@
 
 namespace filestest {
 
-// A fresh folder under the system's temporary directory, removed afterwards.
-class TempDir {
+// Each fixture's folders are named after it.
+class TempDir : public testsupport::TempDir {
   public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "avatar-files-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
+    TempDir() : testsupport::TempDir("files") {}
 };
 
 inline void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "model/Layer.h"
 #include "model/Layers.h"
 #include "platform/Platform.h"
@@ -24,23 +25,10 @@
 
 namespace modeltest {
 
-// A fresh folder under the system's temporary directory, removed afterwards.
-class TempDir {
+// Each fixture's folders are named after it.
+class TempDir : public testsupport::TempDir {
   public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "avatar-model-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
+    TempDir() : testsupport::TempDir("model") {}
 };
 
 // Records what the editor asks of the sharing plugin; a pick is answered by the test.

@@ -14,25 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
+
 namespace servicetest {
 
-// A fresh folder under the system's temporary directory, removed afterwards.
-class TempDir {
+// Each fixture's folders are named after it.
+class TempDir : public testsupport::TempDir {
   public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "avatar-services-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
+    TempDir() : testsupport::TempDir("services") {}
 };
 
 inline void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
