@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "browser/PointerController.h"
 #include "browser/TabViewController.h"
 #include "browser/TableCell.h"
@@ -30,23 +31,10 @@
 
 namespace browsertest {
 
-// A fresh folder under the system's temporary directory, removed afterwards.
-class TempFolder {
+// A temporary folder named after the browser tests.
+class TempFolder : public testsupport::TempDir {
   public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "avatar-browser-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
+    TempFolder() : testsupport::TempDir("browser") {}
 };
 
 // Writes a tiny PNG picture at `file`.
