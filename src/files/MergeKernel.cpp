@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The float rule blends a canvas channel C = c/255 towards the picture's
@@ -14,19 +18,6 @@ namespace {
 // exactly the float rule's byte.
 inline uint8_t RoundDiv255(int n) {
     return static_cast<uint8_t>((2 * n + 255) / 510);
-}
-
-inline uint64_t Load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-// The alpha bytes of two RGBA pixels in one word: byte 3 of each pixel,
-// wherever the machine's byte order puts it.
-inline uint64_t AlphaMask64() {
-    const uint8_t bytes[8] = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
-    return Load64(bytes);
 }
 
 // One picture pixel p onto one canvas pixel c.
@@ -54,6 +45,110 @@ inline void MergePixel(uint8_t* c, const uint8_t* p) {
     c[3] = n >= 255 * 255 ? 255 : RoundDiv255(n);
 }
 
+#if defined(__SSE2__)
+
+// Four pixels at a time (x86, so byte 3 of each little-endian word is the
+// alpha), in 16-bit lanes. Every channel, alpha included, becomes
+// round((c (255 - a) + p a) / 255) with a the picture's alpha; alpha then
+// gains a, saturating at 255. This is MergePixel's rule without its branches:
+// t = 0 and t = 1 fall out of the formula, and the alpha sum's rounding can be
+// split off because 255 a / 255 is a whole number. The products and their sum
+// stay within 255 x 255, so nothing overflows 16 bits, and there
+// ((n + 127) x 0x8081) >> 23 is exactly the nearest integer to n / 255.
+inline __m128i Blend4(__m128i c, __m128i p, __m128i alphaMask) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i bias = _mm_set1_epi16(127);
+    const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(0x8081));
+    auto blend2 = [&](__m128i c2, __m128i p2) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p2, 0xFF), 0xFF);
+        __m128i n = _mm_add_epi16(_mm_mullo_epi16(c2, _mm_sub_epi16(full, a)), _mm_mullo_epi16(p2, a));
+        return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(n, bias), reciprocal), 7);
+    };
+    const __m128i lo = blend2(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(p, zero));
+    const __m128i hi = blend2(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(p, zero));
+    const __m128i blended = _mm_adds_epu8(_mm_packus_epi16(lo, hi), _mm_and_si128(p, alphaMask));
+    // A fully transparent canvas pixel takes the picture's pixel as it is.
+    const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(c, alphaMask), zero);
+    return _mm_or_si128(_mm_and_si128(clear, p), _mm_andnot_si128(clear, blended));
+}
+
+inline __m128i Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(uint8_t* c, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c), v);
+}
+inline bool AllSet(__m128i mask) {
+    return _mm_movemask_epi8(mask) == 0xFFFF;
+}
+
+// Four pixels, with the cheap cases first: an opaque picture is a copy, and a
+// transparent one leaves an opaque canvas as it is.
+inline void Merge4(uint8_t* c, const uint8_t* picture, __m128i alphaMask) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p = Load(picture);
+    const __m128i pa = _mm_and_si128(p, alphaMask);
+    if (AllSet(_mm_cmpeq_epi32(pa, alphaMask))) {
+        Store(c, p);
+        return;
+    }
+    const __m128i cv = Load(c);
+    if (AllSet(_mm_cmpeq_epi32(pa, zero)) &&
+        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(cv, alphaMask), zero)) == 0)
+        return;
+    Store(c, Blend4(cv, p, alphaMask));
+}
+
+void MergeRow(uint8_t* canvas, const uint8_t* picture, int count) {
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    // Part pictures are mostly long runs of fully transparent or fully opaque
+    // pixels, so sixteen pixels are tested at once before any arithmetic.
+    for (; i + 16 <= count; i += 16) {
+        uint8_t* c = canvas + i * 4;
+        const uint8_t* p = picture + i * 4;
+        const __m128i p0 = Load(p), p1 = Load(p + 16), p2 = Load(p + 32), p3 = Load(p + 48);
+        const __m128i all = _mm_and_si128(_mm_and_si128(p0, p1), _mm_and_si128(p2, p3));
+        if (AllSet(_mm_cmpeq_epi32(_mm_and_si128(all, alphaMask), alphaMask))) {
+            Store(c, p0), Store(c + 16, p1), Store(c + 32, p2), Store(c + 48, p3);
+            continue;
+        }
+        const __m128i any = _mm_or_si128(_mm_or_si128(p0, p1), _mm_or_si128(p2, p3));
+        if (AllSet(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero))) {
+            // Transparent picture pixels only matter where the canvas is transparent too.
+            const __m128i ca = _mm_and_si128(
+                _mm_min_epu8(_mm_min_epu8(Load(c), Load(c + 16)), _mm_min_epu8(Load(c + 32), Load(c + 48))),
+                alphaMask);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(ca, zero)) == 0) continue;
+        }
+        // An edge: the blend is right for every pixel, and cheaper than a
+        // branch per four pixels that the processor cannot predict.
+        Store(c, Blend4(Load(c), p0, alphaMask));
+        Store(c + 16, Blend4(Load(c + 16), p1, alphaMask));
+        Store(c + 32, Blend4(Load(c + 32), p2, alphaMask));
+        Store(c + 48, Blend4(Load(c + 48), p3, alphaMask));
+    }
+    for (; i + 4 <= count; i += 4) Merge4(canvas + i * 4, picture + i * 4, alphaMask);
+    for (; i < count; ++i) MergePixel(canvas + i * 4, picture + i * 4);
+}
+
+#else
+
+inline uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// The alpha bytes of two RGBA pixels in one word: byte 3 of each pixel,
+// wherever the machine's byte order puts it.
+inline uint64_t AlphaMask64() {
+    const uint8_t bytes[8] = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
+    return Load64(bytes);
+}
+
 void MergeRow(uint8_t* canvas, const uint8_t* picture, int count) {
     const uint64_t alpha2 = AlphaMask64();
     int i = 0;
@@ -78,6 +173,8 @@ void MergeRow(uint8_t* canvas, const uint8_t* picture, int count) {
     }
     for (; i < count; ++i) MergePixel(canvas + i * 4, picture + i * 4);
 }
+
+#endif
 
 }  // namespace
 
