@@ -34,7 +34,12 @@ class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
     static std::string lastGirlPath;
     // The web host of the app store page that the share text links to.
     static std::string storeHost;
-    // PNG compression level of exported and saved pictures (see the report in bench/).
+    // PNG compression level of exported and saved pictures. With the encoder's
+    // choice of row filters, levels 1 to 3 cost the same on an avatar and
+    // differ by a few per cent in size, levels from 4 up take several times
+    // longer for a quarter to a third less, and on a photograph (a custom
+    // background) every level above 1 is slower still; bench/README.md has
+    // the figures.
     static constexpr int kPngCompression = 1;
     static constexpr const char* kSharedPicture = "shared-avatar.png";
 

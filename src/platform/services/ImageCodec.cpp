@@ -198,22 +198,68 @@ DecodedImage DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limit
     return {std::move(job.texture), {}};
 }
 
-bool RunPngEncode(PngJob& job, const Texture2D& texture, int compressionLevel) {
+// Writes `job.rows`, rows of `texture` top first, as one PNG; `filtered` lets
+// libpng pick a filter per row (its default), otherwise no row is filtered.
+bool RunPngEncode(PngJob& job, const Texture2D& texture, int compressionLevel, bool filtered) {
     if (setjmp(png_jmpbuf(job.png))) return false;
     const bool opaque = texture.format() == TextureFormat::RGB24;
     png_set_write_fn(job.png, &job, PngWrite, PngFlush);
     png_set_compression_level(job.png, std::clamp(compressionLevel, 0, 9));
+    if (!filtered) png_set_filter(job.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(job.png, job.info, static_cast<png_uint_32>(texture.width()),
-                 static_cast<png_uint_32>(texture.height()), 8,
+                 static_cast<png_uint_32>(job.rows.size()), 8,
                  opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(job.png, job.info);
     if (opaque) png_set_filler(job.png, 0, PNG_FILLER_AFTER);  // drops the stored alpha byte
-    job.rows.resize(static_cast<size_t>(texture.height()));
-    for (int y = 0; y < texture.height(); ++y) job.rows[y] = const_cast<png_bytep>(texture.RowTopDown(y));
     png_write_image(job.png, job.rows.data());
     png_write_end(job.png, nullptr);
     return true;
+}
+
+// Encodes the given rows of `texture` as one PNG; empty on failure, with the
+// reason in `error`.
+std::vector<uint8_t> EncodeRows(const Texture2D& texture, std::vector<png_bytep> rows, int compressionLevel,
+                                bool filtered, std::string& error) {
+    PngJob job;
+    job.rows = std::move(rows);
+    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, PngError, PngWarning);
+    if (job.png) job.info = png_create_info_struct(job.png);
+    const bool ok = job.info && RunPngEncode(job, texture, compressionLevel, filtered);
+    png_destroy_write_struct(&job.png, job.info ? &job.info : nullptr);
+    if (!ok) {
+        error = job.error.empty() ? "out of memory for the PNG encoder" : job.error;
+        return {};
+    }
+    return std::move(job.output);
+}
+
+// Flat-coloured art (the avatar's parts and backgrounds, and so the exported
+// avatar) compresses best with unfiltered rows, where zlib finds the repeated
+// pixels as they are, and skipping libpng's per-row filter search makes the
+// encoding several times faster; photographs need the filters (unfiltered they
+// come out half as large again). A trial on a few bands of rows spread over
+// the picture tells the two apart for a small share of the encoding's cost;
+// bands of consecutive rows keep the vertical likeness that filters use.
+bool PrefersRowFilters(const Texture2D& texture, int compressionLevel) {
+    constexpr int kBands = 4;
+    constexpr int kBandRows = 8;
+    const int height = texture.height();
+    std::vector<png_bytep> sample;
+    if (height <= kBands * kBandRows) {
+        for (int y = 0; y < height; ++y) sample.push_back(const_cast<png_bytep>(texture.RowTopDown(y)));
+    } else {
+        for (int band = 0; band < kBands; ++band) {
+            const int first = (2 * band + 1) * height / (2 * kBands) - kBandRows / 2;
+            for (int y = first; y < first + kBandRows; ++y)
+                sample.push_back(const_cast<png_bytep>(texture.RowTopDown(y)));
+        }
+    }
+    std::string error;
+    const size_t unfiltered = EncodeRows(texture, sample, compressionLevel, false, error).size();
+    const size_t filtered = EncodeRows(texture, std::move(sample), compressionLevel, true, error).size();
+    // A failed trial says nothing; the full encoding reports any failure.
+    return unfiltered == 0 || filtered < unfiltered;
 }
 
 // --- JPEG --------------------------------------------------------------------
@@ -347,17 +393,18 @@ DecodedImage ImageCodec::DecodeImage(std::span<const uint8_t> bytes, const Decod
 }
 
 std::vector<uint8_t> ImageCodec::EncodePng(const Texture2D& texture, int compressionLevel) {
-    PngJob job;
-    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, PngError, PngWarning);
-    if (job.png) job.info = png_create_info_struct(job.png);
-    bool ok = job.info && RunPngEncode(job, texture, compressionLevel);
-    png_destroy_write_struct(&job.png, job.info ? &job.info : nullptr);
-    if (!ok) {
+    std::vector<png_bytep> rows(static_cast<size_t>(std::max(texture.height(), 0)));
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = const_cast<png_bytep>(texture.RowTopDown(static_cast<int>(y)));
+    // An empty texture needs no trial: libpng refuses it either way.
+    const bool filtered =
+        texture.width() <= 0 || texture.height() <= 0 || PrefersRowFilters(texture, compressionLevel);
+    std::string error;
+    std::vector<uint8_t> png = EncodeRows(texture, std::move(rows), compressionLevel, filtered, error);
+    if (png.empty())
         Debug::LogError("PNG encoding of " + std::to_string(texture.width()) + " x " +
-                        std::to_string(texture.height()) + " texture failed: " + job.error);
-        return {};
-    }
-    return std::move(job.output);
+                        std::to_string(texture.height()) + " texture failed: " + error);
+    return png;
 }
 
 }  // namespace engine
