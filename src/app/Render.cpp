@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,16 +16,19 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "files/AvatarFile.h"
 #include "files/RenderScene.h"
 #include "files/TransparencyCapture.h"
+#include "model/Layer.h"
 #include "model/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/widgets/Image.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/plugins/NativeShare.h"
 #include "platform/services/AtomicFile.h"
@@ -137,6 +142,47 @@ fs::path BackgroundFileOf(const fs::path& avatar) {
     return bg;
 }
 
+// A batch run draws nothing, so none of the avatar's part pictures has been
+// decoded when the export asks for them, and it would decode them one after
+// another on the main thread. Decoding them all first, on several cores,
+// gives the export the same pictures in a fraction of the time. Each sprite
+// decodes on one thread only, and the main thread waits for all of them.
+void DecodePictures(const std::vector<Layer*>& layers) {
+    std::vector<engine::Sprite*> pending;
+    for (const Layer* layer : layers) {
+        if (!layer) continue;
+        for (const engine::Image* image : layer->GetImages())
+            if (image && image->sprite && !image->sprite->isLoaded()) pending.push_back(image->sprite.get());
+    }
+    std::sort(pending.begin(), pending.end(), std::less<engine::Sprite*>());
+    pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+    // The largest first, so that no thread is left with a big one at the end.
+    std::sort(pending.begin(), pending.end(), [](const engine::Sprite* a, const engine::Sprite* b) {
+        return a->rect().width * a->rect().height > b->rect().width * b->rect().height;
+    });
+    const size_t threads =
+        std::min<size_t>({pending.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    if (threads < 2) return;  // one picture decodes on demand as fast
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < pending.size(); i = next++) {
+            try {
+                pending[i]->texture();
+            } catch (const std::exception&) {
+                // Left undecoded: the export's own request tries again and reports it.
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer helpers than asked for: the ones running and this thread share the work.
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
 void PrintErrors() {
     for (const engine::LogLine& line : engine::Debug::Lines())
         if (line.level == engine::LogLevel::Error) std::fprintf(stderr, "%s\n", line.text.c_str());
@@ -205,6 +251,7 @@ int RunRender(const engine::CommandLine& o) {
             std::fprintf(stderr, "render: %s is not an avatar document\n", input.c_str());
             status = 2;
         } else {
+            DecodePictures(scene.layers->loadedParts);
             engine::TaskHandle task = scene.layers->StartCoroutine(TransparencyCapture::Screenshot(
                 scene.layers, nullptr, nullptr, scene.layers->loadedParts, false));
             for (int frame = 0; frame < kMaxFrames && (task.isRunning() || share.pending()); ++frame) {

@@ -117,10 +117,26 @@ void MergePiece(engine::Texture2D& canvas, const Piece& piece) {
         return;
     }
     // The tint works on a copy: the picture itself is shared with the screen.
-    std::vector<uint8_t> tinted(picture.data(), picture.data() + picture.byteSize());
-    MergeKernel::Colorize(tinted.data(), tinted.size() / 4, piece.color);
-    MergeKernel::Merge(canvas.data(), tinted.data(), picture.width(), picture.height(), piece.finishX,
-                       piece.finishY);
+    // The copy is made a band of rows at a time, each merged as a picture of
+    // its own placed that many rows lower, which gives the same canvas (rows
+    // merge independently) without a second picture-sized buffer: a band stays
+    // in the processor's cache between its tint and its merge.
+    constexpr int kBandRows = 32;
+    const int width = picture.width();
+    const int height = picture.height();
+    // Only the rows that land on the canvas (any offset from the size table is taken).
+    const int64_t finishY = piece.finishY;
+    const int firstRow = static_cast<int>(std::clamp<int64_t>(-finishY, 0, height));
+    const int endRow = static_cast<int>(std::clamp<int64_t>(kSide - finishY, firstRow, height));
+    std::vector<uint8_t> band(static_cast<size_t>(width) * std::min(kBandRows, endRow - firstRow) * 4);
+    for (int row = firstRow; row < endRow; row += kBandRows) {
+        const int rows = std::min(kBandRows, endRow - row);
+        const size_t bytes = static_cast<size_t>(width) * rows * 4;
+        std::copy_n(picture.RowTopDown(row), bytes, band.data());
+        MergeKernel::Colorize(band.data(), bytes / 4, piece.color);
+        MergeKernel::Merge(canvas.data(), band.data(), width, rows, piece.finishX,
+                           static_cast<int>(finishY + row));
+    }
 }
 
 void ReleaseUnusedAssets() {

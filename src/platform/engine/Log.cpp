@@ -1,6 +1,7 @@
 #include "platform/engine/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -15,6 +16,12 @@ bool& Echo() {
     static bool echo = true;
     return echo;
 }
+// Pictures may be decoded on worker threads (the batch renderer does), and a
+// decoder that fails logs the reason, so writers take turns.
+std::mutex& WriteLock() {
+    static std::mutex lock;
+    return lock;
+}
 }  // namespace
 
 void Debug::Log(const std::string& text) { Write(LogLevel::Info, text); }
@@ -22,6 +29,7 @@ void Debug::LogWarning(const std::string& text) { Write(LogLevel::Warning, text)
 void Debug::LogError(const std::string& text) { Write(LogLevel::Error, text); }
 
 void Debug::Write(LogLevel level, const std::string& text) {
+    std::lock_guard<std::mutex> hold(WriteLock());
     auto& lines = Store();
     if (lines.size() >= kMaxKeptLines) lines.erase(lines.begin(), lines.begin() + kMaxKeptLines / 2);
     lines.push_back({level, text});
