@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "files/MergeKernel.h"
 #include "files/TransparencyCapture.h"
 #include "platform/engine/Texture.h"
@@ -218,30 +219,10 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
-// Keeps the median of every benchmark for the ratio table at the end.
-class MedianReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> medians;  // microseconds
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Repetitions of the benchmarks take turns, so that a busy spell of the
-    // machine falls on all of them alike and the ratios stay fair; a flag on
-    // the command line still has the last word.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    benchsupport::InitializeInterleaved(argc, argv);
     if (!CheckAgreement()) return 1;
     std::printf("agreement with the colour rule: every byte combination and 24 random pictures\n");
 
@@ -264,7 +245,7 @@ int main(int argc, char** argv) {
                                                    std::string(picture)));
     for (benchmark::internal::Benchmark* b : all)
         b->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(15)->ReportAggregatesOnly(true);
-    MedianReporter reporter;
+    benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto floor = reporter.medians.find("memcpy_4MiB");

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/engine/Texture.h"
 #include "platform/services/ImageCodec.h"
 
@@ -150,28 +151,10 @@ void BM_Encode(benchmark::State& state, Filter filter, int level) {
     sizes[std::string(filter.name) + "/" + std::to_string(level)] = png.size();
 }
 
-class MedianReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> medians;  // milliseconds
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Repetitions of the benchmarks take turns, so that a busy spell of the
-    // machine falls on all of them alike and the ratios stay fair; a flag on
-    // the command line still has the last word.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    benchsupport::InitializeInterleaved(argc, argv);
     avatar = ExportedAvatar(argv[0]);
     if (!avatar) {
         std::fprintf(stderr, "png_bench: no exported avatar to encode (set AVATAR_EXPORT)\n");
@@ -185,7 +168,7 @@ int main(int argc, char** argv) {
                 ->Iterations(1)
                 ->Repetitions(11)
                 ->ReportAggregatesOnly(true);
-    MedianReporter reporter;
+    benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-8s", "level");
