@@ -14,7 +14,8 @@ namespace testsupport {
 class TempDir {
   public:
     explicit TempDir(const std::string& tag = "test") {
-        std::string pattern = (std::filesystem::temp_directory_path() / ("avatar-" + tag + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("avatar-" + tag + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempDir() {

@@ -67,7 +67,8 @@ class RenderShare : public engine::NativeShare {
         });
     }
     void SaveToGallery(const engine::Texture2D& texture, std::function<void(bool)> onFinished) override {
-        const std::vector<uint8_t> png = engine::ImageCodec::EncodePng(texture, TransparencyCapture::kPngCompression);
+        const std::vector<uint8_t> png =
+            engine::ImageCodec::EncodePng(texture, TransparencyCapture::kPngCompression);
         engine::IoResult result = png.empty() ? engine::IoResult::Failure("the picture could not be encoded")
                                               : engine::AtomicFile::Write(output_, png);
         if (!result) error = result.error;
@@ -246,7 +247,8 @@ int RunRender(const engine::CommandLine& o) {
         scene.layers->ClearAvatar();
         const bool loaded = copied && AvatarFile::ApplyDocument(*scene.layers, text, kSaveName, false);
         if (!copied) {
-            std::fprintf(stderr, "render: cannot copy the avatar into the data folder %s\n", data.path().c_str());
+            std::fprintf(stderr, "render: cannot copy the avatar into the data folder %s\n",
+                         data.path().c_str());
         } else if (!loaded) {
             std::fprintf(stderr, "render: %s is not an avatar document\n", input.c_str());
             status = 2;
@@ -261,11 +263,13 @@ int RunRender(const engine::CommandLine& o) {
             if (share.written) {
                 status = 0;
                 const double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-                std::printf("render: wrote %s (%d x %d) in %.1f ms\n", output.c_str(), share.width, share.height,
-                            ms);
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                        .count();
+                std::printf("render: wrote %s (%d x %d) in %.1f ms\n", output.c_str(), share.width,
+                            share.height, ms);
             } else {
-                for (const std::string& toast : share.toasts) std::fprintf(stderr, "render: %s\n", toast.c_str());
+                for (const std::string& toast : share.toasts)
+                    std::fprintf(stderr, "render: %s\n", toast.c_str());
                 if (!share.error.empty()) std::fprintf(stderr, "render: %s\n", share.error.c_str());
                 PrintErrors();
                 std::fprintf(stderr, "render: no picture was written\n");

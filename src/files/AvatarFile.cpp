@@ -92,7 +92,8 @@ std::optional<int32_t> PartNumber(const json& value) {
     }
     if (value.is_number_float()) {
         const double d = value.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && d >= static_cast<double>(lo) && d <= static_cast<double>(hi))
+        if (std::isfinite(d) && d == std::floor(d) && d >= static_cast<double>(lo) &&
+            d <= static_cast<double>(hi))
             return static_cast<int32_t>(d);
     }
     return std::nullopt;
@@ -320,7 +321,8 @@ engine::Task AvatarFile::SaveAvatarImage(Layers* layers, std::string path) {
     shot.reset();
     co_await engine::EndOfFrame();
 
-    const std::vector<uint8_t> png = engine::ImageCodec::EncodePng(preview, TransparencyCapture::kPngCompression);
+    const std::vector<uint8_t> png =
+        engine::ImageCodec::EncodePng(preview, TransparencyCapture::kPngCompression);
     co_await engine::EndOfFrame();
 
     if (png.empty() || !engine::Platform::Get().files) {
@@ -360,7 +362,8 @@ void AvatarFile::LoadAvatar(Layers& layers, bool manual, const std::string& file
     ApplyDocument(layers, *text, file, manual);
 }
 
-bool AvatarFile::ApplyDocument(Layers& layers, const std::string& text, const std::string& file, bool manual) {
+bool AvatarFile::ApplyDocument(Layers& layers, const std::string& text, const std::string& file,
+                               bool manual) {
     // The whole text is read before anything changes, so that a damaged file
     // leaves the avatar as it is instead of half loaded.
     json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -394,8 +397,8 @@ bool AvatarFile::ApplyDocument(Layers& layers, const std::string& text, const st
             std::string why;
             const auto numbers = EntryParts(entry, why);
             if (!numbers) {
-                engine::Debug::LogWarning("The avatar " + file + " has an unusable entry for \"" + layerTitle +
-                                          "\": " + why + "; it is skipped");
+                engine::Debug::LogWarning("The avatar " + file + " has an unusable entry for \"" +
+                                          layerTitle + "\": " + why + "; it is skipped");
                 continue;
             }
             for (int32_t v : *numbers) {

@@ -197,7 +197,8 @@ void MergeKernel::Merge(uint8_t* canvas, const uint8_t* picture, int width, int 
     }
 }
 
-void MergeKernel::Merge(engine::Texture2D& canvas, const engine::Texture2D& picture, int finishX, int finishY) {
+void MergeKernel::Merge(engine::Texture2D& canvas, const engine::Texture2D& picture, int finishX,
+                        int finishY) {
     if (canvas.width() != kSide || canvas.height() != kSide) return;
     Merge(canvas.data(), picture.data(), picture.width(), picture.height(), finishX, finishY);
 }

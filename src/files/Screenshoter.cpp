@@ -30,7 +30,8 @@ engine::Task Screenshoter::Capture(Screenshoter* self) {
         co_return;
     }
     engine::TexturePtr screen = renderer->ReadPixels(0, 0, e->screenWidth, e->screenHeight);
-    const std::vector<uint8_t> png = engine::ImageCodec::EncodePng(*screen, TransparencyCapture::kPngCompression);
+    const std::vector<uint8_t> png =
+        engine::ImageCodec::EncodePng(*screen, TransparencyCapture::kPngCompression);
     if (png.empty()) co_return;  // the codec has logged why
     if (engine::IoResult r = engine::Platform::Files().WriteBytes(name, png); !r) {
         engine::Debug::LogError("The screen capture " + name + " was not written: " + r.error);

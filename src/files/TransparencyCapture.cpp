@@ -164,8 +164,9 @@ std::string TransparencyCapture::StorePageAddress() {
     return "https://" + storeHost + "/store/apps/details?id=" + engine::Application::identifier();
 }
 
-engine::Task TransparencyCapture::Screenshot(Layers* layers, engine::Canvas* canvas, engine::GameObject* camera,
-                                             std::vector<Layer*> loadedParts, bool share) {
+engine::Task TransparencyCapture::Screenshot(Layers* layers, engine::Canvas* canvas,
+                                             engine::GameObject* camera, std::vector<Layer*> loadedParts,
+                                             bool share) {
     _layers = layers;
     Watch(layers);
     if (share) sharedPictureReady = false;
@@ -220,9 +221,8 @@ engine::Task TransparencyCapture::Screenshot(Layers* layers, engine::Canvas* can
 
     bool handedOn = true;
     if (share) {
-        if (auto full = engine::Platform::Get().files
-                            ? engine::Platform::Files().FullPath(kSharedPicture)
-                            : std::nullopt)
+        if (auto full = engine::Platform::Get().files ? engine::Platform::Files().FullPath(kSharedPicture)
+                                                      : std::nullopt)
             lastGirlPath = full->string();
         sharedPictureReady = SaveTexture(kSharedPicture, *texture);
         handedOn = sharedPictureReady;
@@ -308,7 +308,8 @@ void TransparencyCapture::ShareImageAtPathUsingShareSheet() {
 
 void TransparencyCapture::FinishedSharing(bool completed) {}
 
-std::vector<engine::Color>& TransparencyCapture::colorize(std::vector<engine::Color>& pixels, engine::Color color) {
+std::vector<engine::Color>& TransparencyCapture::colorize(std::vector<engine::Color>& pixels,
+                                                          engine::Color color) {
     for (engine::Color& p : pixels) p = p * color;
     return pixels;
 }

@@ -261,8 +261,9 @@ TEST(EditorFlow, EditExportShareAndComeBack) {
     EXPECT_LT(MeanDifference(*picture, *TopSquare(*screen)), 6.0);
     EXPECT_EQ(std::vector<uint8_t>(picture->data(), picture->data() + picture->byteSize()),
               std::vector<uint8_t>(shared->data(), shared->data() + shared->byteSize()));
-    EXPECT_NE(s.run.output.find("Share sheet: " + (s.data / "shared-avatar.png").string() + " with the text: "),
-              std::string::npos)
+    EXPECT_NE(
+        s.run.output.find("Share sheet: " + (s.data / "shared-avatar.png").string() + " with the text: "),
+        std::string::npos)
         << s.run.output;
     EXPECT_NE(s.run.output.find("/store/apps/details?id="), std::string::npos);
     EXPECT_FALSE(Active(Find(ReadJson(s.dir / "shared.json"), "exporter")));
@@ -273,8 +274,8 @@ TEST(EditorFlow, EditExportShareAndComeBack) {
 
     // The next start shows the same avatar; a turn to landscape puts it on the right.
     WriteFile(s.dir / "comeback.txt", WithDir(kComeBack, s.dir));
-    ProgramRun again = RunProgram("--headless --screen 540x960 --data-dir '" + s.data.string() + "' --script '" +
-                                  (s.dir / "comeback.txt").string() + "'");
+    ProgramRun again = RunProgram("--headless --screen 540x960 --data-dir '" + s.data.string() +
+                                  "' --script '" + (s.dir / "comeback.txt").string() + "'");
     ASSERT_EQ(again.status, 0) << again.output;
     const json restarted = ReadJson(s.dir / "restarted.json");
     EXPECT_EQ(Avatar(restarted), Avatar(ReadJson(s.dir / "shared.json")));

@@ -74,7 +74,8 @@ inline void ExpectSameLayout(const nlohmann::json& a, const nlohmann::json& b, c
     const auto& ac = a.contains("children") ? a["children"] : a["roots"];
     const auto& bc = b.contains("children") ? b["children"] : b["roots"];
     ASSERT_EQ(ac.size(), bc.size()) << path;
-    for (size_t i = 0; i < ac.size(); ++i) ExpectSameLayout(ac[i], bc[i], path + "/" + ac[i].value("name", ""));
+    for (size_t i = 0; i < ac.size(); ++i)
+        ExpectSameLayout(ac[i], bc[i], path + "/" + ac[i].value("name", ""));
 }
 
 }  // namespace programtest

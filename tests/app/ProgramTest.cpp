@@ -10,8 +10,8 @@ TEST(Program, HeadlessScriptTakesShotsAndDumps) {
     fs::path dir = TempDir("headless");
     WriteFile(dir / "script.txt", "wait 0.2\nshot " + (dir / "shot.png").string() + "\ndump " +
                                       (dir / "scene.json").string() + "\nquit\n");
-    ProgramRun r = RunProgram("--headless --screen 540x960 --data-dir '" + (dir / "data").string() + "' --script '" +
-                       (dir / "script.txt").string() + "'");
+    ProgramRun r = RunProgram("--headless --screen 540x960 --data-dir '" + (dir / "data").string() +
+                              "' --script '" + (dir / "script.txt").string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_GT(fs::file_size(dir / "shot.png"), 1000u);
     nlohmann::json scene = ReadJson(dir / "scene.json");
@@ -28,7 +28,7 @@ TEST(Program, BadCommandLineAndBadScriptFailWithAMessage) {
     fs::path dir = TempDir("badscript");
     WriteFile(dir / "script.txt", "wait 0.1\ntapp 1 2\n");
     ProgramRun r = RunProgram("--headless --data-dir '" + (dir / "data").string() + "' --script '" +
-                       (dir / "script.txt").string() + "'");
+                              (dir / "script.txt").string() + "'");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
 }
@@ -49,11 +49,11 @@ TEST(Program, WindowUnderXvfbLaysOutLikeHeadless) {
     WriteFile(dir / "window.txt", script("window"));
     WriteFile(dir / "headless.txt", script("headless"));
     ProgramRun w = RunProgram("--screen 540x960 --data-dir '" + (dir / "wdata").string() + "' --script '" +
-                           (dir / "window.txt").string() + "'",
-                       kXvfb);
+                                  (dir / "window.txt").string() + "'",
+                              kXvfb);
     ASSERT_EQ(w.status, 0) << w.output;
-    ProgramRun h = RunProgram("--headless --screen 540x960 --data-dir '" + (dir / "hdata").string() + "' --script '" +
-                       (dir / "headless.txt").string() + "'");
+    ProgramRun h = RunProgram("--headless --screen 540x960 --data-dir '" + (dir / "hdata").string() +
+                              "' --script '" + (dir / "headless.txt").string() + "'");
     ASSERT_EQ(h.status, 0) << h.output;
     nlohmann::json a = ReadJson(dir / "window.json"), b = ReadJson(dir / "headless.json");
     EXPECT_EQ(a["screen"], b["screen"]);

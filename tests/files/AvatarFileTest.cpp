@@ -118,9 +118,18 @@ TEST_F(AvatarFileTest, DocumentsAreWrittenByteForByte) {
 
 TEST(InvariantNumberTest, GeneralFormatWithSevenDigits) {
     const std::pair<float, const char*> cases[] = {
-        {1, "1"},           {0.5f, "0.5"},         {1 / 255.0f, "0.003921569"}, {0.00001f, "1E-05"},
-        {0.0001f, "0.0001"}, {0, "0"},             {-0.0f, "0"},                {0.1234567f, "0.1234567"},
-        {1234567, "1234567"}, {12345678, "1.234568E+07"}, {-0.25f, "-0.25"},    {NAN, "0"},
+        {1, "1"},
+        {0.5f, "0.5"},
+        {1 / 255.0f, "0.003921569"},
+        {0.00001f, "1E-05"},
+        {0.0001f, "0.0001"},
+        {0, "0"},
+        {-0.0f, "0"},
+        {0.1234567f, "0.1234567"},
+        {1234567, "1234567"},
+        {12345678, "1.234568E+07"},
+        {-0.25f, "-0.25"},
+        {NAN, "0"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(InvariantNumber::Format(value), text) << value;
 }
@@ -148,7 +157,7 @@ TEST_F(AvatarFileTest, AutomaticAndSlotSaves) {
 TEST_F(AvatarFileTest, FailedWritesKeepTheEarlierSave) {
     struct Case {
         const char* name;
-        std::string save;    // "" is the automatic save
+        std::string save;     // "" is the automatic save
         std::string blocked;  // the file whose write fails (a background picture is staged first)
         std::vector<std::string> toasts;
     };
@@ -226,7 +235,7 @@ struct LoadCase {
     Parts background;  // after the manual load
     Parts hair;
     engine::Color eyes;
-    bool loaded;  // the toast came
+    bool loaded;         // the toast came
     bool logged = true;  // what was refused is named in the log
 };
 
@@ -240,25 +249,51 @@ TEST_F(AvatarFileTest, DamagedDocumentsLoadWhatMakesSense) {
         {"an entry without a title",
          "{\"parts\" : [{\"parts\" : [3]}, 7, {\"title\" : 5, \"parts\" : [1]}, "
          "{\"title\" : \"background\", \"parts\" : [4]}], \"colors\" : []}",
-         {4}, {}, white, true},
+         {4},
+         {},
+         white,
+         true},
         {"a layer this catalogue lacks",
-         "{\"parts\" : [{\"title\" : \"wings\", \"parts\" : [1]}, {\"title\" : \"hair\", \"parts\" : [3, 6]}]}",
-         {2}, {3, 6}, white, true, false},
+         "{\"parts\" : [{\"title\" : \"wings\", \"parts\" : [1]}, {\"title\" : \"hair\", \"parts\" : [3, "
+         "6]}]}",
+         {2},
+         {3, 6},
+         white,
+         true,
+         false},
         {"unusable part numbers skip their entry",
-         "{\"parts\" : [{\"title\" : \"hair\", \"parts\" : [3, 1e10]}, {\"title\" : \"glasses\", \"parts\" : [2.5]},"
-         " {\"title\" : \"background\", \"parts\" : [\"5\"]}, {\"title\" : \"eyes\", \"parts\" : [4.0, -1]}]}",
-         {2}, {}, white, true},
-        {"a part list that is not a list", "{\"parts\" : [{\"title\" : \"background\", \"parts\" : 4}]}", {2}, {},
-         white, true},
+         "{\"parts\" : [{\"title\" : \"hair\", \"parts\" : [3, 1e10]}, {\"title\" : \"glasses\", \"parts\" : "
+         "[2.5]},"
+         " {\"title\" : \"background\", \"parts\" : [\"5\"]}, {\"title\" : \"eyes\", \"parts\" : [4.0, "
+         "-1]}]}",
+         {2},
+         {},
+         white,
+         true},
+        {"a part list that is not a list",
+         "{\"parts\" : [{\"title\" : \"background\", \"parts\" : 4}]}",
+         {2},
+         {},
+         white,
+         true},
         {"colours with too few or unusable numbers",
-         "{\"colors\" : [{\"tag\" : \"eyes\", \"color\" : [0, 0, 1]}, {\"tag\" : \"eyes\", \"color\" : [2, 0, 0, 1]},"
-         " {\"tag\" : \"eyes\", \"color\" : [-0.5, 0, 0, 1]}, {\"tag\" : \"eyes\", \"color\" : [0, \"1\", 0, 1]},"
+         "{\"colors\" : [{\"tag\" : \"eyes\", \"color\" : [0, 0, 1]}, {\"tag\" : \"eyes\", \"color\" : [2, "
+         "0, 0, 1]},"
+         " {\"tag\" : \"eyes\", \"color\" : [-0.5, 0, 0, 1]}, {\"tag\" : \"eyes\", \"color\" : [0, \"1\", 0, "
+         "1]},"
          " {\"color\" : [0, 1, 0, 1]}, {\"tag\" : \"eyes\", \"color\" : [0, 0, 1, 1]},"
          " {\"tag\" : \"eyes\", \"color\" : [1e300, 0, 0, 1]}]}",
-         {2}, {}, kBlue, true},
+         {2},
+         {},
+         kBlue,
+         true},
         {"one section broken, the other loads",
-         "{\"parts\" : {\"title\" : \"background\"}, \"colors\" : [{\"tag\" : \"eyes\", \"color\" : [0, 1, 0, 1]}]}",
-         {2}, {}, kGreen, true},
+         "{\"parts\" : {\"title\" : \"background\"}, \"colors\" : [{\"tag\" : \"eyes\", \"color\" : [0, 1, "
+         "0, 1]}]}",
+         {2},
+         {},
+         kGreen,
+         true},
     };
     StartWith(kCatalogue);
     for (const LoadCase& c : cases) {
@@ -323,7 +358,8 @@ TEST_F(AvatarFileTest, ColoursSurviveEveryLocaleStyle) {
         std::snprintf(decimal, sizeof decimal, "%.1f", 0.5);
         std::ostringstream stream;
         stream << 0.5;
-        std::printf("[   INFO   ] %s: one half is %s in C and %s in C++\n", style.name, decimal, stream.str().c_str());
+        std::printf("[   INFO   ] %s: one half is %s in C and %s in C++\n", style.name, decimal,
+                    stream.str().c_str());
 
         editor().changeColor("eyes", colors[0]);
         editor().changeColor("hair", colors[1]);
@@ -351,7 +387,8 @@ TEST_F(AvatarFileTest, CustomBackgroundRoundTripAndMissingPicture) {
     StartWith(kCatalogue);
     auto picture = std::make_shared<engine::Texture2D>(1024, 1024, engine::TextureFormat::RGB24);
     for (int y = 0; y < 1024; y += 7)
-        for (int x = 0; x < 1024; x += 5) picture->SetPixel(x, y, engine::Color::FromBytes(x & 255, y & 255, 9));
+        for (int x = 0; x < 1024; x += 5)
+            picture->SetPixel(x, y, engine::Color::FromBytes(x & 255, y & 255, 9));
     ASSERT_TRUE(L("background").SetCustomImage(picture));
     Save("slot1");
     EXPECT_NE(Saved("slot1").find("[-2147483648]"), std::string::npos);

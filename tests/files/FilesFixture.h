@@ -106,14 +106,16 @@ class AssetFolder {
         WriteBytes(path() / (resource + ".png"), engine::ImageCodec::EncodePng(texture, 1));
     }
     // A one-colour picture.
-    void Png(const std::string& resource, int width, int height, engine::Color color = engine::Color::white()) const {
+    void Png(const std::string& resource, int width, int height,
+             engine::Color color = engine::Color::white()) const {
         engine::Texture2D texture(width, height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) texture.SetPixel(x, y, color);
         Picture(resource, texture);
     }
     // Previews p/title_0 .. p/title_{count-1} and part images of the given size.
-    void Parts(const std::string& title, int count, int side = 8, engine::Color color = engine::Color::white()) const {
+    void Parts(const std::string& title, int count, int side = 8,
+               engine::Color color = engine::Color::white()) const {
         for (int n = 0; n < count; ++n) {
             Png("p/" + title + "_" + std::to_string(n), 2, 2);
             Png("images/" + title + "_" + std::to_string(n), side, side, color);
@@ -160,7 +162,8 @@ class FilesTest : public ::testing::Test {
         // Every start gets a data folder of its own, so that a table of cases
         // run in one test never sees the files of the case before.
         ++runs;
-        store = std::make_unique<engine::ResourceStore>(packagedAssets.empty() ? assets.path() : packagedAssets);
+        store =
+            std::make_unique<engine::ResourceStore>(packagedAssets.empty() ? assets.path() : packagedAssets);
         settings = std::make_unique<engine::Settings>(dataDir() / "settings.bin");
         files = std::make_unique<engine::FileStore>(dataDir());
         auto& platform = engine::Platform::Get();

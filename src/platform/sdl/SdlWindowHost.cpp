@@ -13,7 +13,8 @@
 
 namespace engine {
 
-SdlWindowHost::SdlWindowHost(Engine& engine, int width, int height, const std::string& title) : engine_(engine) {
+SdlWindowHost::SdlWindowHost(Engine& engine, int width, int height, const std::string& title)
+    : engine_(engine) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("Could not open a window: ") + SDL_GetError());
     if (width <= 0 || height <= 0) {
@@ -26,8 +27,8 @@ SdlWindowHost::SdlWindowHost(Engine& engine, int width, int height, const std::s
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) throw std::runtime_error(std::string("Could not open a window: ") + SDL_GetError());
-    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                               SDL_RENDERER_TARGETTEXTURE);
+    sdl_ = SDL_CreateRenderer(
+        window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_) throw std::runtime_error(std::string("Could not create a renderer: ") + SDL_GetError());
     renderer_ = std::make_unique<SdlRenderer>(sdl_, true);
@@ -43,13 +44,14 @@ SdlWindowHost::SdlWindowHost(Engine& engine, int width, int height, const std::s
 
 SdlWindowHost::~SdlWindowHost() {
     if (!workMs_.empty()) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count();
         std::vector<float> sorted = workMs_;
         std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
         char line[160];
-        std::snprintf(line, sizeof line, "Window: %zu frames in %.1f s (%.0f per second), median frame work %.2f ms",
-                      workMs_.size(), seconds, workMs_.size() / std::max(seconds, 1e-3),
-                      sorted[sorted.size() / 2]);
+        std::snprintf(
+            line, sizeof line, "Window: %zu frames in %.1f s (%.0f per second), median frame work %.2f ms",
+            workMs_.size(), seconds, workMs_.size() / std::max(seconds, 1e-3), sorted[sorted.size() / 2]);
         Debug::Log(line);
     }
     if (engine_.renderer() == renderer_.get()) engine_.SetRenderer(nullptr);
@@ -77,7 +79,9 @@ void SdlWindowHost::PollEvents() {
     InputState& in = engine_.input();
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: closed_ = true; break;
+            case SDL_QUIT:
+                closed_ = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncSize();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.Pause();
@@ -103,12 +107,18 @@ void SdlWindowHost::PollEvents() {
             }
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.QueueKeyDown(KeyCode::Escape);
-                else if (e.key.keysym.sym == SDLK_s) in.QueueKeyDown(KeyCode::S);
-                else if (e.key.keysym.sym == SDLK_RETURN) in.QueueKeyDown(KeyCode::Return);
-                else if (e.key.keysym.sym == SDLK_BACKSPACE) in.QueueKeyDown(KeyCode::Backspace);
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                    in.QueueKeyDown(KeyCode::Escape);
+                else if (e.key.keysym.sym == SDLK_s)
+                    in.QueueKeyDown(KeyCode::S);
+                else if (e.key.keysym.sym == SDLK_RETURN)
+                    in.QueueKeyDown(KeyCode::Return);
+                else if (e.key.keysym.sym == SDLK_BACKSPACE)
+                    in.QueueKeyDown(KeyCode::Backspace);
                 break;
-            case SDL_TEXTINPUT: in.QueueText(e.text.text); break;
+            case SDL_TEXTINPUT:
+                in.QueueText(e.text.text);
+                break;
             case SDL_DROPFILE:
                 if (e.drop.file) {
                     std::string path = e.drop.file;
@@ -116,7 +126,8 @@ void SdlWindowHost::PollEvents() {
                     onFileDropped.Invoke(path);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -18,7 +18,7 @@ class SdlRenderer;
 // a resize changes the screen size the code sees (and so the orientation), and
 // dropped files are reported through onFileDropped. The clock is real.
 class SdlWindowHost : public Host {
-public:
+  public:
     // width/height 0: a portrait window that fits the display.
     SdlWindowHost(Engine& engine, int width, int height, const std::string& title);
     ~SdlWindowHost() override;
@@ -29,7 +29,7 @@ public:
     TexturePtr CaptureScreen() override;
     bool isHeadless() const override { return false; }
 
-private:
+  private:
     void PollEvents();
     void SyncSize();
     Vector2 ToWorld(int x, int y) const;

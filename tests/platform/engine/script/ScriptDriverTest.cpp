@@ -211,10 +211,10 @@ TEST_F(ScriptDriverTest, AwaitsEndOnTheirConditionOrFailAtTheLimit) {
 TEST_F(ScriptDriverTest, MalformedLinesFailAtLoadNamingTheLine) {
     int* button = AddButton(root, "Go", {0, 0, 400, 800});
     const std::vector<std::string> bad = {
-        "tapp 10 20",      "tap 10",           "tap ten 20",   "wait -1",      "wait",     "key home",
-        "resize 0 100",    "resize 10.5 100",  "shot out.jpg", "dump out.txt", "quit now", "tap-object Go x",
-        "tap-object \"Go", "tap-object Go -1", "drag 1 2 3 4", "drop",     "await",    "await Go soon",
-        "await-gone Go -1",
+        "tapp 10 20", "tap 10",          "tap ten 20",      "wait -1",          "wait",
+        "key home",   "resize 0 100",    "resize 10.5 100", "shot out.jpg",     "dump out.txt",
+        "quit now",   "tap-object Go x", "tap-object \"Go", "tap-object Go -1", "drag 1 2 3 4",
+        "drop",       "await",           "await Go soon",   "await-gone Go -1",
     };
     for (const std::string& line : bad) {
         ScriptDriver d(host);
