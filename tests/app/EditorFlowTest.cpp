@@ -85,6 +85,9 @@ quit
 
 const char* const kComeBack = R"(wait 0.5
 dump DIR/restarted.json
+drop DIR/picture.png
+wait 0.3
+dump DIR/dropped.json
 resize 960 540
 wait 0.5
 dump DIR/landscape.json
@@ -279,6 +282,11 @@ TEST(EditorFlow, EditExportShareAndComeBack) {
     ASSERT_EQ(again.status, 0) << again.output;
     const json restarted = ReadJson(s.dir / "restarted.json");
     EXPECT_EQ(Avatar(restarted), Avatar(ReadJson(s.dir / "shared.json")));
+    // A picture dropped on the window becomes the background.
+    const std::vector<Piece> dropped = Avatar(ReadJson(s.dir / "dropped.json"));
+    ASSERT_EQ(Of(dropped, "background").size(), 1u);
+    EXPECT_EQ(Of(dropped, "background")[0].sprite.rfind("background_", 0), std::string::npos)
+        << Of(dropped, "background")[0].sprite;
     const json landscape = ReadJson(s.dir / "landscape.json");
     const json* avatar = Find(landscape, "Layers");
     const json* browser = Find(landscape, "tabViewController");
@@ -286,7 +294,7 @@ TEST(EditorFlow, EditExportShareAndComeBack) {
     EXPECT_NEAR((*avatar)["rect"]["x"].get<double>(), 420, 1);
     EXPECT_NEAR((*avatar)["rect"]["w"].get<double>(), 540, 1);
     EXPECT_LE((*browser)["rect"]["x"].get<double>() + (*browser)["rect"]["w"].get<double>(), 421);
-    EXPECT_EQ(Avatar(landscape), Avatar(restarted));
+    EXPECT_EQ(Avatar(landscape), dropped);
     ExpectSameLayout(ReadJson(s.dir / "portrait.json"), restarted, "");
 }
 
