@@ -15,7 +15,7 @@ export const PART_PALETTE = {
 // Tab icons: the plain icon is a light outline drawing, the filled one is the
 // selected look with an accent fill on a soft badge.
 export const ICON_PALETTES = {
-  plain: { ink: '#7a7a7a', light: '#ffffff', shade: '#ececec', brow: '#7a7a7a' },
+  plain: { ink: '#5e5e5e', light: '#ffffff', shade: '#d8d8d8', brow: '#5e5e5e' },
   fill: { ink: '#2d2d2d', light: '#ff8a6b', shade: '#f26b4f', brow: '#2d2d2d', badge: '#ffe1d8' },
 };
 
