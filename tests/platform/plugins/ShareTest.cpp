@@ -72,6 +72,17 @@ class ShareTest : public ::testing::Test {
         };
     }
 
+    // A screen that is one big button, to see which taps reach past the overlay.
+    const int& ScreenUnderneath() {
+        GameObject* screen = engine.CreateRoot("Screen");
+        screen->AddComponent<Canvas>();
+        GameObject* under = screen->CreateChild("under");
+        under->transform().Stretch();
+        under->AddComponent<Image>();
+        under->AddComponent<Button>()->onClick.AddListener([this] { ++screenTaps_; });
+        return screenTaps_;
+    }
+
     void Tap(Vector2 at) {
         engine.input().QueuePointer({PointerEvent::Type::Down, at});
         engine.input().QueuePointer({PointerEvent::Type::Up, at});
@@ -80,6 +91,7 @@ class ShareTest : public ::testing::Test {
 
     Engine engine;
     fs::path dir_;
+    int screenTaps_ = 0;
 };
 
 TEST_F(ShareTest, PickerAnswersArriveInALaterFrame) {
@@ -155,13 +167,7 @@ TEST_F(ShareTest, ToastsFollowEachOtherForTheirDurations) {
 
 TEST_F(ShareTest, ToastShowsItsTextNearTheBottomWithoutTakingTaps) {
     ScriptedShare share(engine, dir_);
-    GameObject* screen = engine.CreateRoot("Screen");
-    screen->AddComponent<Canvas>();
-    GameObject* under = screen->CreateChild("under");
-    under->transform().Stretch();
-    under->AddComponent<Image>();
-    int taps = 0;
-    under->AddComponent<Button>()->onClick.AddListener([&] { ++taps; });
+    const int& taps = ScreenUnderneath();
 
     share.ShowToast("Avatar saved");
     engine.Frame(kFrame);
@@ -176,13 +182,7 @@ TEST_F(ShareTest, ToastShowsItsTextNearTheBottomWithoutTakingTaps) {
 
 TEST_F(ShareTest, AlertIsModalAndReportsItsButtonLabel) {
     ScriptedShare share(engine, dir_);
-    GameObject* screen = engine.CreateRoot("Screen");
-    screen->AddComponent<Canvas>();
-    GameObject* under = screen->CreateChild("under");
-    under->transform().Stretch();
-    under->AddComponent<Image>();
-    int taps = 0;
-    under->AddComponent<Button>()->onClick.AddListener([&] { ++taps; });
+    const int& taps = ScreenUnderneath();
 
     std::vector<std::string> pressed;
     share.ShowAlert("Avatar saved", "The picture is in your gallery.", "OK",
