@@ -50,7 +50,7 @@ static void BM_ScrollingFrame(benchmark::State& state) {
     // A tab bar of four icons above the grid, the first one open, as on the editor screen.
     for (const char* title : {"hair", "eyes", "hair", "eyes"})
         scene.tabBar->AddTab(
-            std::make_shared<GridTab>(nullptr, title, nullptr, nullptr, nullptr, PreviewPaths(title, kItems)),
+            std::make_shared<GridTab>(title, nullptr, nullptr, nullptr, PreviewPaths(title, kItems)),
             nullptr);
     scene.tabBar->ChangeTab(0);
     scene.Step(30);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "files/AvatarFile.h"
-#include "files/RenderScene.h"
+#include "app/RenderScene.h"
 #include "model/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"

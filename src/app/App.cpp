@@ -15,10 +15,12 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/script/ScriptDriver.h"
 #include "platform/headless/HeadlessHost.h"
+#include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlPaths.h"
 #include "platform/sdl/SdlWindowHost.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
 #include "platform/services/FileStore.h"
+#include "platform/services/ImageCodec.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
 
@@ -88,6 +90,7 @@ int RunApp(const CommandLine& o) {
     std::unique_ptr<ScriptDriver> script;
     if (!o.script.empty()) {
         script = std::make_unique<ScriptDriver>(*host);
+        script->encodePng = [](const Texture2D& frame) { return ImageCodec::EncodePng(frame); };
         if (!script->Load(o.script)) {
             std::fprintf(stderr, "%s\n", script->error().c_str());
             return 2;
@@ -99,6 +102,8 @@ int RunApp(const CommandLine& o) {
     if (o.headless) share = std::make_unique<ScriptedShare>(engine, o.galleryDir);
     else share = std::make_unique<DesktopShare>(engine, o.galleryDir);
     Platform::Get().share = share.get();
+    SdlClipboard clipboard;
+    if (!o.headless) Platform::Get().clipboard = &clipboard;
 
     EditorScene scene = BuildEditorScene(engine);
     Platform::Get().colorPicker = scene.colorPicker;
@@ -138,6 +143,7 @@ int RunApp(const CommandLine& o) {
     engine.Clear();
     Platform::Get().share = nullptr;
     Platform::Get().colorPicker = nullptr;
+    Platform::Get().clipboard = nullptr;
     if (auto r = services.settings->Save(); !r) status = status ? status : 1;
     return status;
 }

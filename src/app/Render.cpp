@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "files/AvatarFile.h"
-#include "files/RenderScene.h"
+#include "app/RenderScene.h"
 #include "files/TransparencyCapture.h"
 #include "model/Layer.h"
 #include "model/Layers.h"
@@ -255,7 +255,8 @@ int RunRender(const engine::CommandLine& o) {
         } else {
             DecodePictures(scene.layers->loadedParts);
             engine::TaskHandle task = scene.layers->StartCoroutine(TransparencyCapture::Screenshot(
-                scene.layers, nullptr, nullptr, scene.layers->loadedParts, false));
+                scene.layers, nullptr, nullptr, scene.layers->loadedParts, false,
+                [layers = scene.layers](float x) { layers->UpdateProgress(x); }));
             for (int frame = 0; frame < kMaxFrames && (task.isRunning() || share.pending()); ++frame) {
                 host.Step();
                 share.Deliver();

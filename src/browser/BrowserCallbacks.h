@@ -10,3 +10,5 @@
 using ItemClickFunction = std::function<void(int32_t)>;
 using ItemSelectedFunction = std::function<bool(int32_t)>;
 using ChangeTabFunction = std::function<void(const std::string&)>;
+// A palette tab names the colour key the colour picker now edits.
+using PaletteTagFunction = std::function<void(const std::string&)>;

@@ -5,10 +5,9 @@
 #include "browser/TabViewController.h"
 #include "browser/TableViewController.h"
 
-GridTab::GridTab(Layers* layers, const std::string& title, engine::SpritePtr iconSprite,
-                 ItemClickFunction clickFunction, ItemSelectedFunction selectedFunction,
-                 std::vector<std::string> images)
-    : Tab(layers, title, std::move(iconSprite)),
+GridTab::GridTab(const std::string& title, engine::SpritePtr iconSprite, ItemClickFunction clickFunction,
+                 ItemSelectedFunction selectedFunction, std::vector<std::string> images)
+    : Tab(title, std::move(iconSprite)),
       title(title),
       images(std::move(images)),
       clickFunction(std::move(clickFunction)),

@@ -6,12 +6,14 @@
 #include "browser/GridTab.h"
 #include "browser/TabViewController.h"
 #include "model/Layer.h"
-#include "model/Layers.h"
 #include "platform/plugins/ColorPicker.h"
 
-PaletteTab::PaletteTab(Layers* layers, const std::string& title, engine::SpritePtr iconSprite, Layer* myLayer,
-                       engine::ColorPicker* colorPicker)
-    : Tab(layers, title, std::move(iconSprite)), myLayer(myLayer), colorPicker(colorPicker) {}
+PaletteTab::PaletteTab(const std::string& title, engine::SpritePtr iconSprite, Layer* myLayer,
+                       engine::ColorPicker* colorPicker, PaletteTagFunction setPaletteTag)
+    : Tab(title, std::move(iconSprite)),
+      myLayer(myLayer),
+      colorPicker(colorPicker),
+      setPaletteTag(std::move(setPaletteTag)) {}
 
 void PaletteTab::Select(TabViewController* controller) {
     tabViewController = controller;
@@ -25,7 +27,7 @@ void PaletteTab::Select(TabViewController* controller) {
         // The chooser is shown once and then forgotten: the grid keeps its
         // callback, which refers to this tab, not to the temporary one.
         GridTab chooser(
-            layers, "temp_selected", nullptr, [this](int32_t id) { ColorizePart(id); }, nullptr, selected);
+            "temp_selected", nullptr, [this](int32_t id) { ColorizePart(id); }, nullptr, selected);
         controller->OpenTab(chooser);
     } else if (myLayer->isMultiselect() && parts.size() == 1) {
         OpenPalette(myLayer->GetTitle() + "_" + std::to_string(parts[0]));
@@ -42,7 +44,7 @@ void PaletteTab::ColorizePart(int32_t id) {
 }
 
 void PaletteTab::OpenPalette(const std::string& tag) {
-    if (layers) layers->PaletteTag = tag;
+    if (setPaletteTag) setPaletteTag(tag);
     if (tabViewController) {
         tabViewController->hideAllTabs();
         tabViewController->viewPaletteTab();

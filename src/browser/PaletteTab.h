@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/BrowserCallbacks.h"
 #include "browser/Tab.h"
 
 class Layer;
@@ -17,8 +18,9 @@ class ColorPicker;
 // (one cell per selected part) so the user picks which part to recolour.
 class PaletteTab : public Tab {
   public:
-    PaletteTab(Layers* layers, const std::string& title, engine::SpritePtr iconSprite, Layer* myLayer,
-               engine::ColorPicker* colorPicker);
+    // `setPaletteTag` hears the colour key the picker edits from now on.
+    PaletteTab(const std::string& title, engine::SpritePtr iconSprite, Layer* myLayer,
+               engine::ColorPicker* colorPicker, PaletteTagFunction setPaletteTag);
 
     void Select(TabViewController* tabViewController) override;
     // Opens the colour picker for the colour key `tag`.
@@ -33,6 +35,7 @@ class PaletteTab : public Tab {
     TabViewController* tabViewController = nullptr;
     Layer* myLayer;
     engine::ColorPicker* colorPicker;
+    PaletteTagFunction setPaletteTag;
     // Preview paths offered by the chooser, rebuilt every time it opens.
     std::vector<std::string> selected;
 };

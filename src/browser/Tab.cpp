@@ -2,5 +2,5 @@
 
 #include <utility>
 
-Tab::Tab(Layers* layers, std::string title, engine::SpritePtr iconSprite)
-    : layers(layers), icon(std::move(iconSprite)), title(std::move(title)) {}
+Tab::Tab(std::string title, engine::SpritePtr iconSprite)
+    : icon(std::move(iconSprite)), title(std::move(title)) {}

@@ -4,14 +4,13 @@
 
 #include "platform/engine/Sprite.h"
 
-class Layers;
 class TabViewController;
 
 // One entry of the tab bar: an icon, a title, and what it shows in the
 // content area when selected. Plain class; the tab bar owns its tabs.
 class Tab {
   public:
-    Tab(Layers* layers, std::string title, engine::SpritePtr iconSprite);
+    Tab(std::string title, engine::SpritePtr iconSprite);
     virtual ~Tab() = default;
     Tab(const Tab&) = delete;
     Tab& operator=(const Tab&) = delete;
@@ -23,8 +22,6 @@ class Tab {
     virtual void Select(TabViewController* tabViewController) = 0;
 
   protected:
-    // The editor controller; not owned.
-    Layers* layers;
     engine::SpritePtr icon;
     std::string title;
 };

@@ -108,13 +108,3 @@ Tab* TabViewController::GetFirstTab() const {
     return tabs.empty() ? nullptr : tabs.front().get();
 }
 
-void TabViewController::OnCloned(const engine::CloneMap& map) {
-    iconTemplate = map.Remap(iconTemplate);
-    iconsContainer = map.Remap(iconsContainer);
-    partsContainerTransform = map.Remap(partsContainerTransform);
-    colorPicker = map.Remap(colorPicker);
-    contentScrollRect = map.Remap(contentScrollRect);
-    tabPointer = map.Remap(tabPointer);
-    tableViewController = map.Remap(tableViewController);
-    for (auto& icon : icons) icon = map.Remap(icon);
-}

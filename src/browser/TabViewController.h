@@ -22,6 +22,10 @@ class ScrollRect;
 // content area that shows either the part grid or the colour picker panel.
 class TabViewController : public engine::ComponentOf<TabViewController> {
   public:
+    TabViewController() = default;
+    // Owns its tabs and the icons it made for them: one per screen, never on a template.
+    TabViewController(const TabViewController&) = delete;
+
     // Scene references and values.
     float padding = 20;
     engine::GameObject* iconTemplate = nullptr;  // cloned per tab: image, rectangle, button
@@ -57,8 +61,6 @@ class TabViewController : public engine::ComponentOf<TabViewController> {
     const std::vector<std::shared_ptr<Tab>>& GetTabs() const { return tabs; }
     // The icon object created for tab number `i`.
     engine::GameObject* GetIcon(int32_t i) const { return icons.at(static_cast<size_t>(i)); }
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   private:
     int32_t currentTab = -1;

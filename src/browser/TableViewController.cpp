@@ -1,11 +1,11 @@
 #include "browser/TableViewController.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 
 #include "browser/TableCell.h"
+#include "model/Catalogue.h"
 #include "platform/Platform.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -15,7 +15,6 @@
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/ScrollRect.h"
 #include "platform/services/ResourceStore.h"
-#include "platform/services/Settings.h"
 
 namespace {
 constexpr engine::Color kSelecterColor{0.7294f, 0.89019f, 0.97254f, 1};
@@ -23,13 +22,6 @@ constexpr engine::Color kIndicatorColor{0.4f, 0.4f, 0.4f, 1};
 
 int32_t RowsFor(int32_t count, int32_t columns) {
     return static_cast<int32_t>(std::ceil(static_cast<float>(count) / static_cast<float>(columns)));
-}
-
-bool IsBackground(const std::string& title) {
-    std::string lower = title;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return lower == "background";
 }
 }  // namespace
 
@@ -39,17 +31,6 @@ void TableViewController::Start() {
         listening_ = true;
         scrollRect->onValueChanged.AddListener([this](engine::Vector2 np) { Scroll(np); });
     }
-}
-
-void TableViewController::OnCloned(const engine::CloneMap& map) {
-    partsContainerTransform = map.Remap(partsContainerTransform);
-    scrollRect = map.Remap(scrollRect);
-    scrollTransform = map.Remap(scrollTransform);
-    scrollImage = map.Remap(scrollImage);
-    // The clone builds a pool and a listener of its own.
-    cachePool.clear();
-    content.clear();
-    listening_ = false;
 }
 
 void TableViewController::BuildPool() {
@@ -100,7 +81,7 @@ void TableViewController::SetContent(const std::string& title, const std::vector
     }
 
     contentTitle = title;
-    unlockedCount = engine::Platform::Prefs().GetInt("unlocks-" + title, 0);
+    unlockedCount = Catalogue::UnlockedCount(title);
     clickFunction = std::move(_clickFunction);
     selectedFunction = std::move(_selectedFunction);
 
@@ -165,7 +146,7 @@ void TableViewController::SetMovable(TableCell* movable, int32_t num) {
 }
 
 void TableViewController::ApplyLockState(TableCell* cell, int32_t num) {
-    if (num < unlockedCount || (IsBackground(contentTitle) && num <= unlockedCount))
+    if (num < unlockedCount || (Catalogue::IsBackground(contentTitle) && num <= unlockedCount))
         cell->UnLock();
     else
         cell->Lock();

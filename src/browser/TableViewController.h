@@ -22,6 +22,10 @@ class ScrollRect;
 // and refilled, so a layer of 1000 parts costs the same 20 objects as one of 8.
 class TableViewController : public engine::ComponentOf<TableViewController> {
   public:
+    TableViewController() = default;
+    // Owns its cell pool and listens to its scroll view: one per screen, never on a template.
+    TableViewController(const TableViewController&) = delete;
+
     // Scene references and values.
     // The content panel: the scrolled panel holding the cells; origin at its top-left corner.
     engine::RectTransform* partsContainerTransform = nullptr;
@@ -65,8 +69,6 @@ class TableViewController : public engine::ComponentOf<TableViewController> {
     int32_t GetBottomNum() const { return bottomNum; }
     int32_t GetUnlockedCount() const { return unlockedCount; }
     float GetScrollTimer() const { return scrollTimer; }
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Start() override;

@@ -11,14 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "browser/TabViewController.h"
 #include "files/InvariantNumber.h"
 #include "files/TransparencyCapture.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
 #include "model/Layer.h"
-#include "model/Layers.h"
+#include "model/Catalogue.h"
+#include "model/EditorAvatar.h"
+#include "model/LayerDictionary.h"
 #include "platform/Platform.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -32,7 +34,6 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kBackground = "background";
 
 void Toast(Keys key) {
     if (engine::NativeShare* share = engine::Platform::Get().share)
@@ -159,8 +160,8 @@ std::optional<std::vector<int32_t>> EntryParts(const json& entry, std::string& w
     return numbers;
 }
 
-engine::Engine* EngineOf(const Layers& layers) {
-    engine::GameObject* object = layers.gameObject();
+engine::Engine* EngineOf(EditorAvatar& layers) {
+    engine::GameObject* object = layers.TaskOwner().gameObject();
     if (object && object->engine()) return object->engine();
     return engine::Engine::Current();
 }
@@ -185,12 +186,12 @@ std::string AvatarFile::ColorToArray(engine::Color c) {
            InvariantNumber::Format(c.b) + ", " + InvariantNumber::Format(c.a) + "]";
 }
 
-std::string AvatarFile::BuildDocument(const Layers& layers, engine::TexturePtr* customBackground) {
+std::string AvatarFile::BuildDocument(const EditorAvatar& layers, engine::TexturePtr* customBackground) {
     if (customBackground) *customBackground = nullptr;
     std::string text = "{\n";
     text += "\"parts\" : [";
     bool first = true;
-    for (const Layer& layer : layers.layersDictionary) {
+    for (const Layer& layer : layers.AvatarLayers()) {
         const bool visible = layer.isVisible();
         const std::vector<int32_t> parts = layer.GetCurrentParts();
         const std::string list = PrintArray(parts);
@@ -203,7 +204,7 @@ std::string AvatarFile::BuildDocument(const Layers& layers, engine::TexturePtr* 
             text += list;
             text += "]}";
         }
-        if (customBackground && layer.GetTitle() == kBackground && !parts.empty() &&
+        if (customBackground && Catalogue::IsBackground(layer.GetTitle()) && !parts.empty() &&
             parts.front() == Layer::kCustomImage) {
             engine::SpritePtr sprite = layer.GetCustomImage();
             if (sprite && sprite->texture()) *customBackground = sprite->texture();
@@ -214,7 +215,7 @@ std::string AvatarFile::BuildDocument(const Layers& layers, engine::TexturePtr* 
     // Leaf layers in depth order: the first layer holding a key places it, the
     // last one decides its colour.
     OrderedColors colors;
-    for (const Layer* layer : layers.loadedParts) {
+    for (const Layer* layer : layers.LeafLayers()) {
         if (!layer || !layer->isColorize()) continue;
         for (const auto& [key, color] : layer->GetColors()) colors.Put(key, color);
     }
@@ -235,7 +236,7 @@ std::string AvatarFile::BuildDocument(const Layers& layers, engine::TexturePtr* 
     return text;
 }
 
-bool AvatarFile::SaveAvatar(Layers& layers, const std::string& fileToSave) {
+bool AvatarFile::SaveAvatar(EditorAvatar& layers, const std::string& fileToSave) {
     const bool automatic = fileToSave.empty();
     const std::string name = automatic ? kAutoSave : fileToSave;
     if (!engine::Platform::Get().files) {
@@ -281,16 +282,16 @@ bool AvatarFile::SaveAvatar(Layers& layers, const std::string& fileToSave) {
         return false;
     }
     if (!automatic) {
-        layers.StartCoroutine(SaveAvatarImage(&layers, name + ".avatarPreview"));
+        layers.TaskOwner().StartCoroutine(SaveAvatarImage(&layers, name + ".avatarPreview"));
         Toast(Keys::avatarsaved);
     }
     engine::Debug::Log("Avatar Saved");
     return true;
 }
 
-engine::Task AvatarFile::SaveAvatarImage(Layers* layers, std::string path) {
-    SetActive(layers->menuButton, false);
-    SetActive(layers->shareButton, false);
+engine::Task AvatarFile::SaveAvatarImage(EditorAvatar* layers, std::string path) {
+    const std::vector<engine::GameObject*> hidden = layers->HiddenInPreview();
+    for (engine::GameObject* object : hidden) SetActive(object, false);
     co_await engine::EndOfFrame();
 
     engine::Engine* e = EngineOf(*layers);
@@ -304,8 +305,7 @@ engine::Task AvatarFile::SaveAvatarImage(Layers* layers, std::string path) {
         // otherwise. The renderer counts rows from the top, so both start at row 0.
         shot = renderer->ReadPixels(width - side, 0, side, side);
     }
-    SetActive(layers->menuButton, true);
-    SetActive(layers->shareButton, true);
+    for (engine::GameObject* object : hidden) SetActive(object, true);
     if (!shot || shot->width() != side || shot->height() != side) {
         engine::Debug::LogWarning("No screen to capture: the save preview " + path + " is not written");
         co_return;
@@ -333,7 +333,7 @@ engine::Task AvatarFile::SaveAvatarImage(Layers* layers, std::string path) {
         engine::Debug::LogError("The save preview " + path + " was not written: " + r.error);
 }
 
-void AvatarFile::LoadAvatar(Layers& layers, bool manual, const std::string& file) {
+void AvatarFile::LoadAvatar(EditorAvatar& layers, bool manual, const std::string& file) {
     if (!engine::Platform::Get().files) {
         engine::Debug::LogError("No file store: the avatar " + file + " cannot be loaded");
         return;
@@ -362,7 +362,7 @@ void AvatarFile::LoadAvatar(Layers& layers, bool manual, const std::string& file
     ApplyDocument(layers, *text, file, manual);
 }
 
-bool AvatarFile::ApplyDocument(Layers& layers, const std::string& text, const std::string& file,
+bool AvatarFile::ApplyDocument(EditorAvatar& layers, const std::string& text, const std::string& file,
                                bool manual) {
     // The whole text is read before anything changes, so that a damaged file
     // leaves the avatar as it is instead of half loaded.
@@ -391,7 +391,7 @@ bool AvatarFile::ApplyDocument(Layers& layers, const std::string& text, const st
                 continue;
             }
             const std::string layerTitle = title->get<std::string>();
-            Layer* layer = layers.layersDictionary.Find(layerTitle);
+            Layer* layer = layers.AvatarLayers().Find(layerTitle);
             // A layer that this catalogue no longer has is skipped quietly.
             if (!layer) continue;
             std::string why;
@@ -402,7 +402,7 @@ bool AvatarFile::ApplyDocument(Layers& layers, const std::string& text, const st
                 continue;
             }
             for (int32_t v : *numbers) {
-                if (layerTitle == kBackground && v == Layer::kCustomImage)
+                if (Catalogue::IsBackground(layerTitle) && v == Layer::kCustomImage)
                     LoadCustomBackground(layers, file);
                 else
                     layer->SetPart(v);
@@ -432,12 +432,12 @@ bool AvatarFile::ApplyDocument(Layers& layers, const std::string& text, const st
     }
 
     if (manual) Toast(Keys::avatarloaded);
-    if (layers.tabViewController) layers.tabViewController->updateSelected();
+    layers.UpdateSelectedMarks();
     return true;
 }
 
-void AvatarFile::LoadCustomBackground(Layers& layers, const std::string& file) {
-    Layer* background = layers.layersDictionary.Find(kBackground);
+void AvatarFile::LoadCustomBackground(EditorAvatar& layers, const std::string& file) {
+    Layer* background = layers.AvatarLayers().Find(Catalogue::kBackground);
     engine::FileStore& files = engine::Platform::Files();
     const std::string name = file + "_bg.bg";
     const auto full = files.FullPath(name);
@@ -454,8 +454,8 @@ void AvatarFile::LoadCustomBackground(Layers& layers, const std::string& file) {
     engine::TexturePtr picture = decoded.texture;
     // The editor and the compositor work with a background of the avatar's own
     // size, as a picture from the gallery is made when it is picked.
-    if (picture->width() != Layers::kBackgroundSide || picture->height() != Layers::kBackgroundSide) {
-        picture = picture->ResizedBilinear(Layers::kBackgroundSide, Layers::kBackgroundSide);
+    if (picture->width() != Catalogue::kBackgroundSide || picture->height() != Catalogue::kBackgroundSide) {
+        picture = picture->ResizedBilinear(Catalogue::kBackgroundSide, Catalogue::kBackgroundSide);
         picture->Apply();
     }
     picture->name = file + "_bg";

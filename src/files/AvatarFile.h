@@ -9,7 +9,7 @@
 #include "platform/engine/Task.h"
 #include "platform/engine/Texture.h"
 
-class Layers;
+class EditorAvatar;
 
 // Saving and loading an avatar: the files named after a save name N in the
 // persistent data directory. N + ".avatar" is a small JSON document with the
@@ -36,18 +36,18 @@ class AvatarFile {
     // Saves the avatar under `fileToSave` ("" is the automatic save "autoSave",
     // which writes no preview and shows no toast). True when the document (and
     // the background picture it needs) reached the disk.
-    static bool SaveAvatar(Layers& layers, const std::string& fileToSave);
+    static bool SaveAvatar(EditorAvatar& layers, const std::string& fileToSave);
     // Loads `file` + ".avatar". A manual load clears the avatar first, so every
     // listed part is set rather than toggled, and says so with a toast.
-    static void LoadAvatar(Layers& layers, bool manual, const std::string& file);
+    static void LoadAvatar(EditorAvatar& layers, bool manual, const std::string& file);
 
     // The document text for the editor's current avatar. `customBackground`,
     // when given, receives the picture the background shows (or null).
-    static std::string BuildDocument(const Layers& layers, engine::TexturePtr* customBackground = nullptr);
+    static std::string BuildDocument(const EditorAvatar& layers, engine::TexturePtr* customBackground = nullptr);
     // Applies a document's text to the editor, as a load of `file` does after
     // reading it (`file` names the background picture file). False, with
     // nothing changed, when the text is not an avatar document at all.
-    static bool ApplyDocument(Layers& layers, const std::string& text, const std::string& file, bool manual);
+    static bool ApplyDocument(EditorAvatar& layers, const std::string& text, const std::string& file, bool manual);
 
     // "0, 7": part numbers separated by comma and space; "" for none.
     static std::string PrintArray(const std::vector<int32_t>& array);
@@ -57,9 +57,9 @@ class AvatarFile {
     // The save preview: the square of the screen that holds the avatar, taken
     // at the end of this frame without the menu and share buttons, shrunk to a
     // fifth, encoded at the end of the next frame and written at the end of the
-    // one after. Runs on the editor controller and ends with it.
-    static engine::Task SaveAvatarImage(Layers* layers, std::string path);
+    // one after. Runs on the editor and ends with it.
+    static engine::Task SaveAvatarImage(EditorAvatar* layers, std::string path);
 
   private:
-    static void LoadCustomBackground(Layers& layers, const std::string& file);
+    static void LoadCustomBackground(EditorAvatar& layers, const std::string& file);
 };

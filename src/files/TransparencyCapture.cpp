@@ -10,7 +10,8 @@
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
 #include "model/Layer.h"
-#include "model/Layers.h"
+#include "model/Catalogue.h"
+#include "model/EditorAvatar.h"
 #include "platform/Platform.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
@@ -22,7 +23,8 @@
 #include "platform/services/ImageCodec.h"
 #include "platform/services/ResourceStore.h"
 
-Layers* TransparencyCapture::_layers = nullptr;
+TransparencyCapture::ProgressFunction TransparencyCapture::progress;
+engine::GameObject* TransparencyCapture::watched = nullptr;
 std::string TransparencyCapture::lastGirlPath;
 std::string TransparencyCapture::storeHost = "play.google.com";
 bool TransparencyCapture::sharedPictureReady = false;
@@ -98,9 +100,9 @@ std::vector<Piece> PiecesOf(const Layer& layer) {
         }
         if (known) {
             piece.key = layer.GetTitle() + "_" + std::to_string(part);
-            if (auto it = Layers::paddings.find(piece.key); it != Layers::paddings.end()) {
-                piece.finishX = it->second[1];
-                piece.finishY = it->second[2];
+            if (const Catalogue::Padding* padding = Catalogue::FindPadding(piece.key)) {
+                piece.finishX = (*padding)[1];
+                piece.finishY = (*padding)[2];
             }
         } else {
             piece.key = layer.GetTitle();
@@ -148,31 +150,35 @@ void ReleaseUnusedAssets() {
 void TransparencyCapture::OnDestroy() {
     // The editor goes with this object: completions that arrive later have no
     // progress bar to move.
-    if (_layers && _layers->gameObject() == gameObject()) _layers = nullptr;
+    if (watched == gameObject()) {
+        watched = nullptr;
+        progress = nullptr;
+    }
 }
 
-void TransparencyCapture::Watch(Layers* layers) {
-    engine::GameObject* object = layers ? layers->gameObject() : nullptr;
+void TransparencyCapture::Watch(EditorAvatar* layers) {
+    engine::GameObject* object = layers ? layers->TaskOwner().gameObject() : nullptr;
+    watched = object;
     if (object && !object->GetComponent<TransparencyCapture>()) object->AddComponent<TransparencyCapture>();
 }
 
 void TransparencyCapture::Progress(float x) {
-    if (_layers) _layers->UpdateProgress(x);
+    if (progress) progress(x);
 }
 
 std::string TransparencyCapture::StorePageAddress() {
     return "https://" + storeHost + "/store/apps/details?id=" + engine::Application::identifier();
 }
 
-engine::Task TransparencyCapture::Screenshot(Layers* layers, engine::Canvas* canvas,
+engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canvas* canvas,
                                              engine::GameObject* camera, std::vector<Layer*> loadedParts,
-                                             bool share) {
-    _layers = layers;
+                                             bool share, ProgressFunction updateProgress) {
+    progress = std::move(updateProgress);
     Watch(layers);
     if (share) sharedPictureReady = false;
-    layers->UpdateProgress(0);
+    Progress(0);
     const int size = static_cast<int>(loadedParts.size());
-    float progress = 0;
+    float done = 0;
     const float delta = size > 0 ? 0.9f / static_cast<float>(size) : 0.0f;
     int i = 0;
 
@@ -183,13 +189,13 @@ engine::Task TransparencyCapture::Screenshot(Layers* layers, engine::Canvas* can
     // it still takes its share of the progress.
     while (anyPicture && i < size && !ShowsPicture(loadedParts[i])) {
         co_await engine::Seconds(0.1);
-        progress += delta;
-        layers->UpdateProgress(progress);
+        done += delta;
+        Progress(done);
         ++i;
     }
     if (!anyPicture || i >= size) {
         engine::Debug::LogError("Nothing to export: no layer shows a picture");
-        layers->UpdateProgress(1);
+        Progress(1);
         Toast(Keys::savefailed);
         co_return;
     }
@@ -211,13 +217,13 @@ engine::Task TransparencyCapture::Screenshot(Layers* layers, engine::Canvas* can
             }
         }
         ReleaseUnusedAssets();
-        progress += delta;
-        layers->UpdateProgress(progress);
+        done += delta;
+        Progress(done);
     }
 
-    layers->UpdateProgress(0.8f);
+    Progress(0.8f);
     texture->Apply();
-    layers->UpdateProgress(0.85f);
+    Progress(0.85f);
 
     bool handedOn = true;
     if (share) {
@@ -234,7 +240,7 @@ engine::Task TransparencyCapture::Screenshot(Layers* layers, engine::Canvas* can
     }
 
     texture.reset();
-    layers->UpdateProgress(0.9f);
+    Progress(0.9f);
     if (saved) {
         layers->ClearAvatar();
         layers->LoadAvatar(false, AvatarFile::kAutoSave);
@@ -242,16 +248,16 @@ engine::Task TransparencyCapture::Screenshot(Layers* layers, engine::Canvas* can
         // Reloading an older save would lose the avatar on screen; it stays as it is.
         engine::Debug::LogWarning("The automatic save failed: the avatar is not reloaded after the export");
     }
-    layers->UpdateProgress(0.91f);
+    Progress(0.91f);
     if (!handedOn) {
-        layers->UpdateProgress(1);
+        Progress(1);
         Toast(Keys::savefailed);
     }
 }
 
-engine::Task TransparencyCapture::Share(Layers* layers, engine::Canvas* canvas, engine::GameObject* camera,
-                                        std::vector<Layer*> loadedParts) {
-    co_await Screenshot(layers, nullptr, nullptr, std::move(loadedParts), true);
+engine::Task TransparencyCapture::Share(EditorAvatar* layers, engine::Canvas* canvas, engine::GameObject* camera,
+                                        std::vector<Layer*> loadedParts, ProgressFunction updateProgress) {
+    co_await Screenshot(layers, nullptr, nullptr, std::move(loadedParts), true, std::move(updateProgress));
     if (sharedPictureReady) ShareImageAtPathUsingShareSheet();
 }
 

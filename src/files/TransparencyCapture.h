@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,8 @@
 #include "platform/engine/Task.h"
 #include "platform/engine/Texture.h"
 
+class EditorAvatar;
 class Layer;
-class Layers;
 
 namespace engine {
 class Canvas;
@@ -22,14 +23,17 @@ class GameObject;
 // hands the picture to the gallery; a share writes it to "shared-avatar.png"
 // and opens the share sheet with it.
 //
-// It is used through its static operations; the tasks run on the editor
-// controller. The component itself is put on the editor controller's object
-// by the first export and only keeps the plugin completions from reaching an
-// editor that is gone.
+// It is used through its static operations; the tasks run on the editor.
+// Progress goes to the function the editor passes in (its UpdateProgress).
+// The component itself is put on the editor's object by the first export and
+// only keeps the plugin completions from reaching an editor that is gone.
 class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
   public:
-    // The editor of the export running or last run, for the completions.
-    static Layers* _layers;
+    // Shows an export's progress, from 0 to 1 (1 hides the export overlay).
+    using ProgressFunction = std::function<void(float)>;
+
+    // The progress display of the export running or last run, for the completions.
+    static ProgressFunction progress;
     // The last picture file written by SaveTexture; the share sheet attaches it.
     static std::string lastGirlPath;
     // The web host of the app store page that the share text links to.
@@ -46,11 +50,11 @@ class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
     // Composites the avatar and exports it (share false) or writes the shared
     // picture (share true). `canvas` and `camera` are accepted for the scene's
     // sake and not used: the picture is built from the layers, not the screen.
-    static engine::Task Screenshot(Layers* layers, engine::Canvas* canvas, engine::GameObject* camera,
-                                   std::vector<Layer*> loadedParts, bool share);
+    static engine::Task Screenshot(EditorAvatar* layers, engine::Canvas* canvas, engine::GameObject* camera,
+                                   std::vector<Layer*> loadedParts, bool share, ProgressFunction updateProgress);
     // Writes the shared picture, then opens the share sheet with it.
-    static engine::Task Share(Layers* layers, engine::Canvas* canvas, engine::GameObject* camera,
-                              std::vector<Layer*> loadedParts);
+    static engine::Task Share(EditorAvatar* layers, engine::Canvas* canvas, engine::GameObject* camera,
+                              std::vector<Layer*> loadedParts, ProgressFunction updateProgress);
     // Encodes `tex` as PNG and writes it to the data file `path` (replacing an
     // earlier file); remembers the full path as the last written picture. False
     // (and logged) when the picture did not reach the disk.
@@ -82,7 +86,9 @@ class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
     // Shows a progress value on the export's editor, when it is still there.
     static void Progress(float x);
     // Puts the guard component on the editor's object.
-    static void Watch(Layers* layers);
+    static void Watch(EditorAvatar* layers);
+    // The object the guard of the running export sits on.
+    static engine::GameObject* watched;
 
     // Whether the last share run wrote its picture, so that the share sheet opens.
     static bool sharedPictureReady;

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "model/Layers.h"
+#include "model/Catalogue.h"
 #include "platform/Platform.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/services/ResourceStore.h"
-#include "platform/services/Settings.h"
 
 Layer::Layer(std::string _title, int32_t _z, std::string _tag, bool _multiselect, bool _nullable,
              bool _colorize, bool _colorizeManager, engine::Image* _imageTemplate)
@@ -120,7 +119,8 @@ void Layer::Clear() {
 }
 
 void Layer::UnlockAll() {
-    engine::Platform::Prefs().SetInt("unlocks-" + title, imagesCount);
+    Catalogue::SetUnlockedCount(title, imagesCount);
+    unlockedImagesCount = imagesCount;
 }
 
 // ---------------------------------------------------------------- images
@@ -142,8 +142,8 @@ void Layer::PlaceImage(engine::Image* image, const engine::SpritePtr& sprite, in
     // corner, so (-x, -y) puts the picture x pixels in from the right edge
     // and y pixels down from the top, as the compositor places its pixels.
     engine::Vector2 position{0, 0};
-    if (auto it = Layers::paddings.find(PartName(id)); it != Layers::paddings.end())
-        position = {static_cast<float>(-it->second[1]), static_cast<float>(-it->second[2])};
+    if (const Catalogue::Padding* padding = Catalogue::FindPadding(PartName(id)))
+        position = {static_cast<float>(-(*padding)[1]), static_cast<float>(-(*padding)[2])};
     image->rectTransform().anchoredPosition = position;
     images.push_back(image);
     imagesLinks[id] = image;

@@ -26,15 +26,11 @@
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
 
-std::unordered_map<std::string, Layers::Padding> Layers::paddings;
+std::unordered_map<std::string, Layers::Padding>& Layers::paddings = Catalogue::paddings;
 
 namespace {
 
-const std::string kBackground = "background";
-
-std::string UnlockKey(const std::string& title) {
-    return "unlocks-" + title;
-}
+const std::string kBackground = Catalogue::kBackground;
 
 // The gallery picker reports a cancel with no picture and a reason that says
 // so (or none); any other empty result means the picture itself was unusable.
@@ -56,47 +52,8 @@ bool BoolAttribute(const pugi::xml_node& part, const char* name, const std::stri
 
 }  // namespace
 
-Layers::Layers(const Layers& other)
-    : engine::ComponentOf<Layers>(other),
-      canvas(other.canvas),
-      partsContainer(other.partsContainer),
-      menuPanel(other.menuPanel),
-      UnlockPanel(other.UnlockPanel),
-      menuButton(other.menuButton),
-      shareButton(other.shareButton),
-      spriteTemplate(other.spriteTemplate),
-      containerTemplate(other.containerTemplate),
-      tabViewTransform(other.tabViewTransform),
-      tabViewController(other.tabViewController),
-      colorPicker(other.colorPicker),
-      exporter(other.exporter),
-      offlineAds(other.offlineAds),
-      ANDROIDbannerId(other.ANDROIDbannerId),
-      ANDROIDinterstitialId(other.ANDROIDinterstitialId),
-      IOSbannerId(other.IOSbannerId),
-      IOSinterstitialId(other.IOSinterstitialId),
-      ProgressBar(other.ProgressBar),
-      TransformProgressBar(other.TransformProgressBar) {}
-
 Layers::~Layers() {
     *alive = false;
-}
-
-void Layers::OnCloned(const engine::CloneMap& map) {
-    canvas = map.Remap(canvas);
-    partsContainer = map.Remap(partsContainer);
-    menuPanel = map.Remap(menuPanel);
-    UnlockPanel = map.Remap(UnlockPanel);
-    menuButton = map.Remap(menuButton);
-    shareButton = map.Remap(shareButton);
-    spriteTemplate = map.Remap(spriteTemplate);
-    containerTemplate = map.Remap(containerTemplate);
-    tabViewTransform = map.Remap(tabViewTransform);
-    tabViewController = map.Remap(tabViewController);
-    exporter = map.Remap(exporter);
-    offlineAds = map.Remap(offlineAds);
-    ProgressBar = map.Remap(ProgressBar);
-    TransformProgressBar = map.Remap(TransformProgressBar);
 }
 
 // ================================================================ lifecycle
@@ -143,13 +100,7 @@ void Layers::ChooseCurrentLayer() {
 // ================================================================ catalogue
 
 void Layers::ReadSizeTable() {
-    if (!paddings.empty() || !engine::Platform::Get().resources) return;
-    auto table = engine::Platform::Resources().LoadText("images/sizes");
-    if (!table || table->text.empty()) {
-        engine::Debug::LogWarning("No image size table (images/sizes): part images are placed at (0, 0)");
-        return;
-    }
-    CatalogueParser::ParseSizeTable(table->text, paddings);
+    Catalogue::ReadSizeTable();
 }
 
 std::unique_ptr<Layer> Layers::ParseLayer(const pugi::xml_node& part) const {
@@ -227,9 +178,9 @@ void Layers::BuildCatalogue() {
         layersDictionary.Add(std::move(parsedLayer));
 
         const std::vector<std::string> previews = ProbePreviews(layer);
-        const int before = engine::Platform::Prefs().GetInt(UnlockKey(layer.GetTitle()), 0);
+        const int32_t before = Catalogue::UnlockedCount(layer.GetTitle());
         SetUpUnlockCounter(layer, static_cast<int32_t>(previews.size()));
-        countersChanged |= before != engine::Platform::Prefs().GetInt(UnlockKey(layer.GetTitle()), 0);
+        countersChanged |= before != Catalogue::UnlockedCount(layer.GetTitle());
         AddLayerTabs(layer, previews);
         resources.UnloadUnusedAssets();
 
@@ -263,15 +214,13 @@ std::vector<std::string> Layers::ProbePreviews(Layer& layer) {
 }
 
 void Layers::SetUpUnlockCounter(Layer& layer, int32_t count) {
-    engine::Settings& prefs = engine::Platform::Prefs();
-    const std::string key = UnlockKey(layer.GetTitle());
-    int32_t counter = prefs.GetInt(key, 0);
+    int32_t counter = Catalogue::UnlockedCount(layer.GetTitle());
     if (counter == 0) {
         // First start (or a layer too small to have locked parts): half is free.
         counter = count / 2;
-        prefs.SetInt(key, counter);
+        Catalogue::SetUnlockedCount(layer.GetTitle(), counter);
         HasNewContent = 0;
-    } else if (counter < count && layer.GetTitle() != kBackground) {
+    } else if (counter < count && !Catalogue::IsBackground(layer.GetTitle())) {
         HasNewContent = 1;
     }
     layer.SetImagesCount(count);
@@ -334,15 +283,15 @@ void Layers::AddLayerTabs(Layer& layer, const std::vector<std::string>& previews
     if (layer.Size() > 1 || layer.isNullable()) {
         std::vector<std::string> images = previews;
         // Grid cell 0 of the background is the gallery picker.
-        if (title == kBackground) images.insert(images.begin(), "MediaIcon");
+        if (Catalogue::IsBackground(title)) images.insert(images.begin(), "MediaIcon");
         auto tab = std::make_shared<GridTab>(
-            this, title, resources.LoadSprite("icons/" + title), [this](int32_t z) { ChangePart(z); },
+            title, resources.LoadSprite("icons/" + title), [this](int32_t z) { ChangePart(z); },
             [this](int32_t z) { return IsSelectedPart(z); }, std::move(images));
         tabViewController->AddTab(tab, changeTab);
     }
     if (layer.isColorizeManager()) {
-        auto tab = std::make_shared<PaletteTab>(this, title, resources.LoadSprite("icons/" + title + "_fill"),
-                                                &layer, colorPicker);
+        auto tab = std::make_shared<PaletteTab>(title, resources.LoadSprite("icons/" + title + "_fill"), &layer,
+                                                colorPicker, [this](const std::string& tag) { PaletteTag = tag; });
         tabViewController->AddTab(tab, changeTab);
     }
 }
@@ -360,8 +309,8 @@ void Layers::changeLayer(const std::string& layer) {
 
 void Layers::ChangePart(int32_t z) {
     if (!currentLayer) return;
-    const int32_t unlocked = engine::Platform::Prefs().GetInt(UnlockKey(currentLayer->GetTitle()), 0);
-    const bool background = currentLayer->GetTitle() == kBackground;
+    const int32_t unlocked = Catalogue::UnlockedCount(currentLayer->GetTitle());
+    const bool background = Catalogue::IsBackground(currentLayer->GetTitle());
     if (background && z == 0) {
         engine::NativeShare* share = engine::Platform::Get().share;
         if (!share) {
@@ -387,7 +336,7 @@ void Layers::ChangePart(int32_t z) {
 
 bool Layers::IsSelectedPart(int32_t z) const {
     if (!currentLayer) return false;
-    if (currentLayer->GetTitle() == kBackground)
+    if (Catalogue::IsBackground(currentLayer->GetTitle()))
         return z == 0 ? currentLayer->IsSelected(Layer::kCustomImage) : currentLayer->IsSelected(z - 1);
     return currentLayer->IsSelected(z);
 }
@@ -572,11 +521,13 @@ void Layers::LoadAvatar(bool manual, const std::string& file) {
 
 // The compositor builds the picture from the layers, not from the screen, so no camera is passed.
 void Layers::ExportAvatar() {
-    StartCoroutine(TransparencyCapture::Screenshot(this, canvas, nullptr, loadedParts, false));
+    StartCoroutine(TransparencyCapture::Screenshot(this, canvas, nullptr, loadedParts, false,
+                                                   [this](float x) { UpdateProgress(x); }));
 }
 
 void Layers::ShareAvatar() {
-    StartCoroutine(TransparencyCapture::Share(this, canvas, nullptr, loadedParts));
+    StartCoroutine(
+        TransparencyCapture::Share(this, canvas, nullptr, loadedParts, [this](float x) { UpdateProgress(x); }));
 }
 
 // Ad placements: filled in by the ad subsystem. Until then there is never an

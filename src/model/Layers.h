@@ -11,6 +11,8 @@
 #include <pugixml.hpp>
 
 #include "localisation/Keys.h"
+#include "model/Catalogue.h"
+#include "model/EditorAvatar.h"
 #include "model/Layer.h"
 #include "model/LayerDictionary.h"
 #include "platform/engine/Component.h"
@@ -39,23 +41,22 @@ class RectTransform;
 // Scene references are plain pointers set by whoever assembles the editor
 // scene before its first frame; any of them may be left null, and the
 // operations that need one then skip that step.
-class Layers : public engine::ComponentOf<Layers> {
+class Layers : public engine::ComponentOf<Layers>, public EditorAvatar {
   public:
-    // Image size table: part image name ("hair_3") to the three integers of
-    // its line; the second and third are the offsets from the right and top
-    // edges of the 1024 x 1024 avatar picture. Filled once per process.
-    using Padding = std::array<int32_t, 3>;
-    static std::unordered_map<std::string, Padding> paddings;
+    // Image size table (see Catalogue, which holds it for every reader).
+    using Padding = Catalogue::Padding;
+    static std::unordered_map<std::string, Padding>& paddings;
 
     // How many previews a layer is probed for at most.
     static constexpr int kMaxParts = 1000;
     // Side of the custom background picture.
-    static constexpr int kBackgroundSide = 1024;
+    static constexpr int kBackgroundSide = Catalogue::kBackgroundSide;
     // Probability that a random avatar fills a layer that may be empty; see RandomAvatar.
     static constexpr float kRandomFillProbability = 0.5f;
 
     Layers() = default;
-    Layers(const Layers& other);
+    // Owns the layers it built and their containers: one per editor screen, never on a template.
+    Layers(const Layers&) = delete;
     ~Layers() override;
 
     // Scene references and settings, in the order the editor's design lists them.
@@ -112,9 +113,9 @@ class Layers : public engine::ComponentOf<Layers> {
     bool IsSelectedPart(int32_t z) const;
     void CustomBackgroundSelected(const std::string& _reason, const engine::TexturePtr& _image);
     void changeColor(engine::Color c);
-    void changeColor(const std::string& tag, engine::Color c);
+    void changeColor(const std::string& tag, engine::Color c) override;
     void RandomAvatar();
-    void ClearAvatar();
+    void ClearAvatar() override;
     void ResetLayer();
     void ResetAvatar();
     void UnlockAll();
@@ -131,7 +132,7 @@ class Layers : public engine::ComponentOf<Layers> {
     // Writes the avatar under `fileToSave` ("" is the automatic save).
     void SaveAvatar(const std::string& fileToSave);
     // Reads the avatar `file`; a manual load clears the avatar first.
-    void LoadAvatar(bool manual, const std::string& file);
+    void LoadAvatar(bool manual, const std::string& file) override;
     // Export and share (see TransparencyCapture): tasks on this component.
     void ExportAvatar();
     void ShareAvatar();
@@ -139,7 +140,12 @@ class Layers : public engine::ComponentOf<Layers> {
     // interstitial exists). ---
     void ShowInterstitial();
 
-    void OnCloned(const engine::CloneMap& map) override;
+    // What the avatar files and the compositor see of the editor.
+    const LayerDictionary& AvatarLayers() const override { return layersDictionary; }
+    const std::vector<Layer*>& LeafLayers() const override { return loadedParts; }
+    void UpdateSelectedMarks() override;
+    engine::Component& TaskOwner() override { return *this; }
+    std::vector<engine::GameObject*> HiddenInPreview() const override { return {menuButton, shareButton}; }
 
   protected:
     void Awake() override;
@@ -156,7 +162,6 @@ class Layers : public engine::ComponentOf<Layers> {
     void ReadChildLayers(const pugi::xml_node& element, Layer& parent);
     void CreateContainers();
     void ChooseCurrentLayer();
-    void UpdateSelectedMarks();
     // A long toast with the localised text of `key`; a missing text is logged instead.
     void ShowToast(Keys key);
     void HideMenuPanel();

@@ -9,6 +9,7 @@ class ResourceStore;
 class FileStore;
 class NativeShare;
 class ColorPicker;
+class Clipboard;
 
 // The running program's services, installed once by the app (or a test
 // fixture) before any scene starts. Subsystem code reaches the settings store,
@@ -20,6 +21,8 @@ struct Platform {
     FileStore* files = nullptr;
     NativeShare* share = nullptr;
     ColorPicker* colorPicker = nullptr;
+    // The system clipboard; null where there is none (a run without a window).
+    Clipboard* clipboard = nullptr;
 
     static Platform& Get() {
         static Platform p;

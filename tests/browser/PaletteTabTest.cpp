@@ -5,7 +5,6 @@
 #include "browser/BrowserScene.h"
 #include "browser/GridTab.h"
 #include "model/Layer.h"
-#include "model/Layers.h"
 #include "platform/plugins/ColorPicker.h"
 
 using namespace browsertest;
@@ -62,8 +61,9 @@ class PaletteTabTest : public ::testing::Test {
     // The palette tab added after a grid tab, as the editor adds a layer's two tabs, and selected.
     std::shared_ptr<PaletteTab> AddAndSelect(Layer* layer) {
         auto grid =
-            std::make_shared<GridTab>(&layers, "hair", nullptr, nullptr, nullptr, PreviewPaths("hair", 10));
-        auto palette = std::make_shared<PaletteTab>(&layers, "hair", nullptr, layer, &picker);
+            std::make_shared<GridTab>("hair", nullptr, nullptr, nullptr, PreviewPaths("hair", 10));
+        auto palette = std::make_shared<PaletteTab>("hair", nullptr, layer, &picker,
+                                                    [this](const std::string& tag) { paletteTag = tag; });
         scene->tabBar->AddTab(grid, nullptr);
         scene->tabBar->AddTab(palette, nullptr);
         scene->tabBar->ChangeTab(0);
@@ -72,7 +72,7 @@ class PaletteTabTest : public ::testing::Test {
         return palette;
     }
     void ExpectPaletteShown(const std::string& key, Color color) {
-        EXPECT_EQ(layers.PaletteTag, key);
+        EXPECT_EQ(paletteTag, key);
         EXPECT_TRUE(picker.shown);
         EXPECT_EQ(picker.color(), color);
         EXPECT_TRUE(scene->colorPickerPanel->activeSelf());
@@ -81,7 +81,8 @@ class PaletteTabTest : public ::testing::Test {
 
     static TempFolder* assets;
     std::unique_ptr<BrowserScene> scene;
-    Layers layers;
+    // The colour key the tab last named, as the editor would keep it.
+    std::string paletteTag;
     FakeColorPicker picker;
 };
 
@@ -103,7 +104,7 @@ TEST_F(PaletteTabTest, OpensThePaletteForTheKeyOfTheLayerOrOfItsOnlySelectedPart
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.multiselect ? "multi " : "single ") + std::to_string(c.parts.size()));
         SetUp();
-        layers.PaletteTag.clear();
+        paletteTag.clear();
         picker = FakeColorPicker();
         auto layer = MakeLayer(c.multiselect, c.parts);
         AddAndSelect(layer.get());
@@ -127,7 +128,7 @@ TEST_F(PaletteTabTest, SeveralSelectedPartsOfferAChooserThatLeadsToThePartsKey) 
 
     // The chooser: one cell per selected part in selection order, in the grid.
     EXPECT_FALSE(picker.shown);
-    EXPECT_EQ(layers.PaletteTag, "");
+    EXPECT_EQ(paletteTag, "");
     EXPECT_TRUE(scene->content->gameObject()->activeSelf());
     EXPECT_FALSE(scene->colorPickerPanel->activeSelf());
     EXPECT_EQ(palette->GetSelected(), (std::vector<std::string>{"p/hair_5", "p/hair_2", "p/hair_7"}));

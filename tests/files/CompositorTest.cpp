@@ -479,7 +479,8 @@ TEST_F(ExportTest, NothingToExportEndsAtOnce) {
     assets.Parts("cap", 1);
     Start();
     const engine::TaskHandle task = editor().StartCoroutine(
-        TransparencyCapture::Screenshot(&editor(), nullptr, nullptr, editor().loadedParts, false));
+        TransparencyCapture::Screenshot(&editor(), nullptr, nullptr, editor().loadedParts, false,
+                                        [this](float x) { editor().UpdateProgress(x); }));
     EXPECT_TRUE(task.isDone());
     EXPECT_FALSE(exporterShown());
     EXPECT_EQ(share.toasts, std::vector<std::string>{"Couldn't save"});

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "files/RenderScene.h"
+#include "app/RenderScene.h"
 #include "localisation/Local.h"
 #include "model/Layer.h"
 #include "model/Layers.h"

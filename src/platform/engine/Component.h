@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/engine/Task.h"
@@ -54,7 +56,8 @@ public:
     // Calls fn after the given seconds of game time (a task like any other).
     TaskHandle Invoke(std::function<void()> fn, float seconds);
 
-    // Deep clone support: a fresh component carrying this one's field values.
+    // Deep clone support: a fresh component carrying this one's field values,
+    // or null for a component that cannot be cloned.
     virtual std::unique_ptr<Component> Clone() const = 0;
     // Called on a clone once the whole cloned tree exists.
     virtual void OnCloned(const CloneMap& map) {}
@@ -81,13 +84,21 @@ private:
     bool destroyed_ = false;
 };
 
-// Gives a component type its Clone() through its copy constructor.
+// Gives a component type its Clone() through its copy constructor. A type
+// that deletes its copy constructor (a controller that owns what it built,
+// say) is never put on a template: cloning one is a programmer error, and a
+// clone of its object comes without it.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
 public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
-        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+        if constexpr (std::is_copy_constructible_v<Derived>) {
+            return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+        } else {
+            assert(false && "a component that cannot be copied was cloned");
+            return nullptr;
+        }
     }
 };
 

@@ -148,6 +148,7 @@ std::unique_ptr<GameObject> GameObject::CloneTree(CloneMap& map, std::vector<Com
     for (auto& c : components_) {
         if (c->destroyed_) continue;
         auto cc = c->Clone();
+        if (!cc) continue;
         cc->gameObject_ = copy.get();
         map.Add(c.get(), cc.get());
         cloned.push_back(cc.get());

@@ -3,14 +3,19 @@
 #include <cstdlib>
 
 #include "platform/engine/Log.h"
-#include "platform/sdl/Clipboard.h"
+#include "platform/Platform.h"
+#include "platform/services/Clipboard.h"
 
 namespace engine {
 
 DesktopShare::DesktopShare(Engine& engine, std::filesystem::path galleryDir)
     : SceneShare(engine, std::move(galleryDir)),
       chooserCommand(DefaultChooserCommand()),
-      copyToClipboard(SetClipboardText) {}
+      copyToClipboard([](const std::string& text) {
+          Clipboard* clipboard = Platform::Get().clipboard;
+          if (!clipboard) Debug::Log("No clipboard to copy the text to");
+          return clipboard && clipboard->SetText(text);
+      }) {}
 
 DesktopShare::~DesktopShare() {
     chooser_.Stop();

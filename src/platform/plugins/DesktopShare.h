@@ -29,7 +29,7 @@ class DesktopShare : public SceneShare {
     std::vector<std::string> chooserCommand;
     static std::vector<std::string> DefaultChooserCommand();
 
-    // Where the share sheet's text goes; the SDL clipboard unless replaced.
+    // Where the share sheet's text goes; the platform's clipboard unless replaced.
     std::function<bool(const std::string&)> copyToClipboard;
 
   protected:

@@ -10,7 +10,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Host.h"
 #include "platform/engine/script/SceneDump.h"
-#include "platform/services/ImageCodec.h"
 
 namespace engine {
 namespace {
@@ -368,7 +367,8 @@ bool ScriptDriver::Run(const Command& c) {
 bool ScriptDriver::Shoot(const Command& c) {
     TexturePtr frame = host_.CaptureScreen();
     if (!frame || frame->width() == 0 || frame->height() == 0) return Fail(c, "there is no frame to capture");
-    std::vector<uint8_t> png = ImageCodec::EncodePng(*frame);
+    if (!encodePng) return Fail(c, "this program cannot encode pictures");
+    std::vector<uint8_t> png = encodePng(*frame);
     if (png.empty()) return Fail(c, "the frame could not be encoded");
     return WriteFile(c, std::string(png.begin(), png.end()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,6 +13,7 @@
 namespace engine {
 
 class Host;
+class Texture2D;
 
 // Plays a script of user actions against a running host, one command a line:
 //
@@ -63,6 +65,10 @@ class ScriptDriver {
     // Answers the gallery image picker: a path, or nothing when cancelled.
     // A script with a pick command fails at that line if this is unset.
     std::function<void(std::optional<std::string>)> onPick;
+    // Encodes a captured frame as PNG for the shot command (empty on failure).
+    // The codecs live in the services above the engine, so the app passes one
+    // in; a script with a shot command fails at that line if this is unset.
+    std::function<std::vector<uint8_t>(const Texture2D&)> encodePng;
 
     enum class Op { Wait, Await, AwaitGone, Tap, TapObject, Drag, Key, Resize, Drop, Pick, Shot, Dump, Quit };
     struct Command {

@@ -91,6 +91,7 @@ class KeyLog : public ComponentOf<KeyLog> {
 class ScriptDriverTest : public ::testing::Test {
   protected:
     ScriptDriverTest() : driver(host) {
+        driver.encodePng = [](const Texture2D& frame) { return ImageCodec::EncodePng(frame); };
         Debug::SetEcho(false);
         root = scripttest::PixelCanvas(host.engine());
         dir = std::filesystem::temp_directory_path() /

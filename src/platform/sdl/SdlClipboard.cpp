@@ -1,4 +1,4 @@
-#include "platform/sdl/Clipboard.h"
+#include "platform/sdl/SdlClipboard.h"
 
 #include <SDL.h>
 
@@ -6,7 +6,7 @@
 
 namespace engine {
 
-bool SetClipboardText(const std::string& utf8) {
+bool SdlClipboard::SetText(const std::string& utf8) {
     // The clipboard belongs to the video subsystem; without it SDL has nowhere to put the text.
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         Debug::Log("No clipboard: the video subsystem is not running");
@@ -17,6 +17,15 @@ bool SetClipboardText(const std::string& utf8) {
         return false;
     }
     return true;
+}
+
+std::optional<std::string> SdlClipboard::GetText() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || !SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
 }
 
 }  // namespace engine

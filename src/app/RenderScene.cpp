@@ -1,4 +1,4 @@
-#include "files/RenderScene.h"
+#include "app/RenderScene.h"
 
 #include "model/Layers.h"
 #include "platform/engine/Engine.h"

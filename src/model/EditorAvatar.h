@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+class Layer;
+class LayerDictionary;
+
+namespace engine {
+class Component;
+class GameObject;
+}  // namespace engine
+
+// What the avatar files and the compositor need of the editor: the avatar's
+// layers, the few editing steps that a load or an export takes, and a
+// component to run their stepped tasks on. The editor controller is the one
+// implementation; the files never see the rest of it.
+class EditorAvatar {
+  public:
+    virtual ~EditorAvatar() = default;
+
+    // The top-level layers, in document order.
+    virtual const LayerDictionary& AvatarLayers() const = 0;
+    // The leaf layers (the ones that draw), by ascending depth.
+    virtual const std::vector<Layer*>& LeafLayers() const = 0;
+
+    virtual void ClearAvatar() = 0;
+    virtual void changeColor(const std::string& tag, engine::Color c) = 0;
+    virtual void LoadAvatar(bool manual, const std::string& file) = 0;
+    // Brings the part grid's selection marks in line with the avatar.
+    virtual void UpdateSelectedMarks() = 0;
+
+    // The component whose stepped tasks end with the editor.
+    virtual engine::Component& TaskOwner() = 0;
+    // The buttons that stay out of the save preview's screen capture.
+    virtual std::vector<engine::GameObject*> HiddenInPreview() const = 0;
+};
