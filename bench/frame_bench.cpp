@@ -26,7 +26,8 @@ static void BM_HeadlessFrame(benchmark::State& state) {
     auto sprite = Sprite::FromTexture(tex, "pattern");
     for (int i = 0; i < 60; ++i) {
         GameObject* o = root->CreateChild("image" + std::to_string(i));
-        o->transform().anchoredPosition = {static_cast<float>((i % 6) * 170 - 425), static_cast<float>((i / 6) * 180 - 800)};
+        o->transform().anchoredPosition = {static_cast<float>((i % 6) * 170 - 425),
+                                           static_cast<float>((i / 6) * 180 - 800)};
         o->transform().sizeDelta = {160, 160};
         auto* img = o->AddComponent<Image>();
         img->sprite = sprite;
@@ -34,7 +35,8 @@ static void BM_HeadlessFrame(benchmark::State& state) {
     }
     for (int i = 0; i < 30; ++i) {
         GameObject* o = root->CreateChild("label" + std::to_string(i));
-        o->transform().anchoredPosition = {static_cast<float>((i % 3) * 340 - 340), static_cast<float>((i / 3) * 180 - 800)};
+        o->transform().anchoredPosition = {static_cast<float>((i % 3) * 340 - 340),
+                                           static_cast<float>((i / 3) * 180 - 800)};
         o->transform().sizeDelta = {320, 80};
         o->AddComponent<Text>()->text = "Label " + std::to_string(i);
     }

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "files/AvatarFile.h"
 #include "app/RenderScene.h"
+#include "files/AvatarFile.h"
 #include "model/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"

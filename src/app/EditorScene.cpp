@@ -88,8 +88,8 @@ void BuildTabBar(GameObject* browser, TabViewController* tabs) {
 
 // The part grid: a vertical scroll view whose cells the grid controller recycles.
 TableViewController* BuildGrid(GameObject* browser, TabViewController* tabs) {
-    GameObject* view = Area(browser, "tableViewController", {0, 0}, {1, 1}, {0, 0},
-                            {0, -kActionBarHeight - kTabBarHeight});
+    GameObject* view =
+        Area(browser, "tableViewController", {0, 0}, {1, 1}, {0, 0}, {0, -kActionBarHeight - kTabBarHeight});
     GameObject* viewport = Area(view, "gridViewport", {0, 0}, {1, 1});
     viewport->transform().pivot = {0, 1};
     viewport->AddComponent<RectMask>();
@@ -124,8 +124,8 @@ TableViewController* BuildGrid(GameObject* browser, TabViewController* tabs) {
 }
 
 ColorPickerWidget* BuildColorPicker(GameObject* browser, TabViewController* tabs, Layers* layers) {
-    GameObject* panel = Area(browser, "colorPicker", {0, 0}, {1, 1}, {24, 16},
-                             {-24, -kActionBarHeight - kTabBarHeight - 8});
+    GameObject* panel =
+        Area(browser, "colorPicker", {0, 0}, {1, 1}, {24, 16}, {-24, -kActionBarHeight - kTabBarHeight - 8});
     auto* picker = panel->AddComponent<ColorPickerWidget>();
     picker->onColorChanged.AddListener([layers](Color c) { layers->changeColor(c); });
     panel->SetActive(false);
@@ -184,7 +184,8 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
                    {"clearButton", "clearbutton", "Clear all", &Layers::ResetAvatar}};
     for (int i = 0; i < 2; ++i) {
         GameObject* b = Box(panel, entries[i].object, {0.5f, 1}, {456, 110}, {0, -32.0f - 126.0f * i});
-        Button* button = PillButton(b, entries[i].key, entries[i].text, colors::kAccentSoft, colors::kAccent, 40);
+        Button* button =
+            PillButton(b, entries[i].key, entries[i].text, colors::kAccentSoft, colors::kAccent, 40);
         auto op = entries[i].op;
         button->onClick.AddListener([layers, op] { (layers->*op)(); });
         labels.push_back(b->GetChild(0));
@@ -230,7 +231,8 @@ void BuildExporter(GameObject* canvas, Layers* layers, EditorScene& scene, std::
     scene.exporter = exporter;
 }
 
-void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene, std::vector<GameObject*>& labels) {
+void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene,
+                      std::vector<GameObject*>& labels) {
     GameObject* card = nullptr;
     GameObject* panel = Modal(canvas, "UnlockPanel", {880, 560}, card);
     GameObject* lock = Box(card, "lockBadge", {0.5f, 1}, {150, 150}, {0, -50});

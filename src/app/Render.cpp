@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "files/AvatarFile.h"
 #include "app/RenderScene.h"
+#include "files/AvatarFile.h"
 #include "files/TransparencyCapture.h"
 #include "model/Layer.h"
 #include "model/Layers.h"

@@ -48,8 +48,8 @@ Text* Label(GameObject* obj, float fontSize, Color color, TextAnchor alignment, 
     return t;
 }
 
-Button* PillButton(GameObject* obj, const std::string& labelName, const std::string& text, Color fill, Color ink,
-                   float fontSize) {
+Button* PillButton(GameObject* obj, const std::string& labelName, const std::string& text, Color fill,
+                   Color ink, float fontSize) {
     float h = obj->transform().rect().height;
     Fill(obj, fill, h > 0 ? h / 2 : 40);
     auto* b = obj->AddComponent<Button>();

@@ -11,8 +11,8 @@ class GridTab : public Tab {
   public:
     // `images` are resource paths, one per grid item in item order;
     // `selectedFunction` may be empty (then no cell is ever highlighted).
-    GridTab(const std::string& title, engine::SpritePtr iconSprite, ItemClickFunction clickFunction, ItemSelectedFunction selectedFunction,
-            std::vector<std::string> images);
+    GridTab(const std::string& title, engine::SpritePtr iconSprite, ItemClickFunction clickFunction,
+            ItemSelectedFunction selectedFunction, std::vector<std::string> images);
 
     void Select(TabViewController* tabViewController) override;
 

@@ -107,4 +107,3 @@ bool TabViewController::HasTab(const std::string& title) const {
 Tab* TabViewController::GetFirstTab() const {
     return tabs.empty() ? nullptr : tabs.front().get();
 }
-

@@ -15,9 +15,9 @@
 #include "files/TransparencyCapture.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
-#include "model/Layer.h"
 #include "model/Catalogue.h"
 #include "model/EditorAvatar.h"
+#include "model/Layer.h"
 #include "model/LayerDictionary.h"
 #include "platform/Platform.h"
 #include "platform/engine/Component.h"
@@ -33,7 +33,6 @@
 namespace {
 
 using nlohmann::json;
-
 
 void Toast(Keys key) {
     if (engine::NativeShare* share = engine::Platform::Get().share)

@@ -43,11 +43,13 @@ class AvatarFile {
 
     // The document text for the editor's current avatar. `customBackground`,
     // when given, receives the picture the background shows (or null).
-    static std::string BuildDocument(const EditorAvatar& layers, engine::TexturePtr* customBackground = nullptr);
+    static std::string BuildDocument(const EditorAvatar& layers,
+                                     engine::TexturePtr* customBackground = nullptr);
     // Applies a document's text to the editor, as a load of `file` does after
     // reading it (`file` names the background picture file). False, with
     // nothing changed, when the text is not an avatar document at all.
-    static bool ApplyDocument(EditorAvatar& layers, const std::string& text, const std::string& file, bool manual);
+    static bool ApplyDocument(EditorAvatar& layers, const std::string& text, const std::string& file,
+                              bool manual);
 
     // "0, 7": part numbers separated by comma and space; "" for none.
     static std::string PrintArray(const std::vector<int32_t>& array);

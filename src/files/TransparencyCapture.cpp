@@ -9,9 +9,9 @@
 #include "files/MergeKernel.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
-#include "model/Layer.h"
 #include "model/Catalogue.h"
 #include "model/EditorAvatar.h"
+#include "model/Layer.h"
 #include "platform/Platform.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
@@ -255,8 +255,9 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
     }
 }
 
-engine::Task TransparencyCapture::Share(EditorAvatar* layers, engine::Canvas* canvas, engine::GameObject* camera,
-                                        std::vector<Layer*> loadedParts, ProgressFunction updateProgress) {
+engine::Task TransparencyCapture::Share(EditorAvatar* layers, engine::Canvas* canvas,
+                                        engine::GameObject* camera, std::vector<Layer*> loadedParts,
+                                        ProgressFunction updateProgress) {
     co_await Screenshot(layers, nullptr, nullptr, std::move(loadedParts), true, std::move(updateProgress));
     if (sharedPictureReady) ShareImageAtPathUsingShareSheet();
 }

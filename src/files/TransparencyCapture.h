@@ -51,7 +51,8 @@ class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
     // picture (share true). `canvas` and `camera` are accepted for the scene's
     // sake and not used: the picture is built from the layers, not the screen.
     static engine::Task Screenshot(EditorAvatar* layers, engine::Canvas* canvas, engine::GameObject* camera,
-                                   std::vector<Layer*> loadedParts, bool share, ProgressFunction updateProgress);
+                                   std::vector<Layer*> loadedParts, bool share,
+                                   ProgressFunction updateProgress);
     // Writes the shared picture, then opens the share sheet with it.
     static engine::Task Share(EditorAvatar* layers, engine::Canvas* canvas, engine::GameObject* camera,
                               std::vector<Layer*> loadedParts, ProgressFunction updateProgress);

@@ -268,7 +268,8 @@ void Layers::CreateContainers() {
     // reached only its children above. Recording it on the layer too lets the
     // grid mark the part that shows and the avatar file keep it.
     for (Layer& layer : layersDictionary)
-        if (layer.GetChildsCount() > 0 && !layer.isNullable() && layer.GetCurrentParts().empty()) layer.SetPart(0);
+        if (layer.GetChildsCount() > 0 && !layer.isNullable() && layer.GetCurrentParts().empty())
+            layer.SetPart(0);
 }
 
 void Layers::AddLayerTabs(Layer& layer, const std::vector<std::string>& previews) {
@@ -290,8 +291,9 @@ void Layers::AddLayerTabs(Layer& layer, const std::vector<std::string>& previews
         tabViewController->AddTab(tab, changeTab);
     }
     if (layer.isColorizeManager()) {
-        auto tab = std::make_shared<PaletteTab>(title, resources.LoadSprite("icons/" + title + "_fill"), &layer,
-                                                colorPicker, [this](const std::string& tag) { PaletteTag = tag; });
+        auto tab =
+            std::make_shared<PaletteTab>(title, resources.LoadSprite("icons/" + title + "_fill"), &layer,
+                                         colorPicker, [this](const std::string& tag) { PaletteTag = tag; });
         tabViewController->AddTab(tab, changeTab);
     }
 }
@@ -526,8 +528,8 @@ void Layers::ExportAvatar() {
 }
 
 void Layers::ShareAvatar() {
-    StartCoroutine(
-        TransparencyCapture::Share(this, canvas, nullptr, loadedParts, [this](float x) { UpdateProgress(x); }));
+    StartCoroutine(TransparencyCapture::Share(this, canvas, nullptr, loadedParts,
+                                              [this](float x) { UpdateProgress(x); }));
 }
 
 // Ad placements: filled in by the ad subsystem. Until then there is never an

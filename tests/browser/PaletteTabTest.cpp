@@ -60,8 +60,7 @@ class PaletteTabTest : public ::testing::Test {
     }
     // The palette tab added after a grid tab, as the editor adds a layer's two tabs, and selected.
     std::shared_ptr<PaletteTab> AddAndSelect(Layer* layer) {
-        auto grid =
-            std::make_shared<GridTab>("hair", nullptr, nullptr, nullptr, PreviewPaths("hair", 10));
+        auto grid = std::make_shared<GridTab>("hair", nullptr, nullptr, nullptr, PreviewPaths("hair", 10));
         auto palette = std::make_shared<PaletteTab>("hair", nullptr, layer, &picker,
                                                     [this](const std::string& tag) { paletteTag = tag; });
         scene->tabBar->AddTab(grid, nullptr);

@@ -34,8 +34,8 @@ class TabViewControllerTest : public ::testing::Test {
 
     void AddGridTab(const std::string& title, int items) {
         auto tab = std::make_shared<GridTab>(
-            title, scene->resources.LoadSprite("icons/" + title),
-            [this](int32_t n) { clicks.push_back(n); }, nullptr, PreviewPaths(title, items));
+            title, scene->resources.LoadSprite("icons/" + title), [this](int32_t n) { clicks.push_back(n); },
+            nullptr, PreviewPaths(title, items));
         bar->AddTab(tab, [this](const std::string& t) { changes.push_back(t); });
     }
     void AddThreeTabs() {

@@ -213,10 +213,13 @@ TEST_F(TableViewControllerTest, LockTintFollowsTheUnlockCounterWithOneMoreForThe
         const char* title;
         int unlocked;
         int firstLocked;
-    } cases[] = {
-        // Only the layer titled exactly "background" has the gallery cell, so only
-        // it gets the extra unlocked item; the editor and the files match it the same way.
-        {"background", 5, 6}, {"BackGround", 5, 5}, {"hair", 5, 5}, {"hair", 0, 0}, {"background", 0, 1}};
+    } cases[] = {// Only the layer titled exactly "background" has the gallery cell, so only
+                 // it gets the extra unlocked item; the editor and the files match it the same way.
+                 {"background", 5, 6},
+                 {"BackGround", 5, 5},
+                 {"hair", 5, 5},
+                 {"hair", 0, 0},
+                 {"background", 0, 1}};
     const engine::Color grey{0.5f, 0.5f, 0.5f, 1};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.unlocked));

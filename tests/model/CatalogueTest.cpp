@@ -210,8 +210,9 @@ TEST_F(CatalogueTest, ChildLayersDrawAndContainersFollowDepth) {
 }
 
 TEST_F(CatalogueTest, AFixedParentRecordsTheDefaultPartItsChildrenShow) {
-    assets.Text("xml/avatar.xml",
-                "<parts><l file='hair' z='50'><c file='hairfront' z='60'/><c file='hairback' z='10'/></l></parts>");
+    assets.Text(
+        "xml/avatar.xml",
+        "<parts><l file='hair' z='50'><c file='hairfront' z='60'/><c file='hairback' z='10'/></l></parts>");
     assets.Parts("hair", 3, false);
     assets.Parts("hairfront", 3);
     for (int n = 0; n < 3; ++n) assets.Png("images/hairback_" + std::to_string(n));

@@ -4,12 +4,24 @@
 
 namespace engine {
 namespace Application {
-static ApplicationInfo& A() { return Engine::Current()->application(); }
-const std::string& persistentDataPath() { return A().persistentDataPath; }
-RuntimePlatform platform() { return A().platform; }
-const std::string& systemLanguage() { return A().systemLanguage; }
-const std::string& identifier() { return A().identifier; }
-void Quit() { A().quitRequested = true; }
+static ApplicationInfo& A() {
+    return Engine::Current()->application();
+}
+const std::string& persistentDataPath() {
+    return A().persistentDataPath;
+}
+RuntimePlatform platform() {
+    return A().platform;
+}
+const std::string& systemLanguage() {
+    return A().systemLanguage;
+}
+const std::string& identifier() {
+    return A().identifier;
+}
+void Quit() {
+    A().quitRequested = true;
+}
 void OpenURL(const std::string& url) {
     A().openedUrls.push_back(url);
     if (A().urlOpener) A().urlOpener(url);
@@ -17,13 +29,49 @@ void OpenURL(const std::string& url) {
 }  // namespace Application
 
 const std::vector<std::string>& SystemLanguageNames() {
-    static const std::vector<std::string> names = {
-        "Afrikaans", "Arabic", "Basque", "Belarusian", "Bulgarian", "Catalan", "Chinese", "Czech",
-        "Danish", "Dutch", "English", "Estonian", "Faroese", "Finnish", "French", "German",
-        "Greek", "Hebrew", "Hungarian", "Icelandic", "Indonesian", "Italian", "Japanese", "Korean",
-        "Latvian", "Lithuanian", "Norwegian", "Polish", "Portuguese", "Romanian", "Russian",
-        "SerboCroatian", "Slovak", "Slovenian", "Spanish", "Swedish", "Thai", "Turkish", "Ukrainian",
-        "Vietnamese", "ChineseSimplified", "ChineseTraditional", "Unknown"};
+    static const std::vector<std::string> names = {"Afrikaans",
+                                                   "Arabic",
+                                                   "Basque",
+                                                   "Belarusian",
+                                                   "Bulgarian",
+                                                   "Catalan",
+                                                   "Chinese",
+                                                   "Czech",
+                                                   "Danish",
+                                                   "Dutch",
+                                                   "English",
+                                                   "Estonian",
+                                                   "Faroese",
+                                                   "Finnish",
+                                                   "French",
+                                                   "German",
+                                                   "Greek",
+                                                   "Hebrew",
+                                                   "Hungarian",
+                                                   "Icelandic",
+                                                   "Indonesian",
+                                                   "Italian",
+                                                   "Japanese",
+                                                   "Korean",
+                                                   "Latvian",
+                                                   "Lithuanian",
+                                                   "Norwegian",
+                                                   "Polish",
+                                                   "Portuguese",
+                                                   "Romanian",
+                                                   "Russian",
+                                                   "SerboCroatian",
+                                                   "Slovak",
+                                                   "Slovenian",
+                                                   "Spanish",
+                                                   "Swedish",
+                                                   "Thai",
+                                                   "Turkish",
+                                                   "Ukrainian",
+                                                   "Vietnamese",
+                                                   "ChineseSimplified",
+                                                   "ChineseTraditional",
+                                                   "Unknown"};
     return names;
 }
 

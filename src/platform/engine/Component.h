@@ -18,7 +18,7 @@ class Component;
 // Old-to-new pointers of one deep clone, so that a cloned component can point at
 // the cloned counterparts of the objects its template pointed at.
 class CloneMap {
-public:
+  public:
     void Add(const void* from, void* to) { map_[from] = to; }
     template <class T>
     T* Remap(T* original) const {
@@ -26,14 +26,14 @@ public:
         return it == map_.end() ? original : static_cast<T*>(it->second);
     }
 
-private:
+  private:
     std::unordered_map<const void*, void*> map_;
 };
 
 // A piece of behaviour on a scene object. The engine calls the hooks in the
 // order documented in Engine.h; every hook is optional.
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component& other) : enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
@@ -62,7 +62,7 @@ public:
     // Called on a clone once the whole cloned tree exists.
     virtual void OnCloned(const CloneMap& map) {}
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -73,7 +73,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* gameObject_ = nullptr;
@@ -90,7 +90,7 @@ private:
 // clone of its object comes without it.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
         if constexpr (std::is_copy_constructible_v<Derived>) {

@@ -10,7 +10,7 @@ namespace engine {
 // template's owner.
 template <class... Args>
 class Event {
-public:
+  public:
     Event() = default;
     Event(const Event&) {}
     Event& operator=(const Event&) { return *this; }
@@ -24,7 +24,7 @@ public:
         for (auto& l : copy) l(args...);
     }
 
-private:
+  private:
     std::vector<std::function<void(Args...)>> listeners_;
 };
 

@@ -61,15 +61,25 @@ Graphic* EventSystem::Raycast(Vector2 p) const {
     return hit;
 }
 
-float EventSystem::DragThreshold() const { return std::max(5.0f, engine_.dpi * 0.025f); }
+float EventSystem::DragThreshold() const {
+    return std::max(5.0f, engine_.dpi * 0.025f);
+}
 
 void EventSystem::Process(const std::vector<PointerEvent>& events) {
     for (const auto& e : events) {
         switch (e.type) {
-            case PointerEvent::Type::Down: Down(e.position); break;
-            case PointerEvent::Type::Move: Move(e.position); break;
-            case PointerEvent::Type::Up: Up(e.position); break;
-            case PointerEvent::Type::Wheel: Wheel(e.position, e.wheel); break;
+            case PointerEvent::Type::Down:
+                Down(e.position);
+                break;
+            case PointerEvent::Type::Move:
+                Move(e.position);
+                break;
+            case PointerEvent::Type::Up:
+                Up(e.position);
+                break;
+            case PointerEvent::Type::Wheel:
+                Wheel(e.position, e.wheel);
+                break;
         }
     }
 }

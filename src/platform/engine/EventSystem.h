@@ -12,7 +12,7 @@ class GameObject;
 class Graphic;
 
 struct PointerEventData {
-    Vector2 position;       // screen pixels, y up
+    Vector2 position;  // screen pixels, y up
     Vector2 pressPosition;
     Vector2 delta;
     float scrollDelta = 0;
@@ -22,29 +22,53 @@ struct PointerEventData {
     bool eligibleForClick = false;
 };
 
-struct IPointerDownHandler { virtual ~IPointerDownHandler() = default; virtual void OnPointerDown(PointerEventData&) = 0; };
-struct IPointerUpHandler { virtual ~IPointerUpHandler() = default; virtual void OnPointerUp(PointerEventData&) = 0; };
-struct IPointerClickHandler { virtual ~IPointerClickHandler() = default; virtual void OnPointerClick(PointerEventData&) = 0; };
-struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void OnBeginDrag(PointerEventData&) = 0; };
-struct IDragHandler { virtual ~IDragHandler() = default; virtual void OnDrag(PointerEventData&) = 0; };
-struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData&) = 0; };
-struct IScrollHandler { virtual ~IScrollHandler() = default; virtual void OnScroll(PointerEventData&) = 0; };
+struct IPointerDownHandler {
+    virtual ~IPointerDownHandler() = default;
+    virtual void OnPointerDown(PointerEventData&) = 0;
+};
+struct IPointerUpHandler {
+    virtual ~IPointerUpHandler() = default;
+    virtual void OnPointerUp(PointerEventData&) = 0;
+};
+struct IPointerClickHandler {
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(PointerEventData&) = 0;
+};
+struct IBeginDragHandler {
+    virtual ~IBeginDragHandler() = default;
+    virtual void OnBeginDrag(PointerEventData&) = 0;
+};
+struct IDragHandler {
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(PointerEventData&) = 0;
+};
+struct IEndDragHandler {
+    virtual ~IEndDragHandler() = default;
+    virtual void OnEndDrag(PointerEventData&) = 0;
+};
+struct IScrollHandler {
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData&) = 0;
+};
 
 // Routes pointer events to the topmost raycast target under the pointer. A
 // press goes to the first object up the parent chain that handles it; a click
 // fires on release over the pressed object unless the pointer was dragged past
 // the drag threshold first, in which case the drag handler takes over.
 class EventSystem {
-public:
+  public:
     explicit EventSystem(Engine& engine) : engine_(engine) {}
     void Process(const std::vector<PointerEvent>& events);
     // The topmost raycast target under a point (screen pixels, y up).
     Graphic* Raycast(Vector2 screenPoint) const;
     float DragThreshold() const;
     // Forgets the current press, e.g. when its object is destroyed.
-    void Reset() { data_ = {}; pressed_ = false; }
+    void Reset() {
+        data_ = {};
+        pressed_ = false;
+    }
 
-private:
+  private:
     void Down(Vector2 p);
     void Move(Vector2 p);
     void Up(Vector2 p);

@@ -114,8 +114,12 @@ void GameObject::SetSiblingIndex(int index) {
         e->AdoptRoot(std::move(self), i);
 }
 
-void GameObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+void GameObject::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void GameObject::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 GameObject* GameObject::Find(const std::string& descendantName) const {
     for (auto& c : children_) {
@@ -186,8 +190,7 @@ GameObject* GameObject::Instantiate(GameObject* newParent) const {
 
 void Destroy(GameObject* obj) {
     if (!obj || obj->isDestroyed()) return;
-    if (obj->engine())
-        obj->engine()->MarkDestroyed(obj);
+    if (obj->engine()) obj->engine()->MarkDestroyed(obj);
 }
 
 void Destroy(Component* component) {

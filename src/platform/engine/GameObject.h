@@ -15,7 +15,7 @@ class Engine;
 // A node of the scene tree: a name, an active flag, a rectangle layout, an
 // ordered list of children it owns, and components.
 class GameObject {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -89,7 +89,7 @@ public:
     bool isDestroyed() const { return destroyPending_; }
     Engine* engine() const { return engine_; }
 
-private:
+  private:
     friend class Engine;
     friend class Component;
     void Attach(std::unique_ptr<Component> c);

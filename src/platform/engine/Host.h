@@ -12,7 +12,7 @@ namespace engine {
 // Step() runs exactly one frame: it gathers the backend's own events (window,
 // mouse, keys), advances the engine's clock (real or virtual) and renders.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     virtual Engine& engine() = 0;
     // One frame. False once the program should end (quit asked or window closed).

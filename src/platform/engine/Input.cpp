@@ -16,9 +16,15 @@ std::vector<PointerEvent> InputState::BeginFrame() {
 }
 
 namespace Input {
-bool GetKeyDown(KeyCode key) { return Engine::Current()->input().GetKeyDown(key); }
-Vector2 mousePosition() { return Engine::Current()->input().mousePosition(); }
-bool pointerHeld() { return Engine::Current()->input().pointerHeld(); }
+bool GetKeyDown(KeyCode key) {
+    return Engine::Current()->input().GetKeyDown(key);
+}
+Vector2 mousePosition() {
+    return Engine::Current()->input().mousePosition();
+}
+bool pointerHeld() {
+    return Engine::Current()->input().pointerHeld();
+}
 }  // namespace Input
 
 }  // namespace engine

@@ -22,7 +22,7 @@ struct PointerEvent {
 // Input state of the engine: events are queued by a backend or a script
 // between frames and take effect in the next frame.
 class InputState {
-public:
+  public:
     void QueuePointer(PointerEvent e) { queued_.push_back(e); }
     void QueueKeyDown(KeyCode key) { queuedKeys_.push_back(key); }
     void QueueText(const std::string& utf8) { queuedText_ += utf8; }
@@ -39,7 +39,7 @@ public:
         held_ = held;
     }
 
-private:
+  private:
     std::vector<PointerEvent> queued_;
     std::vector<KeyCode> queuedKeys_;
     std::string queuedText_;

@@ -24,9 +24,15 @@ std::mutex& WriteLock() {
 }
 }  // namespace
 
-void Debug::Log(const std::string& text) { Write(LogLevel::Info, text); }
-void Debug::LogWarning(const std::string& text) { Write(LogLevel::Warning, text); }
-void Debug::LogError(const std::string& text) { Write(LogLevel::Error, text); }
+void Debug::Log(const std::string& text) {
+    Write(LogLevel::Info, text);
+}
+void Debug::LogWarning(const std::string& text) {
+    Write(LogLevel::Warning, text);
+}
+void Debug::LogError(const std::string& text) {
+    Write(LogLevel::Error, text);
+}
 
 void Debug::Write(LogLevel level, const std::string& text) {
     std::lock_guard<std::mutex> hold(WriteLock());
@@ -34,14 +40,22 @@ void Debug::Write(LogLevel level, const std::string& text) {
     if (lines.size() >= kMaxKeptLines) lines.erase(lines.begin(), lines.begin() + kMaxKeptLines / 2);
     lines.push_back({level, text});
     if (Echo()) {
-        const char* prefix = level == LogLevel::Info ? "" : level == LogLevel::Warning ? "warning: " : "error: ";
+        const char* prefix = level == LogLevel::Info      ? ""
+                             : level == LogLevel::Warning ? "warning: "
+                                                          : "error: ";
         std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
     }
 }
 
-const std::vector<LogLine>& Debug::Lines() { return Store(); }
-void Debug::ClearLines() { Store().clear(); }
-void Debug::SetEcho(bool echo) { Echo() = echo; }
+const std::vector<LogLine>& Debug::Lines() {
+    return Store();
+}
+void Debug::ClearLines() {
+    Store().clear();
+}
+void Debug::SetEcho(bool echo) {
+    Echo() = echo;
+}
 
 bool Debug::Contains(const std::string& text) {
     for (const auto& l : Store())

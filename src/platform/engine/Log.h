@@ -16,7 +16,7 @@ struct LogLine {
 // The engine's diagnostic log. Lines go to standard error and are also kept in
 // memory so that tests can read exactly what the system wrote.
 class Debug {
-public:
+  public:
     static void Log(const std::string& text);
     static void LogWarning(const std::string& text);
     static void LogError(const std::string& text);
@@ -28,7 +28,7 @@ public:
     // Echo to standard error; tests turn it off to keep their output readable.
     static void SetEcho(bool echo);
 
-private:
+  private:
     static void Write(LogLevel level, const std::string& text);
 };
 

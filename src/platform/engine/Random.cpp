@@ -18,9 +18,15 @@ float RandomSource::Range(float minInclusive, float maxInclusive) {
 }
 
 namespace Random {
-int Range(int a, int b) { return Engine::Current()->random().Range(a, b); }
-float Range(float a, float b) { return Engine::Current()->random().Range(a, b); }
-float value() { return Engine::Current()->random().value(); }
+int Range(int a, int b) {
+    return Engine::Current()->random().Range(a, b);
+}
+float Range(float a, float b) {
+    return Engine::Current()->random().Range(a, b);
+}
+float value() {
+    return Engine::Current()->random().value();
+}
 }  // namespace Random
 
 }  // namespace engine

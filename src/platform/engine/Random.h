@@ -7,7 +7,7 @@ namespace engine {
 
 // The engine's seedable uniform random source.
 class RandomSource {
-public:
+  public:
     explicit RandomSource(uint64_t seed = 12345) : gen_(seed) {}
     void Seed(uint64_t seed) { gen_.seed(seed); }
     // Integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
@@ -17,7 +17,7 @@ public:
     // Float in [0, 1].
     float value() { return Range(0.0f, 1.0f); }
 
-private:
+  private:
     std::mt19937_64 gen_;
 };
 

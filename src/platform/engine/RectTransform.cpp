@@ -49,7 +49,9 @@ Vector2 RectTransform::localPosition() const {
     return pr.min() + pr.size().Scale(anchorRef) + anchoredPosition;
 }
 
-void RectTransform::SetLocalPosition(Vector2 value) { anchoredPosition += value - localPosition(); }
+void RectTransform::SetLocalPosition(Vector2 value) {
+    anchoredPosition += value - localPosition();
+}
 
 void RectTransform::SetPivotKeepingPosition(Vector2 newPivot) {
     Vector2 size = rect().size();

@@ -14,8 +14,8 @@ struct Affine2 {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx, y' = b x + d y + ty
     Vector2 Apply(Vector2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Affine2 operator*(const Affine2& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Affine2 Inverse() const;
 };
@@ -26,7 +26,7 @@ struct Affine2 {
 // identity between the properties holds by construction and a parent's change
 // of size is seen at once by its children.
 class RectTransform {
-public:
+  public:
     explicit RectTransform(GameObject* owner) : owner_(owner) {}
 
     Vector2 anchorMin{0.5f, 0.5f};
@@ -58,7 +58,10 @@ public:
 
     enum class Axis { Horizontal = 0, Vertical = 1 };
     void SetSizeWithCurrentAnchors(Axis axis, float size);
-    void SetAnchors(Vector2 min, Vector2 max) { anchorMin = min; anchorMax = max; }
+    void SetAnchors(Vector2 min, Vector2 max) {
+        anchorMin = min;
+        anchorMax = max;
+    }
     // Anchors at both corners of the parent with zero offsets: fills the parent.
     void Stretch();
 
@@ -72,7 +75,7 @@ public:
     // The axis-aligned bounds of the world corners.
     Rect WorldRect() const;
 
-private:
+  private:
     Affine2 LocalMatrix() const;
     GameObject* owner_;
 };

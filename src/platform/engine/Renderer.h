@@ -15,7 +15,7 @@ struct Vertex {
 // The drawing surface: a window or an offscreen picture. The scene renderer
 // feeds it triangles; the backend turns them into pixels.
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void BeginFrame(int width, int height, Color clear) = 0;
     // Clip to the rectangle (pixels, origin top left), or stop clipping with null.

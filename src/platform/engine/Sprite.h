@@ -13,7 +13,7 @@ namespace engine {
 // produced lazily (the resource store decodes packaged pictures only when a
 // sprite is first drawn or read), so the size is known without the pixels.
 class Sprite {
-public:
+  public:
     Sprite(TexturePtr texture, Rect rect, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
     // A sprite whose pixels are produced on first use; size is known up front.
     Sprite(std::function<TexturePtr()> loader, int width, int height);
@@ -33,7 +33,7 @@ public:
     const TexturePtr& texture() const;
     bool isLoaded() const { return texture_ != nullptr; }
 
-private:
+  private:
     mutable TexturePtr texture_;
     mutable std::function<TexturePtr()> loader_;
     Rect rect_;

@@ -17,8 +17,8 @@ enum class WaitKind { None, NextFrame, EndOfFrame, Seconds, Until };
 struct TaskState {
     std::coroutine_handle<> resumePoint;  // the innermost suspended coroutine
     WaitKind wait = WaitKind::None;
-    double wakeTime = 0;                  // game time, for Seconds
-    std::function<bool()> condition;      // for Until
+    double wakeTime = 0;              // game time, for Seconds
+    std::function<bool()> condition;  // for Until
     Component* owner = nullptr;
     bool done = false;
     bool cancelled = false;
@@ -28,7 +28,7 @@ struct TaskState {
 // object owns its coroutine frame. Start it with Component::StartCoroutine, or
 // co_await it from another task to run it as a nested step.
 class [[nodiscard]] Task {
-public:
+  public:
     struct promise_type {
         std::shared_ptr<TaskState> state;
         std::coroutine_handle<> continuation;
@@ -80,7 +80,7 @@ public:
         if (handle_ && handle_.promise().exception) std::rethrow_exception(handle_.promise().exception);
     }
 
-private:
+  private:
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -90,7 +90,7 @@ private:
 
 // A handle to a started task; stays valid after the task ends.
 class TaskHandle {
-public:
+  public:
     TaskHandle() = default;
     explicit TaskHandle(std::shared_ptr<TaskState> s) : state_(std::move(s)) {}
     bool isDone() const { return !state_ || state_->done || state_->cancelled; }
@@ -99,7 +99,7 @@ public:
         if (state_) state_->cancelled = true;
     }
 
-private:
+  private:
     std::shared_ptr<TaskState> state_;
 };
 
@@ -115,11 +115,17 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // Resumes in the next frame, after every component's Update.
-inline detail::WaitAwaiter NextFrame() { return {WaitKind::NextFrame}; }
+inline detail::WaitAwaiter NextFrame() {
+    return {WaitKind::NextFrame};
+}
 // Resumes at the end of this frame, after rendering (screen pixels are readable then).
-inline detail::WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame}; }
+inline detail::WaitAwaiter EndOfFrame() {
+    return {WaitKind::EndOfFrame};
+}
 // Resumes after the given seconds of game time.
-inline detail::WaitAwaiter Seconds(double seconds) { return {WaitKind::Seconds, seconds}; }
+inline detail::WaitAwaiter Seconds(double seconds) {
+    return {WaitKind::Seconds, seconds};
+}
 // Resumes in the first frame in which the condition holds (checked once per frame).
 inline detail::WaitAwaiter Until(std::function<bool()> condition) {
     return {WaitKind::Until, 0, std::move(condition)};

@@ -8,15 +8,21 @@
 namespace engine {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 struct TextStyle {
     float fontSize = 36;  // pixels on screen
     TextAnchor alignment = TextAnchor::UpperLeft;
-    bool wrap = true;     // wrap at the box width; otherwise one line per explicit line feed
+    bool wrap = true;  // wrap at the box width; otherwise one line per explicit line feed
     bool bold = false;
     // BCP-47-like hint for font choice and line breaking ("ja", "ko", "th", "ar", ...); may be empty.
     std::string language;
@@ -36,7 +42,7 @@ struct RasterizedText {
 
 // Turns text into pixels. The engine holds one; the SDL backend provides it.
 class TextRasterizer {
-public:
+  public:
     virtual ~TextRasterizer() = default;
     virtual RasterizedText Render(const std::string& utf8, const TextStyle& style, int boxWidth,
                                   int boxHeight) = 0;

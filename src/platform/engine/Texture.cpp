@@ -29,7 +29,8 @@ std::vector<Color> Texture2D::GetPixels() const {
 }
 
 void Texture2D::SetPixels(const std::vector<Color>& colors) {
-    assert(colors.size() == static_cast<size_t>(width_) * height_ && "SetPixels needs width * height colours");
+    assert(colors.size() == static_cast<size_t>(width_) * height_ &&
+           "SetPixels needs width * height colours");
     const bool opaque = format_ == TextureFormat::RGB24;
     for (int y = 0; y < height_; ++y) {
         uint8_t* row = RowTopDown(height_ - 1 - y);

@@ -16,7 +16,7 @@ enum class TextureFormat { RGB24, ARGB32 };
 // speak in the engine's convention: row 0 is the bottom row. Apply() marks the
 // pixels changed so the renderer uploads them again.
 class Texture2D {
-public:
+  public:
     Texture2D(int width, int height, TextureFormat format = TextureFormat::ARGB32);
 
     int width() const { return width_; }
@@ -46,7 +46,7 @@ public:
     uint64_t id() const { return id_; }
     uint64_t version() const { return version_; }
 
-private:
+  private:
     int width_, height_;
     TextureFormat format_;
     std::vector<uint8_t> bytes_;

@@ -4,17 +4,30 @@
 
 namespace engine::Time {
 
-static TimeState& T() { return Engine::Current()->time(); }
-float time() { return static_cast<float>(T().time); }
-double timeAsDouble() { return T().time; }
-float deltaTime() { return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime; }
-float fixedDeltaTime() { return T().fixedDeltaTime; }
-int64_t frameCount() { return T().frameCount; }
+static TimeState& T() {
+    return Engine::Current()->time();
+}
+float time() {
+    return static_cast<float>(T().time);
+}
+double timeAsDouble() {
+    return T().time;
+}
+float deltaTime() {
+    return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime;
+}
+float fixedDeltaTime() {
+    return T().fixedDeltaTime;
+}
+int64_t frameCount() {
+    return T().frameCount;
+}
 float realtimeSinceStartup() {
     return std::chrono::duration<float>(std::chrono::steady_clock::now() - T().start).count();
 }
 int64_t UtcNowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

@@ -6,9 +6,9 @@
 namespace engine {
 
 struct TimeState {
-    double time = 0;              // game time at the start of this frame, seconds
-    float deltaTime = 0;          // game time since the previous frame
-    float fixedDeltaTime = 0.02f; // length of one physics step
+    double time = 0;               // game time at the start of this frame, seconds
+    float deltaTime = 0;           // game time since the previous frame
+    float fixedDeltaTime = 0.02f;  // length of one physics step
     int64_t frameCount = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     // Set while physics steps run, so that Time::deltaTime() reads the step length there.

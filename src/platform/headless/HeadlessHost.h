@@ -12,7 +12,7 @@ class SoftwareRenderer;
 // so each Step() is one frame of exactly frameDt seconds, as fast as the
 // machine runs it. Input comes only from code or a script.
 class HeadlessHost : public Host {
-public:
+  public:
     HeadlessHost(Engine& engine, int width, int height, bool render = true);
     ~HeadlessHost() override;
 
@@ -22,7 +22,7 @@ public:
     TexturePtr CaptureScreen() override;
     bool isHeadless() const override { return true; }
 
-private:
+  private:
     Engine& engine_;
     std::unique_ptr<SoftwareRenderer> renderer_;
 };

@@ -12,7 +12,9 @@ inline int Div255(int x) {
     x += 128;
     return (x + (x >> 8)) >> 8;
 }
-inline uint8_t Mul(int a, int b) { return static_cast<uint8_t>(Div255(a * b)); }
+inline uint8_t Mul(int a, int b) {
+    return static_cast<uint8_t>(Div255(a * b));
+}
 
 // Source-over of one premultiplied-by-nothing colour onto the framebuffer.
 inline void Blend(uint8_t* d, int r, int g, int b, int a) {
@@ -31,7 +33,9 @@ inline void Blend(uint8_t* d, int r, int g, int b, int a) {
     d[3] = static_cast<uint8_t>(std::min(255, a + Div255(d[3] * ia)));
 }
 
-inline int Byte(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+inline int Byte(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 }  // namespace
 
@@ -46,7 +50,8 @@ void SoftwareRenderer::BeginFrame(int width, int height, Color clear) {
     if (!pixels_.empty()) {
         for (int x = 0; x < width_; ++x) std::memcpy(&pixels_[x * 4], c, 4);
         for (int y = 1; y < height_; ++y)
-            std::memcpy(&pixels_[static_cast<size_t>(y) * width_ * 4], pixels_.data(), static_cast<size_t>(width_) * 4);
+            std::memcpy(&pixels_[static_cast<size_t>(y) * width_ * 4], pixels_.data(),
+                        static_cast<size_t>(width_) * 4);
     }
     clip_ = {0, 0, width_, height_};
 }
@@ -125,13 +130,19 @@ bool SoftwareRenderer::DrawRect(const Texture2D* tex, const Vertex* v) {
 }
 
 void SoftwareRenderer::DrawTriangle(const Texture2D* tex, const Vertex& a, const Vertex& b, const Vertex& c) {
-    auto edge = [](Vector2 p, Vector2 q, float x, float y) { return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x); };
+    auto edge = [](Vector2 p, Vector2 q, float x, float y) {
+        return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+    };
     float area = edge(a.position, b.position, c.position.x, c.position.y);
     if (std::fabs(area) < 1e-6f) return;
-    int x0 = std::max(clip_.x0, static_cast<int>(std::floor(std::min({a.position.x, b.position.x, c.position.x}))));
-    int x1 = std::min(clip_.x1, static_cast<int>(std::ceil(std::max({a.position.x, b.position.x, c.position.x}))));
-    int y0 = std::max(clip_.y0, static_cast<int>(std::floor(std::min({a.position.y, b.position.y, c.position.y}))));
-    int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(std::max({a.position.y, b.position.y, c.position.y}))));
+    int x0 = std::max(clip_.x0,
+                      static_cast<int>(std::floor(std::min({a.position.x, b.position.x, c.position.x}))));
+    int x1 =
+        std::min(clip_.x1, static_cast<int>(std::ceil(std::max({a.position.x, b.position.x, c.position.x}))));
+    int y0 = std::max(clip_.y0,
+                      static_cast<int>(std::floor(std::min({a.position.y, b.position.y, c.position.y}))));
+    int y1 =
+        std::min(clip_.y1, static_cast<int>(std::ceil(std::max({a.position.y, b.position.y, c.position.y}))));
     const int tw = tex ? tex->width() : 0, th = tex ? tex->height() : 0;
     for (int y = y0; y < y1; ++y) {
         float py = y + 0.5f;
@@ -143,12 +154,16 @@ void SoftwareRenderer::DrawTriangle(const Texture2D* tex, const Vertex& a, const
             float w2 = 1 - w0 - w1;
             // Half-open on shared edges so two triangles of a quad never blend a pixel twice.
             if (w0 < 0 || w1 < 0 || w2 < 0 || (w2 == 0 && area > 0)) continue;
-            Color col(a.color.r * w0 + b.color.r * w1 + c.color.r * w2, a.color.g * w0 + b.color.g * w1 + c.color.g * w2,
-                      a.color.b * w0 + b.color.b * w1 + c.color.b * w2, a.color.a * w0 + b.color.a * w1 + c.color.a * w2);
+            Color col(a.color.r * w0 + b.color.r * w1 + c.color.r * w2,
+                      a.color.g * w0 + b.color.g * w1 + c.color.g * w2,
+                      a.color.b * w0 + b.color.b * w1 + c.color.b * w2,
+                      a.color.a * w0 + b.color.a * w1 + c.color.a * w2);
             int r = Byte(col.r), g = Byte(col.g), bl = Byte(col.b), al = Byte(col.a);
             if (tex) {
-                float u = a.uv.x * w0 + b.uv.x * w1 + c.uv.x * w2, t = a.uv.y * w0 + b.uv.y * w1 + c.uv.y * w2;
-                int sx = std::clamp(static_cast<int>(u * tw), 0, tw - 1), sy = std::clamp(static_cast<int>(t * th), 0, th - 1);
+                float u = a.uv.x * w0 + b.uv.x * w1 + c.uv.x * w2,
+                      t = a.uv.y * w0 + b.uv.y * w1 + c.uv.y * w2;
+                int sx = std::clamp(static_cast<int>(u * tw), 0, tw - 1),
+                    sy = std::clamp(static_cast<int>(t * th), 0, th - 1);
                 const uint8_t* s = tex->RowTopDown(sy) + sx * 4;
                 r = Mul(s[0], r);
                 g = Mul(s[1], g);

@@ -12,7 +12,7 @@ namespace engine {
 // anything else (rotated images, gradients) is drawn as triangles with
 // interpolated colours. Sampling is nearest-neighbour; blending is source-over.
 class SoftwareRenderer : public Renderer {
-public:
+  public:
     void BeginFrame(int width, int height, Color clear) override;
     void SetClip(const Rect* rect) override;
     void DrawTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
@@ -20,7 +20,7 @@ public:
     void EndFrame() override {}
     TexturePtr ReadPixels(int x, int y, int width, int height) override;
 
-private:
+  private:
     struct Clip {
         int x0, y0, x1, y1;
     };

@@ -12,7 +12,7 @@ class Gradient;
 // The colour picker widget: shown with a colour, it reports every colour the
 // user picks through onColorChanged (the editor binds it to changeColor).
 class ColorPicker {
-public:
+  public:
     virtual ~ColorPicker() = default;
     virtual void Show(Color current) = 0;
     virtual void Hide() = 0;

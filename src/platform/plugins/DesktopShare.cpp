@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/engine/Log.h"
 #include "platform/Platform.h"
+#include "platform/engine/Log.h"
 #include "platform/services/Clipboard.h"
 
 namespace engine {

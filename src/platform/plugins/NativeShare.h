@@ -14,14 +14,15 @@ namespace engine {
 // completion is delivered on the main thread during a frame, never from inside
 // the call that started it, as the phone plugins behave.
 class NativeShare {
-public:
+  public:
     virtual ~NativeShare() = default;
 
     enum class ToastLength { Short, Long };  // 2 s and 3.5 s
     virtual void ShowToast(const std::string& text, ToastLength length = ToastLength::Long) = 0;
 
     // An alert with one button; the completion receives the button's label.
-    virtual void ShowAlert(const std::string& title, const std::string& message, const std::string& buttonLabel,
+    virtual void ShowAlert(const std::string& title, const std::string& message,
+                           const std::string& buttonLabel,
                            std::function<void(const std::string&)> onButtonPressed) = 0;
 
     // Asks the user for a picture from the album or the camera. The completion

@@ -83,7 +83,6 @@ class SceneShare : public NativeShare {
     bool AnswerPickCancelled(const std::string& reason = "cancelled");
 
   protected:
-
     // A picture was asked for: start choosing (a dialog, a helper program, a script).
     virtual void OnPickStarted() {}
     // Once per frame while a picture is asked for.

@@ -31,9 +31,12 @@ void SdlRenderer::BeginFrame(int width, int height, Color clear) {
     ++frame_;
     if (!target_ || width != width_ || height != height_) {
         if (target_) SDL_DestroyTexture(target_);
-        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
-        if (!target_) Debug::LogError(std::string("Could not create the frame target: ") + SDL_GetError());
-        else SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+        target_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!target_)
+            Debug::LogError(std::string("Could not create the frame target: ") + SDL_GetError());
+        else
+            SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
         width_ = width;
         height_ = height;
     }
@@ -100,7 +103,8 @@ void SdlRenderer::DrawTriangles(const Texture2D* texture, const Vertex* vertices
     thread_local std::vector<SDL_Vertex> v;
     v.resize(static_cast<size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i)
-        v[i] = {{vertices[i].position.x, vertices[i].position.y}, ToSdl(vertices[i].color),
+        v[i] = {{vertices[i].position.x, vertices[i].position.y},
+                ToSdl(vertices[i].color),
                 {vertices[i].uv.x, vertices[i].uv.y}};
     SDL_RenderGeometry(renderer_, tex, v.data(), vertexCount, indices, indexCount);
 }
@@ -130,7 +134,8 @@ bool SdlRenderer::DrawAsRect(SDL_Texture* tex, const Texture2D* texture, const V
     if (u1 <= u0 || t1 <= t0) return false;
     float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
     SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(t0 * th)),
-                 static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((t1 - t0) * th))};
+                 static_cast<int>(std::lround((u1 - u0) * tw)),
+                 static_cast<int>(std::lround((t1 - t0) * th))};
     if (src.w <= 0 || src.h <= 0) return true;
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);

@@ -15,7 +15,7 @@ namespace engine {
 // the end of the frame in a window exactly as on the headless surface; in a
 // window the target is then copied to the screen.
 class SdlRenderer : public Renderer {
-public:
+  public:
     SdlRenderer(SDL_Renderer* renderer, bool presentToWindow);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
@@ -30,7 +30,7 @@ public:
 
     size_t cachedTextureCount() const { return cache_.size(); }
 
-private:
+  private:
     struct Cached {
         SDL_Texture* texture;
         uint64_t version;

@@ -52,11 +52,11 @@ TEST(HeadlessRender, DrawsTintedBlendedAndClippedImagesInTreeOrder) {
 
     EXPECT_EQ(Px(*shot, 150, 150), (std::array<int, 3>{0, 255, 0}));  // green, top right
     EXPECT_EQ(Px(*shot, 80, 150), (std::array<int, 3>{255, 0, 0}));   // red, top left below the viewport
-    auto blend = Px(*shot, 150, 300);                                  // green under half blue
+    auto blend = Px(*shot, 150, 300);                                 // green under half blue
     EXPECT_NEAR(blend[1], 128, 2);
     EXPECT_NEAR(blend[2], 128, 2);
     EXPECT_EQ(Px(*shot, 20, 20), (std::array<int, 3>{255, 255, 255}));  // white inside the viewport
-    EXPECT_EQ(Px(*shot, 20, 150), (std::array<int, 3>{255, 0, 0}))     // clipped below the viewport
+    EXPECT_EQ(Px(*shot, 20, 150), (std::array<int, 3>{255, 0, 0}))      // clipped below the viewport
         << "the white child reaches below its viewport but is clipped there";
 
     // A resize is a new screen: the canvas follows (landscape: the shorter side is the height).

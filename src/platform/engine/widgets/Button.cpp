@@ -14,7 +14,9 @@ void Button::ApplyTint() {
     targetGraphic->tint = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
 }
 
-void Button::LateUpdate() { ApplyTint(); }
+void Button::LateUpdate() {
+    ApplyTint();
+}
 
 void Button::OnDisable() {
     pressed_ = false;

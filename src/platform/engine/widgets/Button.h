@@ -9,9 +9,11 @@ namespace engine {
 // A press target: fires onClick when released over itself. Its target graphic
 // (the Graphic on the same object unless set) shows the pressed and disabled
 // states through its tint.
-class Button : public ComponentOf<Button>, public IPointerDownHandler, public IPointerUpHandler,
+class Button : public ComponentOf<Button>,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
                public IPointerClickHandler {
-public:
+  public:
     Event<> onClick;
     bool interactable = true;
     Graphic* targetGraphic = nullptr;
@@ -25,12 +27,12 @@ public:
     void OnPointerClick(PointerEventData&) override;
     void OnCloned(const CloneMap& map) override { targetGraphic = map.Remap(targetGraphic); }
 
-protected:
+  protected:
     void Awake() override;
     void LateUpdate() override;
     void OnDisable() override;
 
-private:
+  private:
     void ApplyTint();
     bool pressed_ = false;
 };

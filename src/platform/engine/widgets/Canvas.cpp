@@ -6,7 +6,9 @@
 
 namespace engine {
 
-float Canvas::scaleFactor() const { return rectTransform().localScale.y; }
+float Canvas::scaleFactor() const {
+    return rectTransform().localScale.y;
+}
 
 void Canvas::Apply(int w, int h) {
     float refShort = std::min(referenceResolution.x, referenceResolution.y);

@@ -12,14 +12,14 @@ class Engine;
 // for 1080 x 1920 keeps its proportions on any phone and in both orientations.
 // Its rectangle's localScale is that factor and its size the screen size over it.
 class Canvas : public ComponentOf<Canvas> {
-public:
+  public:
     Vector2 referenceResolution{1080, 1920};
     float scaleFactor() const;
     // Applies the current screen size to every canvas root of the engine.
     static void UpdateAll(Engine& engine);
     void Apply(int screenWidth, int screenHeight);
 
-protected:
+  protected:
     void Awake() override;
 };
 

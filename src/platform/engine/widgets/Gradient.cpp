@@ -11,7 +11,8 @@ void Gradient::Draw(DrawContext& ctx) const {
     Rect r = t.rect();
     Color m = color * tint;
     if (corners && vertexColors.size() == 4) {
-        ctx.DrawQuadColors(t, r, {vertexColors[0] * m, vertexColors[1] * m, vertexColors[2] * m, vertexColors[3] * m});
+        ctx.DrawQuadColors(
+            t, r, {vertexColors[0] * m, vertexColors[1] * m, vertexColors[2] * m, vertexColors[3] * m});
         return;
     }
     size_t n = vertexColors.size();

@@ -9,7 +9,7 @@ namespace engine {
 // A rectangle filled with colours interpolated between evenly spaced stops.
 // `vertexColors` are the stops; Apply() takes a new set at once.
 class Gradient : public ComponentOf<Gradient, Graphic> {
-public:
+  public:
     enum class Direction { Horizontal, Vertical };
     Direction direction = Direction::Horizontal;
     // Left to right (or bottom to top); two or more stops. With four stops and

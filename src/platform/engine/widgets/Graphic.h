@@ -11,7 +11,7 @@ class DrawContext;
 // colour; `tint` is a second multiplier owned by controls (a button's pressed
 // and disabled states) so that they never overwrite the colour code has set.
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::white();
     Color tint = Color::white();
     bool raycastTarget = true;

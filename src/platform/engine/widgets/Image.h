@@ -7,7 +7,7 @@ namespace engine {
 
 // Draws a sprite (or a flat colour when it has none) tinted by its colour.
 class Image : public ComponentOf<Image, Graphic> {
-public:
+  public:
     SpritePtr sprite;
     // Fit the sprite inside the rectangle keeping its proportions, centred.
     bool preserveAspect = false;

@@ -9,7 +9,7 @@ namespace engine {
 
 // A text label: its text laid out inside its rectangle.
 class Text : public ComponentOf<Text, Graphic> {
-public:
+  public:
     Text() { raycastTarget = false; }
     std::string text;
     float fontSize = 40;  // layout units
