@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "model/Layers.h"
+#include "editor/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/RenderScene.h"
+#include "editor/Layers.h"
 #include "files/AvatarFile.h"
-#include "model/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/EditorScene.h"
-#include "model/Layers.h"
+#include "editor/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

@@ -1,6 +1,6 @@
 #include "app/EditorChrome.h"
 
-#include "model/Layers.h"
+#include "editor/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"

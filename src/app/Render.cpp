@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "app/RenderScene.h"
+#include "editor/Layers.h"
 #include "files/AvatarFile.h"
 #include "files/TransparencyCapture.h"
 #include "model/Layer.h"
-#include "model/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

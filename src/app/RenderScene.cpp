@@ -1,6 +1,6 @@
 #include "app/RenderScene.h"
 
-#include "model/Layers.h"
+#include "editor/Layers.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"

@@ -12,9 +12,9 @@
 
 #include "TempDir.h"
 #include "app/RenderScene.h"
+#include "editor/Layers.h"
 #include "localisation/Local.h"
 #include "model/Layer.h"
-#include "model/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "editor/Layers.h"
 #include "model/Layer.h"
-#include "model/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

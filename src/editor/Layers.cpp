@@ -1,4 +1,4 @@
-#include "model/Layers.h"
+#include "editor/Layers.h"
 
 #include <algorithm>
 #include <cctype>
