@@ -32,12 +32,15 @@ class EventSystem;
 //      (OnDisable if still enabled, then OnDestroy, children first... in tree order).
 // Awake() and OnEnable() come when a component is added to an active object or
 // its object first becomes active; OnDisable() when it or its object stops
-// being active; OnApplicationPause(bool) on Pause()/Resume(). Components run
+// being active; OnApplicationPause(true) when the app goes to the background
+// (Pause()) and OnApplicationPause(false) when it comes back (Resume()); a second
+// Pause() before a Resume() (a window that is minimised and loses focus) and a
+// Resume() while not paused deliver nothing. Components run
 // in tree order (depth first), and in the order they were added on one object.
 // An exception thrown by a hook, a handler or a task is logged and ends only
 // that call.
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -53,6 +56,7 @@ public:
     void Frame(float dt);
     void Pause();
     void Resume();
+    bool isPaused() const { return paused_; }
     // Removes every root object, delivering OnDisable/OnDestroy as for Destroy().
     void Clear();
 
@@ -91,7 +95,7 @@ public:
     // Calls fn, logging an exception instead of letting it out.
     static bool Guard(const char* what, const std::function<void()>& fn);
 
-private:
+  private:
     struct RunningTask {
         std::coroutine_handle<Task::promise_type> root;
         std::shared_ptr<TaskState> state;
@@ -115,6 +119,7 @@ private:
     Renderer* renderer_ = nullptr;
     TextRasterizer* text_ = nullptr;
     double physicsAccumulator_ = 0;
+    bool paused_ = false;
     Engine* previous_ = nullptr;
 };
 

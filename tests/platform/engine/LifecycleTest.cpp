@@ -15,10 +15,10 @@ std::vector<std::string> calls;
 
 // Records every hook it receives, tagged with its object's name.
 class Recorder : public ComponentOf<Recorder> {
-public:
+  public:
     bool throwInUpdate = false;
 
-protected:
+  protected:
     void Log(const char* hook) { calls.push_back(name() + "." + hook); }
     void Awake() override { Log("Awake"); }
     void OnEnable() override { Log("OnEnable"); }
@@ -35,7 +35,7 @@ protected:
 };
 
 class LifecycleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         calls.clear();
         Debug::SetEcho(false);
@@ -72,6 +72,23 @@ TEST_F(LifecycleTest, HooksComeInTheDocumentedOrder) {
     EXPECT_TRUE(engine.roots().empty());
 }
 
+// A window that is minimised and loses the focus goes to the background once, and comes
+// back once however many of its signals say so.
+TEST_F(LifecycleTest, PauseAndResumeComeOncePerTrip) {
+    engine.CreateRoot("a")->AddComponent<Recorder>();
+    calls.clear();
+    engine.Resume();  // not paused: nothing to come back from
+    engine.Pause();
+    engine.Pause();
+    EXPECT_TRUE(engine.isPaused());
+    engine.Resume();
+    engine.Resume();
+    EXPECT_FALSE(engine.isPaused());
+    engine.Pause();
+    engine.Resume();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Pause", "a.Resume", "a.Pause", "a.Resume"}));
+}
+
 TEST_F(LifecycleTest, InactiveObjectsWaitForTheirFirstActivation) {
     GameObject* parent = engine.CreateRoot("p");
     parent->SetActive(false);
@@ -105,8 +122,8 @@ TEST_F(LifecycleTest, TreeOrderAndDestroyTakesChildren) {
     engine.Frame(0.001f);
     calls.clear();
     engine.Frame(0.001f);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.Update", "b.Update", "z.Update", "a.LateUpdate", "b.LateUpdate",
-                                               "z.LateUpdate"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Update", "b.Update", "z.Update", "a.LateUpdate",
+                                               "b.LateUpdate", "z.LateUpdate"}));
     Destroy(a);
     engine.Frame(0.001f);
     EXPECT_EQ(engine.roots().size(), 1u);
@@ -125,7 +142,7 @@ TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndTheLoopGoesOn) {
 
 // A component with a pointer to a peer, remapped when cloned.
 class Linked : public ComponentOf<Linked> {
-public:
+  public:
     GameObject* peer = nullptr;
     int value = 0;
     void OnCloned(const CloneMap& map) override { peer = map.Remap(peer); }
