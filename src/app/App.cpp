@@ -8,19 +8,22 @@
 
 #include "app/EditorScene.h"
 #include "model/Layers.h"
-#include "platform/plugins/DesktopShare.h"
-#include "platform/plugins/ScriptedShare.h"
 #include "platform/Platform.h"
+#include "platform/ads/AdUnitIds.h"
+#include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/script/ScriptDriver.h"
 #include "platform/headless/HeadlessHost.h"
+#include "platform/plugins/DesktopShare.h"
+#include "platform/plugins/ScriptedShare.h"
 #include "platform/sdl/SdlPaths.h"
 #include "platform/sdl/SdlWindowHost.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
 #include "platform/services/FileStore.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
+#include "platform/services/SystemNetwork.h"
 
 using namespace engine;
 
@@ -51,14 +54,26 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
     app.systemLanguage = o.language;
     app.region = o.region;
     engine.dpi = o.dpi;
-    if (o.seed) engine.random().Seed(*o.seed);
-    else engine.random().Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    if (o.seed)
+        engine.random().Seed(*o.seed);
+    else
+        engine.random().Seed(
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
 }  // namespace
 
 int RunApp(const CommandLine& o) {
     if (o.render) return RunRender(o);
+    AdUnitIds adUnits;
+    for (const auto& [name, id] : o.adUnits)
+        if (!adUnits.Set(name, id)) {
+            std::fprintf(stderr,
+                         "--ad-unit: unknown ad unit \"%s\" (ANDROIDbannerId, ANDROIDinterstitialId, "
+                         "ANDROIDrewardId, IOSbannerId, IOSinterstitialId or IOSrewardId)\n",
+                         name.c_str());
+            return 2;
+        }
     std::string dataDir = o.dataDir.empty() ? DefaultDataDirectory() : o.dataDir;
     std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
     std::error_code ec;
@@ -96,17 +111,39 @@ int RunApp(const CommandLine& o) {
 
     // The sharing plugin: the desktop one in a window, the scripted one headless.
     std::unique_ptr<SceneShare> share;
-    if (o.headless) share = std::make_unique<ScriptedShare>(engine, o.galleryDir);
-    else share = std::make_unique<DesktopShare>(engine, o.galleryDir);
+    if (o.headless)
+        share = std::make_unique<ScriptedShare>(engine, o.galleryDir);
+    else
+        share = std::make_unique<DesktopShare>(engine, o.galleryDir);
     Platform::Get().share = share.get();
+
+    // The ad network, which acts only on the phone platforms, and the device's network.
+    SimulatedAdNetwork ads(engine);
+    ads.SetFill(AdKind::Banner, o.adFill.banner);
+    ads.SetFill(AdKind::Interstitial, o.adFill.interstitial);
+    ads.SetFill(AdKind::Rewarded, o.adFill.rewarded);
+    SystemNetwork network;
+    Platform::Get().ads = &ads;
+    Platform::Get().adUnits = &adUnits;
+    Platform::Get().network = &network;
 
     EditorScene scene = BuildEditorScene(engine);
     Platform::Get().colorPicker = scene.colorPicker;
 
     if (script)
         script->onPick = [&share](std::optional<std::string> file) {
-            if (file) share->AnswerPick(*file);
-            else share->AnswerPickCancelled();
+            if (file)
+                share->AnswerPick(*file);
+            else
+                share->AnswerPickCancelled();
+        };
+    if (script)
+        script->onAdFill = [&ads](const std::string& kind, bool fills) {
+            const AdKind k = kind == "banner"         ? AdKind::Banner
+                             : kind == "interstitial" ? AdKind::Interstitial
+                                                      : AdKind::Rewarded;
+            ads.SetFill(k, fills);
+            Debug::Log("ad fill " + kind + (fills ? " yes" : " no"));
         };
     // A picture dropped on the window answers an open picker, or else becomes
     // the custom background straight away.
@@ -116,7 +153,8 @@ int RunApp(const CommandLine& o) {
             return;
         }
         DecodedImage picture = SceneShare::LoadPicture(path);
-        if (!picture.texture) Debug::LogWarning("Dropped file " + path + " is not a usable picture: " + picture.error);
+        if (!picture.texture)
+            Debug::LogWarning("Dropped file " + path + " is not a usable picture: " + picture.error);
         scene.layers->CustomBackgroundSelected(picture.texture ? "" : picture.error, picture.texture);
     });
 
@@ -138,6 +176,9 @@ int RunApp(const CommandLine& o) {
     engine.Clear();
     Platform::Get().share = nullptr;
     Platform::Get().colorPicker = nullptr;
+    Platform::Get().ads = nullptr;
+    Platform::Get().adUnits = nullptr;
+    Platform::Get().network = nullptr;
     if (auto r = services.settings->Save(); !r) status = status ? status : 1;
     return status;
 }

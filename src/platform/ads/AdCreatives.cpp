@@ -109,11 +109,12 @@ BannerParts BuildBanner(GameObject* overlay, Vector2 size, AdPosition position, 
     const Vector2 badgeSize{h * 1.5f, h * 0.42f};
     Badge(face, {0, 0.5f}, badgeSize, {pad, 0}, h * 0.22f);
 
-    GameObject* text =
-        Area(face, "adBannerText", {0, 0}, {1, 1}, {pad * 2 + badgeSize.x, pad * 0.5f}, {-pad, -pad * 0.5f});
-    Label(text, "This is a test banner ad.", h * 0.26f, kInk, true, TextAnchor::MiddleLeft)->wrap = false;
-    GameObject* unit = Area(face, "adBannerUnit", {0, 0}, {1, 0.34f}, {pad * 2 + badgeSize.x, 0}, {-pad, 0});
-    Label(unit, adUnitId, h * 0.16f, kInkSoft, false, TextAnchor::MiddleLeft)->wrap = false;
+    // The statement above, the ad unit below it, both left-aligned beside the badge.
+    const float left = pad * 2 + badgeSize.x;
+    GameObject* text = Area(face, "adBannerText", {0, 0.38f}, {1, 1}, {left, 0}, {-pad, -pad * 0.3f});
+    Label(text, "This is a test banner ad.", h * 0.26f, kInk, true, TextAnchor::LowerLeft)->wrap = false;
+    GameObject* unit = Area(face, "adBannerUnit", {0, 0}, {1, 0.38f}, {left, pad * 0.3f}, {-pad, 0});
+    Label(unit, adUnitId, h * 0.17f, kInkSoft, false, TextAnchor::UpperLeft)->wrap = false;
     return parts;
 }
 
