@@ -9,6 +9,8 @@
 #include "app/EditorScene.h"
 #include "editor/Layers.h"
 #include "platform/Platform.h"
+#include "platform/ads/AdUnitIds.h"
+#include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/script/ScriptDriver.h"
@@ -23,6 +25,7 @@
 #include "platform/services/ImageCodec.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
+#include "platform/services/SystemNetwork.h"
 
 using namespace engine;
 
@@ -64,6 +67,15 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
 
 int RunApp(const CommandLine& o) {
     if (o.render) return RunRender(o);
+    AdUnitIds adUnits;
+    for (const auto& [name, id] : o.adUnits)
+        if (!adUnits.Set(name, id)) {
+            std::fprintf(stderr,
+                         "--ad-unit: unknown ad unit \"%s\" (ANDROIDbannerId, ANDROIDinterstitialId, "
+                         "ANDROIDrewardId, IOSbannerId, IOSinterstitialId or IOSrewardId)\n",
+                         name.c_str());
+            return 2;
+        }
     std::string dataDir = o.dataDir.empty() ? DefaultDataDirectory() : o.dataDir;
     std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
     std::error_code ec;
@@ -110,6 +122,16 @@ int RunApp(const CommandLine& o) {
     SdlClipboard clipboard;
     if (!o.headless) Platform::Get().clipboard = &clipboard;
 
+    // The ad network, which acts only on the phone platforms, and the device's network.
+    SimulatedAdNetwork ads(engine);
+    ads.SetFill(AdKind::Banner, o.adFill.banner);
+    ads.SetFill(AdKind::Interstitial, o.adFill.interstitial);
+    ads.SetFill(AdKind::Rewarded, o.adFill.rewarded);
+    SystemNetwork network;
+    Platform::Get().ads = &ads;
+    Platform::Get().adUnits = &adUnits;
+    Platform::Get().network = &network;
+
     EditorScene scene = BuildEditorScene(engine);
     Platform::Get().colorPicker = scene.colorPicker;
 
@@ -119,6 +141,14 @@ int RunApp(const CommandLine& o) {
                 share->AnswerPick(*file);
             else
                 share->AnswerPickCancelled();
+        };
+    if (script)
+        script->onAdFill = [&ads](const std::string& kind, bool fills) {
+            const AdKind k = kind == "banner"         ? AdKind::Banner
+                             : kind == "interstitial" ? AdKind::Interstitial
+                                                      : AdKind::Rewarded;
+            ads.SetFill(k, fills);
+            Debug::Log("ad fill " + kind + (fills ? " yes" : " no"));
         };
     // A picture dropped on the window answers an open picker, or else becomes
     // the custom background straight away.
@@ -152,6 +182,9 @@ int RunApp(const CommandLine& o) {
     Platform::Get().share = nullptr;
     Platform::Get().colorPicker = nullptr;
     Platform::Get().clipboard = nullptr;
+    Platform::Get().ads = nullptr;
+    Platform::Get().adUnits = nullptr;
+    Platform::Get().network = nullptr;
     if (auto r = services.settings->Save(); !r) status = status ? status : 1;
     return status;
 }

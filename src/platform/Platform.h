@@ -10,6 +10,9 @@ class FileStore;
 class NativeShare;
 class ColorPicker;
 class Clipboard;
+class AdNetwork;
+class NetworkService;
+struct AdUnitIds;
 
 // The running program's services, installed once by the app (or a test
 // fixture) before any scene starts. Subsystem code reaches the settings store,
@@ -23,6 +26,11 @@ struct Platform {
     ColorPicker* colorPicker = nullptr;
     // The system clipboard; null where there is none (a run without a window).
     Clipboard* clipboard = nullptr;
+    // The ad network (simulated here) and the ad unit identifiers of the account.
+    AdNetwork* ads = nullptr;
+    const AdUnitIds* adUnits = nullptr;
+    // Network reachability and ping.
+    NetworkService* network = nullptr;
 
     static Platform& Get() {
         static Platform p;
@@ -39,6 +47,14 @@ struct Platform {
     static FileStore& Files() {
         assert(Get().files && "no file store installed");
         return *Get().files;
+    }
+    static AdNetwork& Ads() {
+        assert(Get().ads && "no ad network installed");
+        return *Get().ads;
+    }
+    static NetworkService& Network() {
+        assert(Get().network && "no network service installed");
+        return *Get().network;
     }
 };
 

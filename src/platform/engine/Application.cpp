@@ -1,6 +1,9 @@
 #include "platform/engine/Application.h"
 
+#include <cctype>
+
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 
 namespace engine {
 namespace Application {
@@ -19,10 +22,37 @@ const std::string& systemLanguage() {
 const std::string& identifier() {
     return A().identifier;
 }
+const std::string& region() {
+    return A().region;
+}
 void Quit() {
     A().quitRequested = true;
 }
+
+bool IsOpenableAddress(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "http" && scheme != "https" && scheme != "market") return false;
+    // Something must follow the scheme, and nothing may be a space or a control character.
+    if (url.size() == colon + 1) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 void OpenURL(const std::string& url) {
+    if (!IsOpenableAddress(url)) {
+        // The address is shown as printable characters only, and cut short: it may come
+        // from outside and must not be able to forge log lines.
+        std::string shown;
+        for (unsigned char c : url.substr(0, 200))
+            shown += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+        if (url.size() > 200) shown += "...";
+        Debug::LogWarning("Not opening \"" + shown + "\": only http, https and market addresses are opened");
+        return;
+    }
     A().openedUrls.push_back(url);
     if (A().urlOpener) A().urlOpener(url);
 }

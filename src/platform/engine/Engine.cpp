@@ -287,11 +287,15 @@ void Engine::Clear() {
 }
 
 void Engine::Pause() {
+    if (paused_) return;
+    paused_ = true;
     for (Component* c : ActiveComponents())
         if (c->enabled_) Guard("OnApplicationPause", [c] { c->OnApplicationPause(true); });
 }
 
 void Engine::Resume() {
+    if (!paused_) return;
+    paused_ = false;
     for (Component* c : ActiveComponents())
         if (c->enabled_) Guard("OnApplicationPause", [c] { c->OnApplicationPause(false); });
 }

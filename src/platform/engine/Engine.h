@@ -32,7 +32,10 @@ class EventSystem;
 //      (OnDisable if still enabled, then OnDestroy, children first... in tree order).
 // Awake() and OnEnable() come when a component is added to an active object or
 // its object first becomes active; OnDisable() when it or its object stops
-// being active; OnApplicationPause(bool) on Pause()/Resume(). Components run
+// being active; OnApplicationPause(true) when the app goes to the background
+// (Pause()) and OnApplicationPause(false) when it comes back (Resume()); a second
+// Pause() before a Resume() (a window that is minimised and loses focus) and a
+// Resume() while not paused deliver nothing. Components run
 // in tree order (depth first), and in the order they were added on one object.
 // An exception thrown by a hook, a handler or a task is logged and ends only
 // that call.
@@ -53,6 +56,7 @@ class Engine {
     void Frame(float dt);
     void Pause();
     void Resume();
+    bool isPaused() const { return paused_; }
     // Removes every root object, delivering OnDisable/OnDestroy as for Destroy().
     void Clear();
 
@@ -115,6 +119,7 @@ class Engine {
     Renderer* renderer_ = nullptr;
     TextRasterizer* text_ = nullptr;
     double physicsAccumulator_ = 0;
+    bool paused_ = false;
     Engine* previous_ = nullptr;
 };
 

@@ -70,6 +70,19 @@ void SdlWindowHost::SyncSize() {
     engine_.screenHeight = ph;
 }
 
+void SdlWindowHost::SyncBackground() {
+    // The app is in the background while its window is minimised or hidden, has lost the
+    // focus, or the system says so; the engine hears of each change once.
+    const bool background = minimised_ || !focused_ || systemBackground_;
+    if (background && !engine_.isPaused()) {
+        Debug::Log("The app went to the background");
+        engine_.Pause();
+    } else if (!background && engine_.isPaused()) {
+        Debug::Log("The app came back from the background");
+        engine_.Resume();
+    }
+}
+
 Vector2 SdlWindowHost::ToWorld(int x, int y) const {
     return {x * pixelScale_, engine_.screenHeight - y * pixelScale_};
 }
@@ -83,9 +96,38 @@ void SdlWindowHost::PollEvents() {
                 closed_ = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncSize();
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.Pause();
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.Resume();
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        SyncSize();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        focused_ = false;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        focused_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        minimised_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        minimised_ = false;
+                        break;
+                    default:
+                        break;
+                }
+                SyncBackground();
+                break;
+            // A phone build: the system sends the app to the background and back.
+            case SDL_APP_WILLENTERBACKGROUND:
+                systemBackground_ = true;
+                SyncBackground();
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                systemBackground_ = false;
+                SyncBackground();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT)

@@ -32,6 +32,7 @@ class SdlWindowHost : public Host {
   private:
     void PollEvents();
     void SyncSize();
+    void SyncBackground();
     Vector2 ToWorld(int x, int y) const;
 
     Engine& engine_;
@@ -40,6 +41,10 @@ class SdlWindowHost : public Host {
     std::unique_ptr<SdlRenderer> renderer_;
     float pixelScale_ = 1;  // drawable pixels per window coordinate (high-DPI displays)
     bool closed_ = false;
+    // What decides whether the app is in the background (see SyncBackground).
+    bool focused_ = true;
+    bool minimised_ = false;
+    bool systemBackground_ = false;
     std::chrono::steady_clock::time_point last_;
     // Frame pacing and the frame report written when the window closes.
     std::chrono::steady_clock::time_point opened_;

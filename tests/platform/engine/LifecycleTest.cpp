@@ -72,6 +72,23 @@ TEST_F(LifecycleTest, HooksComeInTheDocumentedOrder) {
     EXPECT_TRUE(engine.roots().empty());
 }
 
+// A window that is minimised and loses the focus goes to the background once, and comes
+// back once however many of its signals say so.
+TEST_F(LifecycleTest, PauseAndResumeComeOncePerTrip) {
+    engine.CreateRoot("a")->AddComponent<Recorder>();
+    calls.clear();
+    engine.Resume();  // not paused: nothing to come back from
+    engine.Pause();
+    engine.Pause();
+    EXPECT_TRUE(engine.isPaused());
+    engine.Resume();
+    engine.Resume();
+    EXPECT_FALSE(engine.isPaused());
+    engine.Pause();
+    engine.Resume();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Pause", "a.Resume", "a.Pause", "a.Resume"}));
+}
+
 TEST_F(LifecycleTest, InactiveObjectsWaitForTheirFirstActivation) {
     GameObject* parent = engine.CreateRoot("p");
     parent->SetActive(false);

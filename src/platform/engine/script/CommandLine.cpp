@@ -149,6 +149,36 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
              cl.seed = seed;
              return std::string();
          }},
+        {"--ad-fill",
+         [&](const std::string& v) {
+             // Items "kind=yes|no" separated by commas; kinds not named keep filling.
+             size_t start = 0;
+             while (start <= v.size()) {
+                 const size_t comma = std::min(v.find(',', start), v.size());
+                 const std::string item = v.substr(start, comma - start);
+                 const size_t eq = item.find('=');
+                 const std::string kind = item.substr(0, eq);
+                 const std::string answer = eq == std::string::npos ? "" : item.substr(eq + 1);
+                 if (!IsAdKind(kind) || (answer != "yes" && answer != "no"))
+                     return std::string(
+                         "expects KIND=yes|no items separated by commas, KIND being banner, interstitial or "
+                         "rewarded");
+                 const bool fills = answer == "yes";
+                 if (kind == "banner") cl.adFill.banner = fills;
+                 if (kind == "interstitial") cl.adFill.interstitial = fills;
+                 if (kind == "rewarded") cl.adFill.rewarded = fills;
+                 start = comma + 1;
+             }
+             return std::string();
+         }},
+        {"--ad-unit",
+         [&](const std::string& v) {
+             const size_t eq = v.find('=');
+             if (eq == std::string::npos || eq == 0 || eq + 1 == v.size())
+                 return std::string("expects NAME=ID, such as ANDROIDbannerId=ca-app-pub-1/2");
+             cl.adUnits.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+             return std::string();
+         }},
         {"--data-dir", text(cl.dataDir)},
         {"--assets", text(cl.assetsDir)},
         {"--script", text(cl.script)},
@@ -206,6 +236,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
     return cl;
 }
 
+bool CommandLine::IsAdKind(const std::string& word) {
+    return word == "banner" || word == "interstitial" || word == "rewarded";
+}
+
 std::string CommandLine::Usage(const std::string& program) {
     return "Usage: " + program +
            " [options]\n"
@@ -226,6 +260,11 @@ std::string CommandLine::Usage(const std::string& program) {
            "  --seed N              seed of the random source\n"
            "  --script FILE         play a script of taps, keys, waits and screenshots, then quit\n"
            "  --gallery-dir DIR     folder the image picker and gallery saves use\n"
+           "  --ad-fill LIST        whether network ads fill on android and ios, per kind, such as\n"
+           "                        banner=yes,interstitial=yes,rewarded=no (default: all yes)\n"
+           "  --ad-unit NAME=ID     an ad unit identifier (ANDROIDbannerId, ANDROIDinterstitialId,\n"
+           "                        ANDROIDrewardId, IOSbannerId, IOSinterstitialId, IOSrewardId;\n"
+           "                        default: test units)\n"
            "  --help                print this text\n";
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Application.h"
@@ -30,6 +31,14 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     std::string script;
     std::string galleryDir;
+    // Whether the ad network fills loads, per kind (--ad-fill banner=yes,rewarded=no).
+    struct AdFill {
+        bool banner = true;
+        bool interstitial = true;
+        bool rewarded = true;
+    } adFill;
+    // --ad-unit NAME=ID, in the order given; the app checks the names.
+    std::vector<std::pair<std::string, std::string>> adUnits;
     bool help = false;
 
     // The render subcommand: draw an avatar file into a PNG without a UI.
@@ -55,6 +64,9 @@ struct CommandLine {
     static std::string RegionFromLocale(const std::string& locale);
 
     static std::string Usage(const std::string& program = "avatar-maker");
+
+    // "banner", "interstitial" or "rewarded": the ad kinds of --ad-fill and of scripts.
+    static bool IsAdKind(const std::string& word);
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/widgets/Image.h"
@@ -13,6 +15,11 @@ namespace {
 
 nlohmann::json Pair(Vector2 v) {
     return nlohmann::json::array({v.x, v.y});
+}
+
+std::map<std::pair<const Engine*, std::string>, SceneDump::Section>& Sections() {
+    static std::map<std::pair<const Engine*, std::string>, SceneDump::Section> sections;
+    return sections;
 }
 
 void CollectNamed(const Engine& engine, GameObject* obj, const std::string& name,
@@ -54,8 +61,18 @@ nlohmann::json SceneDump::Dump(const Engine& engine) {
     nlohmann::json roots = nlohmann::json::array();
     for (auto& root : engine.roots())
         if (!root->isDestroyed()) roots.push_back(DumpObject(engine, *root));
-    return {{"screen", {{"width", engine.screenWidth}, {"height", engine.screenHeight}}},
-            {"roots", std::move(roots)}};
+    nlohmann::json dump = {{"screen", {{"width", engine.screenWidth}, {"height", engine.screenHeight}}},
+                           {"roots", std::move(roots)}};
+    for (const auto& [key, section] : Sections())
+        if (key.first == &engine && section) dump[key.second] = section();
+    return dump;
+}
+
+void SceneDump::SetSection(const Engine& engine, const std::string& key, Section section) {
+    if (section)
+        Sections()[{&engine, key}] = std::move(section);
+    else
+        Sections().erase({&engine, key});
 }
 
 std::optional<Rect> SceneDump::VisibleRect(const Engine& engine, const GameObject& obj) {

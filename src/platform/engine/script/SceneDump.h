@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ class SceneDump {
     // the top left, as screenshots and script coordinates are, so a dump can be
     // checked against a picture of the same frame.
     static nlohmann::json Dump(const Engine& engine);
+    // A service whose state is not in the scene tree (the ad network) adds it to the dump
+    // of an engine under a key of its own; a null section removes the key again.
+    using Section = std::function<nlohmann::json()>;
+    static void SetSection(const Engine& engine, const std::string& key, Section section);
     // One object and its children, in the same form.
     static nlohmann::json DumpObject(const Engine& engine, const GameObject& obj);
 

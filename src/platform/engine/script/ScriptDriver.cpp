@@ -9,6 +9,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Host.h"
+#include "platform/engine/script/CommandLine.h"
 #include "platform/engine/script/SceneDump.h"
 
 namespace engine {
@@ -140,6 +141,18 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         if (!(why = arity(1, name == "drop" ? "drop FILE" : "pick FILE|cancel")).empty()) return why;
         if (w[1].empty()) return "the file name is empty";
         c.argument = w[1];
+    } else if (name == "background") {
+        c.op = Op::Background;
+        if (!(why = arity(1, "background SECONDS")).empty() || !(why = numbers(1, 1)).empty()) return why;
+        if (c.numbers[0] < 0) return "a stay in the background cannot be negative";
+    } else if (name == "ad-fill") {
+        c.op = Op::AdFill;
+        if (!(why = arity(2, "ad-fill banner|interstitial|rewarded yes|no")).empty()) return why;
+        if (!CommandLine::IsAdKind(w[1]))
+            return "unknown ad kind \"" + w[1] + "\" (banner, interstitial or rewarded)";
+        if (w[2] != "yes" && w[2] != "no") return "\"" + w[2] + "\" is not yes or no";
+        c.argument = w[1];
+        c.numbers.push_back(w[2] == "yes" ? 1.0f : 0.0f);
     } else if (name == "shot" || name == "dump") {
         const bool shot = name == "shot";
         c.op = shot ? Op::Shot : Op::Dump;
@@ -341,6 +354,28 @@ bool ScriptDriver::Run(const Command& c) {
                 std::optional<std::string> picked;
                 if (c.argument != "cancel") picked = Absolute(c.argument);
                 Engine::Guard("image pick", [&] { onPick(picked); });
+                return true;
+            });
+
+        case Op::Background:
+            if (phase_ == 0) {
+                startTime_ = now;
+                engine.Pause();
+                phase_ = 1;
+                return false;
+            }
+            if (phase_ == 1) {
+                if (now < startTime_ + c.numbers[0] - kTimeSlack) return false;
+                engine.Resume();
+                phase_ = 2;
+                return false;  // the next command sees what the return did
+            }
+            return true;
+
+        case Op::AdFill:
+            return ActThenFrame([&] {
+                if (!onAdFill) return Fail(c, "there is no ad network to set");
+                Engine::Guard("ad fill", [&] { onAdFill(c.argument, c.numbers[0] != 0); });
                 return true;
             });
 

@@ -27,6 +27,12 @@ class Texture2D;
 //   resize W H
 //   drop FILE                 as if the file were dropped on the window
 //   pick FILE | pick cancel   answers the gallery picker through onPick
+//   background SECONDS        the app goes to the background (the pause hooks run),
+//                             stays there for SECONDS of game time, and comes back
+//                             (the resume hooks run); frames go on meanwhile, as in a
+//                             minimised window
+//   ad-fill KIND yes|no       whether the ad network fills the next loads of a kind
+//                             (banner, interstitial, rewarded), through onAdFill
 //   shot FILE.png             the screen after the next frame
 //   dump FILE.json            the scene tree, see SceneDump
 //   quit
@@ -69,8 +75,27 @@ class ScriptDriver {
     // The codecs live in the services above the engine, so the app passes one
     // in; a script with a shot command fails at that line if this is unset.
     std::function<std::vector<uint8_t>(const Texture2D&)> encodePng;
+    // Sets the ad network's fill for a kind ("banner", "interstitial", "rewarded").
+    // A script with an ad-fill command fails at that line if this is unset.
+    std::function<void(const std::string& kind, bool fills)> onAdFill;
 
-    enum class Op { Wait, Await, AwaitGone, Tap, TapObject, Drag, Key, Resize, Drop, Pick, Shot, Dump, Quit };
+    enum class Op {
+        Wait,
+        Await,
+        AwaitGone,
+        Tap,
+        TapObject,
+        Drag,
+        Key,
+        Resize,
+        Drop,
+        Pick,
+        Background,
+        AdFill,
+        Shot,
+        Dump,
+        Quit
+    };
     struct Command {
         Op op;
         int line = 0;

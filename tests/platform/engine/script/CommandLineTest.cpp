@@ -66,6 +66,16 @@ TEST(CommandLine, GoodCommandLines) {
          "sl_SI",
          [](const CommandLine& c) { EXPECT_EQ(c.language + c.region, "RussianDE"); }},
         {{"--script", "s.txt", "--help"}, "", [](const CommandLine& c) { EXPECT_TRUE(c.help); }},
+        {{"--ad-fill", "rewarded=no,banner=yes", "--ad-unit", "ANDROIDbannerId=ca-app-pub-1/2=3"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.adFill.banner);
+             EXPECT_TRUE(c.adFill.interstitial);  // not named: it keeps filling
+             EXPECT_FALSE(c.adFill.rewarded);
+             EXPECT_EQ(
+                 c.adUnits,
+                 (std::vector<std::pair<std::string, std::string>>{{"ANDROIDbannerId", "ca-app-pub-1/2=3"}}));
+         }},
         {{"render", "me.avatar", "-o", "out.png", "--assets", "/a"},
          "",
          [](const CommandLine& c) {
@@ -103,6 +113,12 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"render", "me.avatar"}, "-o"},
         {{"render", "-o", "out.png"}, "avatar file"},
         {{"render", "a.avatar", "b.avatar", "-o", "out.png"}, "b.avatar"},
+        {{"--ad-fill", "video=no"}, "--ad-fill"},
+        {{"--ad-fill", "banner=maybe"}, "--ad-fill"},
+        {{"--ad-fill", "banner=no,"}, "--ad-fill"},
+        {{"--ad-fill", "banner"}, "--ad-fill"},
+        {{"--ad-unit", "ANDROIDbannerId"}, "--ad-unit"},
+        {{"--ad-unit", "=x"}, "--ad-unit"},
     };
     for (const auto& [args, named] : cases) {
         CommandLine c = CommandLine::Parse(args, "");

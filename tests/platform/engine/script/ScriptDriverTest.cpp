@@ -212,10 +212,30 @@ TEST_F(ScriptDriverTest, AwaitsEndOnTheirConditionOrFailAtTheLimit) {
 TEST_F(ScriptDriverTest, MalformedLinesFailAtLoadNamingTheLine) {
     int* button = AddButton(root, "Go", {0, 0, 400, 800});
     const std::vector<std::string> bad = {
-        "tapp 10 20", "tap 10",          "tap ten 20",      "wait -1",          "wait",
-        "key home",   "resize 0 100",    "resize 10.5 100", "shot out.jpg",     "dump out.txt",
-        "quit now",   "tap-object Go x", "tap-object \"Go", "tap-object Go -1", "drag 1 2 3 4",
-        "drop",       "await",           "await Go soon",   "await-gone Go -1",
+        "tapp 10 20",
+        "tap 10",
+        "tap ten 20",
+        "wait -1",
+        "wait",
+        "key home",
+        "resize 0 100",
+        "resize 10.5 100",
+        "shot out.jpg",
+        "dump out.txt",
+        "quit now",
+        "tap-object Go x",
+        "tap-object \"Go",
+        "tap-object Go -1",
+        "drag 1 2 3 4",
+        "drop",
+        "await",
+        "await Go soon",
+        "await-gone Go -1",
+        "background",
+        "background -2",
+        "ad-fill video no",
+        "ad-fill banner maybe",
+        "ad-fill banner",
     };
     for (const std::string& line : bad) {
         ScriptDriver d(host);
@@ -269,6 +289,37 @@ TEST_F(ScriptDriverTest, FilesKeysPicksAndQuit) {
     nlohmann::json scene = nlohmann::json::parse(dumpFile);
     EXPECT_EQ(scene["screen"]["width"], 500);
     EXPECT_EQ(scene["roots"][0]["name"], "Canvas");
+}
+
+// Records the background trips as the components hear them, with the game time.
+class PauseLog : public ComponentOf<PauseLog> {
+  public:
+    std::vector<std::pair<bool, double>> events;
+
+  protected:
+    void OnApplicationPause(bool paused) override { events.push_back({paused, Time::timeAsDouble()}); }
+};
+
+TEST_F(ScriptDriverTest, BackgroundTripsAndAdFill) {
+    auto* pauses = root->AddComponent<PauseLog>();
+    std::vector<std::pair<std::string, bool>> fills;
+    driver.onAdFill = [&](const std::string& kind, bool fills_) { fills.push_back({kind, fills_}); };
+    host.frameDt = 0.25f;
+    ASSERT_TRUE(driver.LoadText("wait 1\nbackground 2\nad-fill rewarded no\nad-fill banner yes\n"));
+    Play(host, driver);
+    EXPECT_TRUE(driver.error().empty()) << driver.error();
+    ASSERT_EQ(pauses->events.size(), 2u);
+    EXPECT_TRUE(pauses->events[0].first);
+    EXPECT_FALSE(pauses->events[1].first);
+    // Game time goes on in the background, as in a minimised window.
+    EXPECT_DOUBLE_EQ(pauses->events[1].second - pauses->events[0].second, 2.0);
+    EXPECT_FALSE(host.engine().isPaused());
+    EXPECT_EQ(fills, (std::vector<std::pair<std::string, bool>>{{"rewarded", false}, {"banner", true}}));
+
+    ScriptDriver noAds(host);
+    ASSERT_TRUE(noAds.LoadText("ad-fill interstitial no\n"));
+    Play(host, noAds);
+    EXPECT_NE(noAds.error().find("line 1"), std::string::npos) << noAds.error();
 }
 
 TEST_F(ScriptDriverTest, PickWithoutAPickerFailsAtItsLine) {
