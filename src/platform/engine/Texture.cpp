@@ -12,9 +12,15 @@ std::atomic<uint64_t> nextTextureId{1};
 Texture2D::Texture2D(int width, int height, TextureFormat format)
     : width_(width), height_(height), format_(format), id_(nextTextureId++) {
     assert(width >= 0 && height >= 0 && "texture size must not be negative");
-    bytes_.assign(static_cast<size_t>(width) * height * 4, 0);
+    bytes_ = PixelBuffer(static_cast<size_t>(width) * height * 4, PixelBuffer::Fill::Zero);
     if (format == TextureFormat::RGB24)
-        for (size_t i = 3; i < bytes_.size(); i += 4) bytes_[i] = 255;
+        for (size_t i = 3; i < bytes_.size(); i += 4) bytes_.data()[i] = 255;
+}
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, Unfilled)
+    : width_(width), height_(height), format_(format), id_(nextTextureId++) {
+    assert(width >= 0 && height >= 0 && "texture size must not be negative");
+    bytes_ = PixelBuffer(static_cast<size_t>(width) * height * 4, PixelBuffer::Fill::Any);
 }
 
 std::vector<Color> Texture2D::GetPixels() const {
@@ -29,7 +35,8 @@ std::vector<Color> Texture2D::GetPixels() const {
 }
 
 void Texture2D::SetPixels(const std::vector<Color>& colors) {
-    assert(colors.size() == static_cast<size_t>(width_) * height_ && "SetPixels needs width * height colours");
+    assert(colors.size() == static_cast<size_t>(width_) * height_ &&
+           "SetPixels needs width * height colours");
     const bool opaque = format_ == TextureFormat::RGB24;
     for (int y = 0; y < height_; ++y) {
         uint8_t* row = RowTopDown(height_ - 1 - y);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/PixelBuffer.h"
 
 namespace engine {
 
@@ -16,8 +17,13 @@ enum class TextureFormat { RGB24, ARGB32 };
 // speak in the engine's convention: row 0 is the bottom row. Apply() marks the
 // pixels changed so the renderer uploads them again.
 class Texture2D {
-public:
+  public:
+    // A cleared picture: transparent black, or opaque black for RGB24.
     Texture2D(int width, int height, TextureFormat format = TextureFormat::ARGB32);
+    // A picture whose bytes are unspecified, for a writer (a decoder) that
+    // sets every one of them: no pass to clear them first.
+    struct Unfilled {};
+    Texture2D(int width, int height, TextureFormat format, Unfilled);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -46,10 +52,10 @@ public:
     uint64_t id() const { return id_; }
     uint64_t version() const { return version_; }
 
-private:
+  private:
     int width_, height_;
     TextureFormat format_;
-    std::vector<uint8_t> bytes_;
+    PixelBuffer bytes_;
     uint64_t id_;
     uint64_t version_ = 1;
 };
