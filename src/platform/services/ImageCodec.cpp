@@ -197,16 +197,7 @@ bool RunPngDecode(PngJob& job) {
     return true;
 }
 
-DecodedImage DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
-    png::Layout layout;
-    if (std::string error = png::ReadLayout(bytes, layout); !error.empty())
-        return {nullptr, "damaged PNG picture: " + error};
-    try {
-        if (TexturePtr texture = png::DecodeCommon(bytes, layout)) return {std::move(texture), {}};
-    } catch (const std::bad_alloc&) {
-        return {nullptr, "out of memory for the PNG decoder"};
-    }
-
+DecodedImage DecodePngWithLibpng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
     PngJob job;
     job.input = bytes;
     job.limits = limits;
@@ -225,6 +216,18 @@ DecodedImage DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limit
     png_destroy_read_struct(&job.png, &job.info, nullptr);
     if (!ok) return {nullptr, "damaged PNG picture: " + job.error};
     return {std::move(job.texture), {}};
+}
+
+DecodedImage DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+    png::Layout layout;
+    if (std::string error = png::ReadLayout(bytes, layout); !error.empty())
+        return {nullptr, "damaged PNG picture: " + error};
+    try {
+        if (TexturePtr texture = png::DecodeCommon(bytes, layout)) return {std::move(texture), {}};
+    } catch (const std::bad_alloc&) {
+        return {nullptr, "out of memory for the PNG decoder"};
+    }
+    return DecodePngWithLibpng(bytes, limits);
 }
 
 // --- JPEG --------------------------------------------------------------------
@@ -355,6 +358,17 @@ DecodedImage ImageCodec::DecodeImage(std::span<const uint8_t> bytes, const Decod
     if (!info) return {nullptr, "not a PNG or JPEG picture, or its header is damaged"};
     if (auto error = CheckLimits(*info, limits); !error.empty()) return {nullptr, error};
     return info->kind == ImageKind::Png ? DecodePng(bytes, limits) : DecodeJpeg(bytes, limits);
+}
+
+DecodedImage ImageCodec::DecodePngWithLibpng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+    if (bytes.size() > limits.maxFileBytes) return DecodeImage(bytes, limits);
+    auto info = ReadHeader(bytes);
+    if (!info || info->kind != ImageKind::Png) return {nullptr, "not a PNG picture, or its header is damaged"};
+    if (auto error = CheckLimits(*info, limits); !error.empty()) return {nullptr, error};
+    png::Layout layout;
+    if (std::string error = png::ReadLayout(bytes, layout); !error.empty())
+        return {nullptr, "damaged PNG picture: " + error};
+    return engine::DecodePngWithLibpng(bytes, limits);
 }
 
 std::vector<uint8_t> ImageCodec::EncodePng(const Texture2D& texture, int compressionLevel) {
