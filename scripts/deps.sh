@@ -11,7 +11,7 @@ packages=(
   fonts-noto-core fonts-noto-cjk nodejs npm
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth x11-apps python3-pil libvips-tools imagemagick)
+  packages+=(xvfb xauth x11-apps python3-pil python3-numpy libvips-tools imagemagick)
 fi
 
 missing=()

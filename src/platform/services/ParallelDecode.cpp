@@ -11,8 +11,8 @@
 namespace engine {
 
 void ParallelDecode::Run(const std::vector<std::function<void()>>& jobs, size_t maxThreads) {
-    const size_t threads =
-        std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), std::max<size_t>(maxThreads, 1)});
+    const size_t threads = std::min<size_t>(
+        {jobs.size(), std::max(1u, std::thread::hardware_concurrency()), std::max<size_t>(maxThreads, 1)});
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
