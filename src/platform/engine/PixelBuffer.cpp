@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,8 +13,10 @@ namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 
-// A zeroed mapping of `length` bytes (a multiple of the huge page) starting on
-// a huge-page boundary, or null.
+constexpr size_t kPage = 4096;
+
+// A zeroed mapping of `length` bytes (a multiple of the page) starting on a
+// huge-page boundary, or null.
 uint8_t* MapAligned(size_t length) {
     const size_t padded = length + kHugePage;
     void* raw = ::mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -26,24 +29,25 @@ uint8_t* MapAligned(size_t length) {
     if (tail > 0) ::munmap(aligned + length, tail);
 #ifdef MADV_HUGEPAGE
     // Only advice: without transparent huge pages the mapping works as it is.
-    ::madvise(aligned, length, MADV_HUGEPAGE);
+    if (const size_t whole = length & ~(kHugePage - 1); whole > 0) ::madvise(aligned, whole, MADV_HUGEPAGE);
 #endif
     return aligned;
 }
 
 }  // namespace
 
-PixelBuffer::PixelBuffer(size_t size, Fill fill) : size_(size) {
-    if (size == 0) return;
-    if (size >= kMappedFrom) {
-        const size_t length = (size + kHugePage - 1) & ~(kHugePage - 1);
+PixelBuffer::PixelBuffer(size_t size, Fill fill, size_t capacity) : size_(size) {
+    capacity = std::max(capacity, size);
+    if (capacity == 0) return;
+    if (capacity >= kMappedFrom) {
+        const size_t length = (capacity + kPage - 1) & ~(kPage - 1);
         data_ = MapAligned(length);
         if (data_) {
             mapped_ = length;
             return;  // fresh mappings are zero
         }
     }
-    data_ = static_cast<uint8_t*>(fill == Fill::Zero ? std::calloc(size, 1) : std::malloc(size));
+    data_ = static_cast<uint8_t*>(fill == Fill::Zero ? std::calloc(capacity, 1) : std::malloc(capacity));
     if (!data_) {
         size_ = 0;
         throw std::bad_alloc();

@@ -8,9 +8,10 @@ namespace engine {
 // The bytes behind a picture. Small buffers come from the heap; large ones
 // are mapped straight from the system, which hands them out already zeroed
 // (so a cleared picture costs no pass over its bytes) and, aligned to 2 MiB
-// and marked for huge pages, with one page fault per 2 MiB instead of one per
-// 4 KiB the first time they are written: a 1024 x 1024 picture is two faults
-// instead of a thousand.
+// with their whole 2 MiB blocks marked for huge pages, with one page fault
+// per 2 MiB instead of one per 4 KiB the first time they are written: a
+// 1024 x 1024 picture is two faults instead of a thousand. Only the whole
+// blocks are marked, as a huge page is cleared whole at its first touch.
 class PixelBuffer {
   public:
     enum class Fill { Zero, Any };
@@ -18,8 +19,10 @@ class PixelBuffer {
     PixelBuffer() = default;
     // Throws std::bad_alloc when the memory cannot be had. With Fill::Any the
     // contents are whatever the memory held (zero for a fresh mapping); the
-    // caller writes every byte.
-    PixelBuffer(size_t size, Fill fill);
+    // caller writes every byte. `capacity` (at least `size`) is how many bytes
+    // may be written, for a writer that needs room beyond the picture's bytes
+    // while it works.
+    PixelBuffer(size_t size, Fill fill, size_t capacity = 0);
     ~PixelBuffer();
     PixelBuffer(PixelBuffer&& other) noexcept;
     PixelBuffer& operator=(PixelBuffer&& other) noexcept;

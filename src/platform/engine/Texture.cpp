@@ -17,10 +17,11 @@ Texture2D::Texture2D(int width, int height, TextureFormat format)
         for (size_t i = 3; i < bytes_.size(); i += 4) bytes_.data()[i] = 255;
 }
 
-Texture2D::Texture2D(int width, int height, TextureFormat format, Unfilled)
+Texture2D::Texture2D(int width, int height, TextureFormat format, Unfilled, size_t workBytes)
     : width_(width), height_(height), format_(format), id_(nextTextureId++) {
     assert(width >= 0 && height >= 0 && "texture size must not be negative");
-    bytes_ = PixelBuffer(static_cast<size_t>(width) * height * 4, PixelBuffer::Fill::Any);
+    const size_t size = static_cast<size_t>(width) * height * 4;
+    bytes_ = PixelBuffer(size, PixelBuffer::Fill::Any, size + workBytes);
 }
 
 std::vector<Color> Texture2D::GetPixels() const {

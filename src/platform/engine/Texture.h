@@ -21,9 +21,10 @@ class Texture2D {
     // A cleared picture: transparent black, or opaque black for RGB24.
     Texture2D(int width, int height, TextureFormat format = TextureFormat::ARGB32);
     // A picture whose bytes are unspecified, for a writer (a decoder) that
-    // sets every one of them: no pass to clear them first.
+    // sets every one of them: no pass to clear them first. `workBytes` more
+    // bytes after the picture's may be written while the writer works.
     struct Unfilled {};
-    Texture2D(int width, int height, TextureFormat format, Unfilled);
+    Texture2D(int width, int height, TextureFormat format, Unfilled, size_t workBytes = 0);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
 #include "platform/engine/PixelBuffer.h"
+#include "platform/services/ParallelDecode.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -95,12 +97,14 @@ inline uint8_t Paeth(int a, int b, int c) {
 }
 
 // Undoes filter `type` of one row of `n` bytes: `src` the filtered row, `prev`
-// the row above as decoded (zeros above the first), `dst` the decoded row.
-// False for a filter type that does not exist.
+// the row above as decoded (zeros above the first), `dst` the decoded row,
+// which may lie up to `src` itself in the same memory (each byte is read
+// before anything at or after it is written). False for a filter type that
+// does not exist.
 bool UnfilterScalar(int type, const uint8_t* src, const uint8_t* prev, uint8_t* dst, size_t n, size_t bpp) {
     switch (type) {
         case 0:
-            std::memcpy(dst, src, n);
+            std::memmove(dst, src, n);
             return true;
         case 1:
             for (size_t i = 0; i < bpp; ++i) dst[i] = src[i];
@@ -215,7 +219,7 @@ bool Unfilter(int type, const uint8_t* src, const uint8_t* prev, uint8_t* dst, s
 // Filter `type` of one row, written to `out`; returns the row's cost by the
 // usual measure (the sum of the bytes read as signed magnitudes), which
 // predicts well which filter compresses best.
-uint64_t Filter(int type, const uint8_t* row, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp) {
+uint64_t FilterScalar(int type, const uint8_t* row, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp) {
     auto left = [&](size_t i) { return i >= bpp ? row[i - bpp] : 0; };
     auto upperLeft = [&](size_t i) { return i >= bpp ? prev[i - bpp] : 0; };
     for (size_t i = 0; i < n; ++i) {
@@ -243,12 +247,101 @@ uint64_t Filter(int type, const uint8_t* row, const uint8_t* prev, uint8_t* out,
     return cost;
 }
 
+#if defined(__SSE2__)
+
+// The same for four bytes per pixel, sixteen bytes at a time: the filters
+// predict from the unfiltered rows, so neighbouring bytes do not wait on
+// each other as they do when decoding.
+uint64_t Filter4(int type, const uint8_t* row, const uint8_t* prev, uint8_t* out, size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i sums = zero;
+    size_t i = 0;
+    auto at = [](const uint8_t* p, size_t k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    };
+    // The pixel before the first is zero: the first sixteen bytes come from a padded copy.
+    alignas(16) uint8_t leftRow[20] = {}, leftPrev[20] = {};
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = at(row, i);
+        __m128i a, c;
+        if (i == 0) {
+            std::memcpy(leftRow + 4, row, 16);
+            std::memcpy(leftPrev + 4, prev, 16);
+            a = at(leftRow, 0);
+            c = at(leftPrev, 0);
+        } else {
+            a = at(row, i - 4);
+            c = at(prev, i - 4);
+        }
+        const __m128i b = at(prev, i);
+        __m128i predicted = zero;
+        switch (type) {
+            case 1:
+                predicted = a;
+                break;
+            case 2:
+                predicted = b;
+                break;
+            case 3:
+                predicted = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+                break;
+            case 4: {
+                auto paeth8 = [&](__m128i a16, __m128i b16, __m128i c16) {
+                    const __m128i pa0 = _mm_sub_epi16(b16, c16), pb0 = _mm_sub_epi16(a16, c16);
+                    const __m128i pa = Abs16(pa0), pb = Abs16(pb0), pc = Abs16(_mm_add_epi16(pa0, pb0));
+                    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+                    return Select(_mm_cmpeq_epi16(smallest, pa), a16,
+                                  Select(_mm_cmpeq_epi16(smallest, pb), b16, c16));
+                };
+                const __m128i lo = paeth8(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
+                                          _mm_unpacklo_epi8(c, zero));
+                const __m128i hi = paeth8(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
+                                          _mm_unpackhi_epi8(c, zero));
+                predicted = _mm_packus_epi16(lo, hi);
+                break;
+            }
+            default:
+                break;
+        }
+        const __m128i d = _mm_sub_epi8(x, predicted);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), d);
+        // The bytes as signed magnitudes: min(v, 256 - v).
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_min_epu8(d, _mm_sub_epi8(zero, d)), zero));
+    }
+    uint64_t cost = static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+                    static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    for (; i < n; ++i) {
+        const int left = i >= 4 ? row[i - 4] : 0, up = prev[i], upperLeft = i >= 4 ? prev[i - 4] : 0;
+        const int predicted = type == 1   ? left
+                              : type == 2 ? up
+                              : type == 3 ? (left + up) >> 1
+                              : type == 4 ? Paeth(left, up, upperLeft)
+                                          : 0;
+        out[i] = static_cast<uint8_t>(row[i] - predicted);
+        cost += out[i] < 128 ? out[i] : 256 - out[i];
+    }
+    return cost;
+}
+
+#endif
+
+uint64_t Filter(int type, const uint8_t* row, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp) {
+#if defined(__SSE2__)
+    if (bpp == 4) return Filter4(type, row, prev, out, n);
+#endif
+    return FilterScalar(type, row, prev, out, n, bpp);
+}
+
 // --- encoding --------------------------------------------------------------
 
 // The picture's rows `rows` (top-down indices) as a PNG's uncompressed pixel
 // data, each row after its filter byte; the row above a listed row, for the
-// filters, is the row listed before it.
-void FilterRows(const Texture2D& texture, const std::vector<int>& rows, RowFilters filters, uint8_t* raw) {
+// filters, is the row listed before it. Only the entries [begin, end) are
+// written, each at its own place in `raw`, so that bands of rows can be
+// filtered at the same time.
+void FilterRows(const Texture2D& texture, const std::vector<int>& rows, size_t begin, size_t end,
+                RowFilters filters, uint8_t* raw) {
     const bool rgb = texture.format() == TextureFormat::RGB24;
     const size_t bpp = rgb ? 3 : 4;
     const size_t n = static_cast<size_t>(texture.width()) * bpp;
@@ -257,7 +350,15 @@ void FilterRows(const Texture2D& texture, const std::vector<int>& rows, RowFilte
     std::vector<uint8_t> zeros(filters == RowFilters::Adaptive ? n : 0);
     std::vector<uint8_t> trial(filters == RowFilters::Adaptive ? n : 0);
     const uint8_t* prev = zeros.data();
-    for (size_t k = 0; k < rows.size(); ++k) {
+    if (begin > 0 && filters == RowFilters::Adaptive) {
+        prev = texture.RowTopDown(rows[begin - 1]);
+        if (rgb) {
+            uint8_t* p = packed.data() + ((begin - 1) % 2) * n;
+            for (int x = 0; x < texture.width(); ++x) std::memcpy(p + x * 3, prev + x * 4, 3);
+            prev = p;
+        }
+    }
+    for (size_t k = begin; k < end; ++k) {
         uint8_t* out = raw + k * (n + 1);
         const uint8_t* row = texture.RowTopDown(rows[k]);
         if (rgb) {
@@ -289,13 +390,14 @@ void FilterRows(const Texture2D& texture, const std::vector<int>& rows, RowFilte
 }
 
 // Zlib data of `raw` in `out`; false on failure.
-bool Compress(const uint8_t* raw, size_t size, int level, PixelBuffer& out, size_t& outSize) {
+bool Compress(const uint8_t* raw, size_t size, int level, std::unique_ptr<uint8_t[]>& out, size_t& outSize) {
     std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
         libdeflate_alloc_compressor(std::clamp(level, 0, 9)), libdeflate_free_compressor);
     if (!compressor) return false;
     const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), size);
-    out = PixelBuffer(bound, PixelBuffer::Fill::Any);
-    outSize = libdeflate_zlib_compress(compressor.get(), raw, size, out.data(), bound);
+    // Plain memory: only the pages the compressed bytes reach are ever touched.
+    out.reset(new uint8_t[bound]);
+    outSize = libdeflate_zlib_compress(compressor.get(), raw, size, out.get(), bound);
     return outSize > 0;
 }
 
@@ -315,8 +417,22 @@ std::vector<uint8_t> EncodeRows(const Texture2D& texture, const std::vector<int>
     const size_t n = static_cast<size_t>(texture.width()) * (rgb ? 3 : 4);
     const size_t rawSize = rows.size() * (n + 1);
     PixelBuffer raw(rawSize, PixelBuffer::Fill::Any);
-    FilterRows(texture, rows, filters, raw.data());
-    PixelBuffer compressed;
+    // The filter search costs about as much as the compression: large
+    // pictures have it done in bands on several threads.
+    constexpr size_t kRowsPerBand = 128;
+    if (filters == RowFilters::Adaptive && rows.size() >= 2 * kRowsPerBand) {
+        const size_t bands = std::min<size_t>(ParallelDecode::kMaxThreads, rows.size() / kRowsPerBand);
+        std::vector<std::function<void()>> jobs;
+        for (size_t b = 0; b < bands; ++b) {
+            const size_t begin = rows.size() * b / bands, end = rows.size() * (b + 1) / bands;
+            jobs.emplace_back(
+                [&, begin, end] { FilterRows(texture, rows, begin, end, filters, raw.data()); });
+        }
+        ParallelDecode::Run(jobs);
+    } else {
+        FilterRows(texture, rows, 0, rows.size(), filters, raw.data());
+    }
+    std::unique_ptr<uint8_t[]> compressed;
     size_t compressedSize = 0;
     if (!Compress(raw.data(), rawSize, level, compressed, compressedSize) ||
         compressedSize > kMaxChunkLength) {
@@ -333,7 +449,7 @@ std::vector<uint8_t> EncodeRows(const Texture2D& texture, const std::vector<int>
     header[9] = rgb ? 2 : 6;                   // RGB or RGBA
     header[10] = header[11] = header[12] = 0;  // deflate, adaptive filtering method, not interlaced
     AppendChunk(png, "IHDR", header, sizeof header);
-    AppendChunk(png, "IDAT", compressed.data(), compressedSize);
+    AppendChunk(png, "IDAT", compressed.get(), compressedSize);
     AppendChunk(png, "IEND", nullptr, 0);
     return png;
 }
@@ -434,33 +550,41 @@ TexturePtr DecodeCommon(std::span<const uint8_t> bytes, const Layout& layout) {
     const size_t bpp = layout.colorType == 6 ? 4 : 3;
     const size_t n = size_t{layout.width} * bpp;
     const size_t rawSize = size_t{layout.height} * (n + 1);
-    uint8_t* raw = rawScratch.Get(rawSize);
+    const int width = static_cast<int>(layout.width);
+    const int height = static_cast<int>(layout.height);
     struct Release {
         ~Release() {
             streamScratch.Done();
             rawScratch.Done();
         }
     } release;
-    if (libdeflate_zlib_decompress(decompressor.d, stream, layout.dataBytes, raw, rawSize, nullptr) !=
-        LIBDEFLATE_SUCCESS)
-        return nullptr;
-
-    const int width = static_cast<int>(layout.width);
-    const int height = static_cast<int>(layout.height);
-    auto texture = std::make_shared<Texture2D>(
-        width, height, bpp == 4 ? TextureFormat::ARGB32 : TextureFormat::RGB24, Texture2D::Unfilled{});
     std::vector<uint8_t> zeros(n, 0);
     if (bpp == 4) {
-        // Rows are decoded straight into the picture, each from the one above.
+        // The data go straight into the picture's memory, which has room for
+        // the filter byte of every row, and each row is then decoded into its
+        // place, a little before where it was inflated: no second buffer, no
+        // second pass over memory that is not yet in use.
+        auto texture =
+            std::make_shared<Texture2D>(width, height, TextureFormat::ARGB32, Texture2D::Unfilled{},
+                                        rawSize - size_t{layout.width} * layout.height * 4);
+        uint8_t* raw = texture->data();
+        if (libdeflate_zlib_decompress(decompressor.d, stream, layout.dataBytes, raw, rawSize, nullptr) !=
+            LIBDEFLATE_SUCCESS)
+            return nullptr;
         const uint8_t* prev = zeros.data();
         for (int y = 0; y < height; ++y) {
             const uint8_t* row = raw + static_cast<size_t>(y) * (n + 1);
-            uint8_t* dst = texture->RowTopDown(y);
+            uint8_t* dst = raw + static_cast<size_t>(y) * n;
             if (!Unfilter(row[0], row + 1, prev, dst, n, bpp)) return nullptr;
             prev = dst;
         }
         return texture;
     }
+    uint8_t* raw = rawScratch.Get(rawSize);
+    if (libdeflate_zlib_decompress(decompressor.d, stream, layout.dataBytes, raw, rawSize, nullptr) !=
+        LIBDEFLATE_SUCCESS)
+        return nullptr;
+    auto texture = std::make_shared<Texture2D>(width, height, TextureFormat::RGB24, Texture2D::Unfilled{});
     // Three bytes per pixel are decoded in place, then spread to four.
     const uint8_t* prev = zeros.data();
     for (int y = 0; y < height; ++y) {

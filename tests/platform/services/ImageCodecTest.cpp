@@ -329,3 +329,29 @@ TEST(ImageCodecTest, OwnReaderGivesLibpngsPixels) {
         }
     }
 }
+
+// The writer's filters must be undone by any reader: libpng reads every
+// filtered PNG the writer makes back to the picture, photographs (filtered)
+// and flat art (unfiltered) alike, RGB and RGBA.
+TEST(ImageCodecTest, WrittenPicturesReadBackInLibpng) {
+    std::mt19937 rng(5);
+    for (TextureFormat format : {TextureFormat::RGB24, TextureFormat::ARGB32})
+        for (png::RowFilters filters : {png::RowFilters::None, png::RowFilters::Adaptive}) {
+            SCOPED_TRACE(std::to_string(format == TextureFormat::RGB24) +
+                         std::to_string(filters == png::RowFilters::None));
+            auto t = Gradient(53, 21, format);
+            // Noise on some rows, so that every filter wins somewhere.
+            for (int y = 5; y < 12; ++y)
+                for (int x = 0; x < 53 * 4; ++x)
+                    if (format == TextureFormat::ARGB32 || x % 4 != 3)
+                        t->RowTopDown(y)[x] = static_cast<uint8_t>(rng());
+            std::string error;
+            const auto bytes = png::Encode(*t, 6, filters, error);
+            ASSERT_FALSE(bytes.empty()) << error;
+            auto back = ImageCodec::DecodePngWithLibpng(bytes);
+            ASSERT_TRUE(back) << back.error;
+            EXPECT_EQ(
+                std::vector<uint8_t>(back.texture->data(), back.texture->data() + back.texture->byteSize()),
+                std::vector<uint8_t>(t->data(), t->data() + t->byteSize()));
+        }
+}
