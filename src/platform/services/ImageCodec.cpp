@@ -363,7 +363,8 @@ DecodedImage ImageCodec::DecodeImage(std::span<const uint8_t> bytes, const Decod
 DecodedImage ImageCodec::DecodePngWithLibpng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
     if (bytes.size() > limits.maxFileBytes) return DecodeImage(bytes, limits);
     auto info = ReadHeader(bytes);
-    if (!info || info->kind != ImageKind::Png) return {nullptr, "not a PNG picture, or its header is damaged"};
+    if (!info || info->kind != ImageKind::Png)
+        return {nullptr, "not a PNG picture, or its header is damaged"};
     if (auto error = CheckLimits(*info, limits); !error.empty()) return {nullptr, error};
     png::Layout layout;
     if (std::string error = png::ReadLayout(bytes, layout); !error.empty())
