@@ -2,13 +2,20 @@
 # Times one whole avatar export by `avatar-maker render` against the same
 # composite made by the usual image tools: Pillow, libvips and ImageMagick.
 #
-# The avatar shows a part on every leaf layer of the packaged avatar (several
-# parts on the multiselect layers) with a colour on hair and skin. Every tool
-# decodes the same part pictures, tints them with the same colours, places
-# them at the offsets of the image size table, composites them in depth order
-# and writes a PNG at the same zlib level as the exporter. Each run is a fresh
-# process, ours included, so process start-up counts for everybody. The tools
-# take turns run after run, so that the machine's noise falls on all of them.
+# Two avatars: "packaged" shows a part on every leaf layer of the packaged
+# avatar (several parts on the multiselect layers), "heavy" is the 16-layer
+# avatar that bench/heavy_avatar.py makes (a background, ten 1024 x 1024,
+# three 512 x 512 and two 256 x 256 pictures); both have colours on hair and
+# skin. Every tool decodes the same part pictures, tints them with the same
+# colours inside its timing, places them at the offsets of the image size
+# table, composites them in depth order and writes a PNG at the same zlib
+# level as the exporter, unfiltered where the tool lets one choose. Each run
+# is a fresh process (for libvips, one process per operation), ours included,
+# so process start-up counts for everybody. The runs are interleaved: every
+# round runs each tool once, in a shuffled order, so that the machine's noise
+# falls on all of them. Every output is compared with an independent float
+# composite of the colour rule (numpy), and the table gives each tool's
+# median, minimum and maximum.
 #
 # Usage, from the repository root after the build:
 #   bench/export_vs_peers.sh
@@ -18,14 +25,19 @@
 #   RUNS          runs per tool (default 15)
 #   PNG_LEVEL     zlib level of every tool's PNG (default: the exporter's)
 #   KEEP_DIR      keep the inputs and outputs in this folder
-# The last line is "ratio avatar-maker/best-peer: R"; R below 1 means
-# avatar-maker was the fastest.
+#   WORKLOADS     "packaged heavy" (default), or one of them
+#   AVATAR_MAKER_BEFORE  another build of the program, timed beside it
+# The last lines are "ratio avatar-maker/best-peer (W): R" per avatar W; R
+# below 1 means avatar-maker was the fastest.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${AVATAR_MAKER:-$root/build/avatar-maker}
 assets=${AVATAR_ASSETS:-$root/build/assets}
 runs=${RUNS:-15}
+workloads=${WORKLOADS:-packaged heavy}
+before=${AVATAR_MAKER_BEFORE:-}
+if [ -n "$before" ]; then before=$(cd "$(dirname "$before")" && pwd)/$(basename "$before"); fi
 [ -x "$bin" ] || { echo "export_vs_peers: no program at $bin (build first, or set AVATAR_MAKER)" >&2; exit 2; }
 [ -f "$assets/xml/avatar.xml" ] || { echo "export_vs_peers: no packaged data at $assets (set AVATAR_ASSETS)" >&2; exit 2; }
 bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
@@ -33,12 +45,13 @@ assets=$(cd "$assets" && pwd)
 level=${PNG_LEVEL:-$(sed -n 's/.*kPngCompression = \([0-9]\).*/\1/p' "$root/src/files/TransparencyCapture.h")}
 level=${level:-6}
 
-# Pillow must be importable by the Python that runs its command; a Python
-# from a version manager often lacks the Debian package, so the system one is
-# tried too. The driver below needs nothing beyond the standard library.
+# Pillow (and numpy, for the float composite the outputs are checked against)
+# must be importable by the Python that runs its command; a Python from a
+# version manager often lacks the Debian packages, so the system one is tried
+# too. The driver itself needs nothing beyond the standard library.
 pil_python=""
 for py in python3 /usr/bin/python3; do
-  if command -v "$py" >/dev/null 2>&1 && "$py" -c "import PIL" 2>/dev/null; then
+  if command -v "$py" >/dev/null 2>&1 && "$py" -c "import PIL, numpy" 2>/dev/null; then
     pil_python=$(command -v "$py")
     break
   fi
@@ -65,114 +78,148 @@ fi
 mkdir -p "$work"
 
 driver_python=${pil_python:-$(command -v python3)}
-"$driver_python" - "$bin" "$assets" "$runs" "$level" "$work" "$pil_python" "$vips_bin" "$magick_bin" <<'PYTHON'
+"$driver_python" - "$bin" "$assets" "$runs" "$level" "$work" "$pil_python" "$vips_bin" "$magick_bin" \
+  "$workloads" "$before" "$root/bench/heavy_avatar.py" <<'PYTHON'
+import json
 import os
+import random
 import statistics
 import subprocess
 import sys
 import time
 import xml.etree.ElementTree as ET
 
-binary, assets, runs, level, work, pil_python, vips_bin, magick_bin = sys.argv[1:]
+(binary, assets, runs, level, work, pil_python, vips_bin, magick_bin, workloads, before,
+ heavy_script) = sys.argv[1:]
 runs, level = int(runs), int(level)
-images = os.path.join(assets, "images")
 SIDE = 1024
+WHITE = (1.0, 1.0, 1.0, 1.0)
 COLORS = {  # tag -> RGBA factors, as an avatar document stores them
     "hair": (0.5019608, 0.2509804, 0.0, 1.0),
     "skin": (0.9490196, 0.7607843, 0.6117647, 1.0),
 }
 
-# --- the avatar: a part on every leaf layer ----------------------------------
+try:
+    import numpy
+    from PIL import Image
+except ImportError:
+    numpy = Image = None
 
-sizes = {}
-with open(os.path.join(images, "sizes.txt")) as f:
-    for line in f:
-        fields = line.split()
-        if len(fields) == 4:
-            sizes[fields[0]] = tuple(int(v) for v in fields[1:])
+# --- an avatar: its document and the pieces to composite ----------------------
 
 
-def part_count(title):
+def read_sizes(images):
+    sizes = {}
+    with open(os.path.join(images, "sizes.txt")) as f:
+        for line in f:
+            fields = line.split()
+            if len(fields) == 4:
+                sizes[fields[0]] = tuple(int(v) for v in fields[1:])
+    return sizes
+
+
+def part_count(assets, title):
     n = 0
     while os.path.exists(os.path.join(assets, "p", f"{title}_{n}.png")):
         n += 1
     return n
 
 
-top = ET.parse(os.path.join(assets, "xml", "avatar.xml")).getroot()
-document_parts, leaves = [], []  # leaves: (z, order, title, tag, multiselect, parts)
-for k, layer in enumerate(l for l in top if l.tag == "layer"):
-    title = layer.get("file")
-    multiselect = layer.get("multiselect") == "true"
-    children = [c for c in layer if c.tag == "layer"]
-    count = part_count(title)
-    if count == 0:
-        continue
-    if multiselect:
-        # Several parts, spread over the layer's range, in ascending order.
-        parts = sorted({i * count // min(3, count) for i in range(min(3, count))})
-    else:
-        parts = [(3 * k + 1) % count]
-    document_parts.append((title, parts))
-    for child in children or [layer]:
-        leaves.append((int(child.get("z", "0")), len(leaves), child.get("file"), child.get("tag", ""),
-                       multiselect or child.get("multiselect") == "true", parts))
-leaves.sort()  # by depth; equal depths keep document order
-
-avatar = os.path.join(work, "all.avatar")
-with open(avatar, "w") as f:
-    f.write('{\n"parts" : [\n')
-    f.write(",\n".join('{"title" : "%s", "parts" : [%s]}' % (t, ", ".join(map(str, p)))
-                       for t, p in document_parts))
-    f.write('\n],\n"colors" : [\n')
-    f.write(",\n".join('{"tag" : "%s", "color" : [%s]}' % (t, ", ".join(f"{v:.7g}" for v in c))
-                       for t, c in COLORS.items()))
-    f.write("\n]\n}\n")
-
-# The pieces to composite, bottom first: picture, top-left corner, tint.
-pieces = []
-for _, _, title, tag, multiselect, parts in leaves:
-    for n in parts:
-        name = f"{title}_{n}"
-        path = os.path.join(images, name + ".png")
-        if not os.path.exists(path):
+def packaged_selection(assets, top):
+    """A part on every layer; several, spread over its range, on a multiselect one."""
+    selection = {}
+    for k, layer in enumerate(l for l in top if l.tag == "layer"):
+        title = layer.get("file")
+        count = part_count(assets, title)
+        if count == 0:
             continue
-        size, finish_x, finish_y = sizes.get(name, (None, 0, 0))
-        if size is None:
-            with open(path, "rb") as f:
-                size = int.from_bytes(f.read(24)[16:20], "big")
-        # A multiselect layer colours each part by its picture's own name.
-        tint = COLORS.get(name if multiselect else tag, (1.0, 1.0, 1.0, 1.0))
-        pieces.append((path, SIDE - size - finish_x, finish_y, tint))
+        if layer.get("multiselect") == "true":
+            selection[title] = sorted({i * count // min(3, count) for i in range(min(3, count))})
+        else:
+            selection[title] = [(3 * k + 1) % count]
+    return selection
 
-# The peers start from the bottom picture when it fills the canvas, as the
-# packaged backgrounds do; otherwise from a transparent picture made here.
-if not pieces or pieces[0][1:3] != (0, 0) or sizes.get(os.path.basename(pieces[0][0])[:-4], (0,))[0] != SIDE:
-    import struct
-    import zlib
-    clear = os.path.join(work, "clear.png")
-    raw = zlib.compress(b"".join(b"\0" + bytes(SIDE * 4) for _ in range(SIDE)))
-    chunk = lambda kind, body: (struct.pack(">I", len(body)) + kind + body +
-                                struct.pack(">I", zlib.crc32(kind + body)))
-    with open(clear, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIDE, SIDE, 8, 6, 0, 0, 0)) +
-                chunk(b"IDAT", raw) + chunk(b"IEND", b""))
-    pieces.insert(0, (clear, 0, 0, (1.0, 1.0, 1.0, 1.0)))
 
-tinted_count = sum(1 for p in pieces if p[3] != (1.0, 1.0, 1.0, 1.0))
-print(f"avatar: {len(pieces)} pictures on {len(leaves)} leaf layers, {tinted_count} tinted; "
-      f"PNG zlib level {level}; {runs} runs per tool")
+def workload(name, assets, avatar=None):
+    """The document (written unless given) and the pieces, bottom first:
+    picture, top-left corner, tint."""
+    images = os.path.join(assets, "images")
+    sizes = read_sizes(images)
+    top = ET.parse(os.path.join(assets, "xml", "avatar.xml")).getroot()
+    if avatar:
+        with open(avatar) as f:
+            document = json.load(f)
+        selection = {entry["title"]: entry["parts"] for entry in document["parts"]}
+        colours = {entry["tag"]: tuple(entry["color"]) for entry in document["colors"]}
+    else:
+        selection, colours = packaged_selection(assets, top), COLORS
+        avatar = os.path.join(work, f"{name}.avatar")
+        with open(avatar, "w") as f:
+            f.write('{\n"parts" : [\n')
+            f.write(",\n".join('{"title" : "%s", "parts" : [%s]}' % (t, ", ".join(map(str, p)))
+                               for t, p in selection.items()))
+            f.write('\n],\n"colors" : [\n')
+            f.write(",\n".join('{"tag" : "%s", "color" : [%s]}' % (t, ", ".join(f"{v:.7g}" for v in c))
+                               for t, c in colours.items()))
+            f.write("\n]\n}\n")
+    leaves = []  # (z, order, title, tag, multiselect, parts)
+    for layer in (l for l in top if l.tag == "layer"):
+        title = layer.get("file")
+        if title not in selection:
+            continue
+        multiselect = layer.get("multiselect") == "true"
+        children = [c for c in layer if c.tag == "layer"]
+        for child in children or [layer]:
+            leaves.append((int(child.get("z", "0")), len(leaves), child.get("file"), child.get("tag", ""),
+                           multiselect or child.get("multiselect") == "true", selection[title]))
+    leaves.sort()  # by depth; equal depths keep document order
+    pieces = []
+    for _, _, title, tag, multiselect, parts in leaves:
+        for n in parts:
+            picture = f"{title}_{n}"
+            path = os.path.join(images, picture + ".png")
+            if not os.path.exists(path):
+                continue
+            size, finish_x, finish_y = sizes.get(picture, (None, 0, 0))
+            if size is None:
+                with open(path, "rb") as f:
+                    size = int.from_bytes(f.read(24)[16:20], "big")
+            # A multiselect layer colours each part by its picture's own name.
+            tint = tuple(colours.get(picture if multiselect else tag, WHITE))
+            pieces.append((path, SIDE - size - finish_x, finish_y, tint))
+    # The peers start from the bottom picture when it fills the canvas, as the
+    # packaged backgrounds do; otherwise from a transparent picture made here.
+    bottom = os.path.basename(pieces[0][0])[:-4] if pieces else ""
+    if not pieces or pieces[0][1:3] != (0, 0) or sizes.get(bottom, (0,))[0] != SIDE or pieces[0][3] != WHITE:
+        import struct
+        import zlib
+        clear = os.path.join(work, "clear.png")
+        raw = zlib.compress(b"".join(b"\0" + bytes(SIDE * 4) for _ in range(SIDE)))
+        chunk = lambda kind, body: (struct.pack(">I", len(body)) + kind + body +
+                                    struct.pack(">I", zlib.crc32(kind + body)))
+        with open(clear, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIDE, SIDE, 8, 6, 0, 0, 0)) +
+                    chunk(b"IDAT", raw) + chunk(b"IEND", b""))
+        pieces.insert(0, (clear, 0, 0, WHITE))
+    return avatar, pieces, len(leaves)
 
-# --- the commands --------------------------------------------------------------
 
-tools = []  # (name, command, output, note)
-ours = os.path.join(work, "avatar-maker.png")
-tools.append(("avatar-maker", [binary, "render", avatar, "-o", ours, "--assets", assets], ours, ""))
+# --- the commands: each tool's runs are lists of commands, timed together ------
 
-if pil_python:
-    script = os.path.join(work, "pillow_composite.py")
-    with open(script, "w") as f:
-        f.write(r'''import sys
+
+def tools_for(name, assets, avatar, pieces):
+    tools = []  # (tool, commands, output, note)
+    ours = os.path.join(work, f"{name}-avatar-maker.png")
+    tools.append(("avatar-maker", [[binary, "render", avatar, "-o", ours, "--assets", assets]], ours, ""))
+    if before:
+        out = os.path.join(work, f"{name}-before.png")
+        tools.append(("before", [[before, "render", avatar, "-o", out, "--assets", assets]], out,
+                      "the other build"))
+    tinted = [(i, p) for i, p in enumerate(pieces) if p[3] != WHITE]
+    if pil_python:
+        script = os.path.join(work, "pillow_composite.py")
+        with open(script, "w") as f:
+            f.write(r'''import sys
 from PIL import Image
 out, level, pieces = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 canvas = None
@@ -188,87 +235,149 @@ for i in range(0, len(pieces), 7):
         canvas.alpha_composite(im, dest=(int(x), int(y)))
 canvas.save(out, compress_level=level)
 ''')
-    out = os.path.join(work, "pillow.png")
-    args = [pil_python, script, out, str(level)]
+        out = os.path.join(work, f"{name}-pillow.png")
+        args = [pil_python, script, out, str(level)]
+        for path, x, y, tint in pieces:
+            args += [path, str(x), str(y)] + [repr(v) for v in tint]
+        tools.append(("Pillow", [args], out, "tint: Image.point; no row filter setting (adaptive)"))
+    if vips_bin:
+        # The vips command runs one operation: the tinted pictures are made by
+        # "vips linear" commands that belong to the timed run.
+        commands, inputs = [], []
+        for i, (path, x, y, tint) in enumerate(pieces):
+            if tint != WHITE:
+                made = os.path.join(work, f"{name}-vips-tinted-{i}.v")
+                commands.append([vips_bin, "linear", path, made, " ".join(map(repr, tint)), "0 0 0 0", "--uchar"])
+                path = made
+            inputs.append(path)
+        out = os.path.join(work, f"{name}-vips.png")
+        commands.append([vips_bin, "composite", " ".join(inputs), f"{out}[compression={level},filter=none]",
+                         " ".join(["2"] * (len(pieces) - 1)),  # 2 is "over"
+                         "--x", " ".join(str(p[1]) for p in pieces[1:]),
+                         "--y", " ".join(str(p[2]) for p in pieces[1:])])
+        tools.append(("libvips", commands, out,
+                      f"{len(commands)} processes: {len(tinted)} x vips linear (tint), vips composite; unfiltered"))
+    if magick_bin:
+        out = os.path.join(work, f"{name}-imagemagick.png")
+        args = [magick_bin]
+        for i, (path, x, y, tint) in enumerate(pieces):
+            args += ["(", path] if i else [path]
+            if tint != WHITE:
+                for channel, factor in zip("RGBA", tint):
+                    if factor != 1.0:
+                        args += ["-channel", channel, "-evaluate", "multiply", repr(factor)]
+                args += ["+channel"]
+            if i:
+                args += [")", "-geometry", f"{x:+d}{y:+d}", "-composite"]
+        # png:compression-filter=1 writes every row unfiltered; 0 is the
+        # default (adaptive filters, as without the option).
+        args += ["-depth", "8", "-define", f"png:compression-level={level}", "-define", "png:compression-filter=1",
+                 f"PNG32:{out}"]
+        tools.append(("ImageMagick", [args], out, "tint: -evaluate multiply; unfiltered"))
+    return tools
+
+
+def version(tool):
+    try:
+        if tool == "Pillow":
+            return subprocess.run([pil_python, "-c", "import PIL; print(PIL.__version__)"], capture_output=True,
+                                  text=True).stdout.strip()
+        if tool == "libvips":
+            return subprocess.run([vips_bin, "--version"], capture_output=True, text=True).stdout.split("-")[-1].strip()
+        if tool == "ImageMagick":
+            return subprocess.run([magick_bin, "-version"], capture_output=True, text=True).stdout.split()[2]
+    except (OSError, IndexError):
+        pass
+    return ""
+
+
+# --- the independent composite: the colour rule in float, never rounded between ---
+
+
+def float_composite(pieces):
+    canvas = numpy.zeros((SIDE, SIDE, 4), numpy.float64)
     for path, x, y, tint in pieces:
-        args += [path, str(x), str(y)] + [repr(v) for v in tint]
-    tools.append(("Pillow", args, out, "tint in the same command (Image.point)"))
-else:
-    print("Pillow: not installed (python3-pil), skipped")
+        picture = numpy.asarray(Image.open(path).convert("RGBA"), numpy.float64) / 255.0 * numpy.array(tint)
+        h, w = picture.shape[:2]
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(SIDE, x + w), min(SIDE, y + h)
+        if x0 >= x1 or y0 >= y1:
+            continue
+        p = picture[y0 - y:y1 - y, x0 - x:x1 - x]
+        c = canvas[y0:y1, x0:x1]
+        t = numpy.clip(p[..., 3:4], 0.0, 1.0)
+        blended = c + (p - c) * t
+        blended[..., 3] += p[..., 3]
+        canvas[y0:y1, x0:x1] = numpy.where(c[..., 3:4] == 0, p, blended)
+    return numpy.floor(numpy.clip(canvas, 0.0, 1.0) * 255.0 + 0.5).astype(numpy.int16)
 
-if vips_bin:
-    # The vips command runs one operation, so the tinted pictures are made
-    # beforehand with "vips linear", outside the timing.
-    inputs = []
-    for i, (path, x, y, tint) in enumerate(pieces):
-        if tint != (1.0, 1.0, 1.0, 1.0):
-            tinted = os.path.join(work, f"vips_tinted_{i}.png")
-            subprocess.run([vips_bin, "linear", path, tinted, " ".join(map(repr, tint)), "0 0 0 0", "--uchar"],
-                           check=True)
-            path = tinted
-        inputs.append(path)
-    out = os.path.join(work, "vips.png")
-    args = [vips_bin, "composite", " ".join(inputs), f"{out}[compression={level}]",
-            " ".join(["2"] * (len(pieces) - 1)),  # 2 is "over"
-            "--x", " ".join(str(p[1]) for p in pieces[1:]), "--y", " ".join(str(p[2]) for p in pieces[1:])]
-    tools.append(("libvips", args, out, f"{tinted_count} tinted inputs precomputed outside the timing"))
-else:
-    print("libvips: not installed (libvips-tools), skipped")
 
-if magick_bin:
-    out = os.path.join(work, "imagemagick.png")
-    args = [magick_bin]
-    for i, (path, x, y, tint) in enumerate(pieces):
-        args += ["(", path] if i else [path]
-        if tint != (1.0, 1.0, 1.0, 1.0):
-            for channel, factor in zip("RGBA", tint):
-                if factor != 1.0:
-                    args += ["-channel", channel, "-evaluate", "multiply", repr(factor)]
-            args += ["+channel"]
-        if i:
-            args += [")", "-geometry", f"{x:+d}{y:+d}", "-composite"]
-    args += ["-depth", "8", "-define", f"png:compression-level={level}", f"PNG32:{out}"]
-    tools.append(("ImageMagick", args, out, "tint in the same command (-evaluate multiply)"))
-else:
-    print("ImageMagick: not installed (imagemagick), skipped")
+def max_difference(reference, out):
+    got = numpy.asarray(Image.open(out).convert("RGBA"), numpy.int16)
+    return int(numpy.abs(got - reference).max())
 
-# --- the runs ------------------------------------------------------------------
 
-times = {name: [] for name, *_ in tools}
-for name, args, out, _ in tools:  # one untimed run each: warm caches, check it works
-    r = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    if r.returncode != 0:
-        sys.exit(f"{name} failed: {r.stderr.decode(errors='replace').strip()}")
-for _ in range(runs):
-    for name, args, out, _ in tools:
-        start = time.perf_counter()
-        subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        times[name].append((time.perf_counter() - start) * 1000.0)
+# --- the runs --------------------------------------------------------------------
 
-# --- the pictures agree ---------------------------------------------------------
+ratios = []
+for name in workloads.split():
+    if name == "packaged":
+        avatar, pieces, leaf_count = workload(name, assets)
+        tool_assets = assets
+    elif name == "heavy":
+        if not pil_python:
+            print("heavy: needs Pillow to make its pictures (python3-pil), skipped")
+            continue
+        subprocess.run([pil_python, heavy_script, assets, os.path.join(work, "heavy")], check=True,
+                       stdout=subprocess.DEVNULL)
+        tool_assets = os.path.join(work, "heavy", "assets")
+        avatar, pieces, leaf_count = workload(name, tool_assets, os.path.join(work, "heavy", "heavy.avatar"))
+    else:
+        sys.exit(f"unknown workload {name}: packaged or heavy")
+    tools = tools_for(name, tool_assets, avatar, pieces)
+    tinted_count = sum(1 for p in pieces if p[3] != WHITE)
+    print(f"\n{name}: {len(pieces)} pictures on {leaf_count} leaf layers, {tinted_count} tinted; "
+          f"PNG zlib level {level}; {runs} interleaved rounds")
 
-try:
-    from PIL import Image, ImageChops
-except ImportError:
-    Image = None
-reference = Image.open(ours).convert("RGBA") if Image else None
+    def run(commands, check):
+        for command in commands:
+            r = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            if check and r.returncode != 0:
+                sys.exit(f"{command[0]} failed: {r.stderr.decode(errors='replace').strip()}")
 
-ours_median = statistics.median(times["avatar-maker"])
+    for tool, commands, out, _ in tools:  # one untimed run each: warm caches, check it works
+        run(commands, True)
+    times = {tool: [] for tool, *_ in tools}
+    order = list(range(len(tools)))
+    shuffle = random.Random(17)
+    for _ in range(runs):
+        shuffle.shuffle(order)
+        for k in order:
+            tool, commands, out, _ = tools[k]
+            start = time.perf_counter()
+            run(commands, True)
+            times[tool].append((time.perf_counter() - start) * 1000.0)
+
+    reference = float_composite(pieces) if numpy is not None else None
+    ours = statistics.median(times["avatar-maker"])
+    print(f"{'tool':<20} {'median ms':>9} {'min-max ms':>14} {'vs ours':>8} {'PNG bytes':>10} {'max diff':>8}  note")
+    for tool, commands, out, note in tools:
+        median = statistics.median(times[tool])
+        spread = f"{min(times[tool]):.1f}-{max(times[tool]):.1f}"
+        diff = str(max_difference(reference, out)) if reference is not None else "-"
+        label = f"{tool} {version(tool)}".strip()
+        print(f"{label:<20} {median:>9.1f} {spread:>14} {median / ours:>7.2f}x {os.path.getsize(out):>10} "
+              f"{diff:>8}  {note}")
+    print("(max diff: the largest channel difference from the float composite of the colour rule, 0..255"
+          + ("" if reference is not None else "; numpy missing, not compared") + ")")
+    peers = [statistics.median(times[t]) for t, *_ in tools if t not in ("avatar-maker", "before")]
+    if peers:
+        ratios.append(f"ratio avatar-maker/best-peer ({name}): {ours / min(peers):.2f}")
+    if before:
+        ratios.append(f"ratio avatar-maker/before ({name}): {ours / statistics.median(times['before']):.2f}")
+
 print()
-print(f"{'tool':<13} {'median ms':>10} {'min ms':>8} {'vs ours':>8}  {'PNG bytes':>10}  "
-      f"{'max diff':>8}  note")
-for name, args, out, note in tools:
-    median = statistics.median(times[name])
-    diff = "-"
-    if reference is not None and name != "avatar-maker":
-        extrema = ImageChops.difference(reference, Image.open(out).convert("RGBA")).getextrema()
-        diff = str(max(high for _, high in extrema))
-    print(f"{name:<13} {median:>10.1f} {min(times[name]):>8.1f} {median / ours_median:>7.2f}x  "
-          f"{os.path.getsize(out):>10}  {diff:>8}  {note}")
-print("(max diff: the largest channel difference from avatar-maker's picture, 0..255)")
-
-peers = [statistics.median(times[name]) for name, *_ in tools if name != "avatar-maker"]
-if not peers:
+if not ratios:
     sys.exit("no peer tool installed: scripts/deps.sh --test installs them")
-print(f"ratio avatar-maker/best-peer: {ours_median / min(peers):.2f}")
+print("\n".join(ratios))
 PYTHON

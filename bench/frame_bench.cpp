@@ -1,17 +1,37 @@
-// Median time of one headless frame of a phone-sized scene: 60 images and 30
-// text labels on a 1080 x 1920 canvas, drawn by the software renderer.
+// Median time of one headless frame drawn by the software renderer:
+// - BM_HeadlessFrame: a phone-sized scene of 60 images and 30 text labels on a
+//   1080 x 1920 canvas;
+// - BM_EditorFrame: the packaged editor as it starts, 1080 x 1920, drawn by
+//   the current rasteriser and by the reference rasteriser it replaced (the
+//   tests' copy of it), taking turns. Before timing, the two frames are
+//   compared pixel for pixel; a difference stops the program.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "BenchSupport.h"
+#include "app/EditorScene.h"
+#include "platform/Platform.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/headless/HeadlessHost.h"
+#include "platform/headless/ReferenceRasterizer.h"
+#include "platform/plugins/ScriptedShare.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
+#include "platform/services/FileStore.h"
+#include "platform/services/ResourceStore.h"
+#include "platform/services/Settings.h"
 
 using namespace engine;
+namespace fs = std::filesystem;
 
 static void BM_HeadlessFrame(benchmark::State& state) {
     Engine engine;
@@ -45,4 +65,104 @@ static void BM_HeadlessFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-BENCHMARK_MAIN();
+namespace {
+
+// The packaged editor after its start, in a data folder of its own.
+struct PackagedEditor {
+    fs::path dir;
+    Engine engine;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<FileStore> files;
+    std::unique_ptr<ResourceStore> resources;
+    SdlTextRasterizer text;
+    std::unique_ptr<HeadlessHost> host;
+    std::unique_ptr<ScriptedShare> share;
+    referencerasterizer::ReferenceRasterizer reference;
+    Renderer* current = nullptr;
+
+    PackagedEditor() {
+        std::string pattern = (fs::temp_directory_path() / "avatar-frame-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        dir = pattern;
+        Debug::SetEcho(false);
+        engine.application().persistentDataPath = dir.string();
+        engine.random().Seed(11);
+        settings = std::make_unique<Settings>(Settings::PathIn(dir));
+        files = std::make_unique<FileStore>(dir);
+        resources = std::make_unique<ResourceStore>(AVATAR_DEFAULT_ASSETS_DIR);
+        Platform& p = Platform::Get();
+        p.settings = settings.get();
+        p.files = files.get();
+        p.resources = resources.get();
+        engine.SetTextRasterizer(&text);
+        host = std::make_unique<HeadlessHost>(engine, 1080, 1920);
+        current = engine.renderer();
+        share = std::make_unique<ScriptedShare>(engine, dir / "gallery");
+        p.share = share.get();
+        EditorScene scene = BuildEditorScene(engine);
+        p.colorPicker = scene.colorPicker;
+        for (int i = 0; i < 30; ++i) host->Step();  // start-up, first decodes and animations settle
+    }
+    ~PackagedEditor() {
+        engine.SetRenderer(current);
+        engine.Clear();
+        Platform::Get() = Platform{};
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void Use(bool referenceRasterizer) { engine.SetRenderer(referenceRasterizer ? &reference : current); }
+};
+
+PackagedEditor& Editor() {
+    static PackagedEditor editor;
+    return editor;
+}
+
+// The same frame from both rasterisers, byte for byte.
+bool SameFrames() {
+    PackagedEditor& editor = Editor();
+    const float frameDt = editor.host->frameDt;
+    editor.host->frameDt = 0;  // the same scene for both frames
+    editor.Use(false);
+    editor.host->Step();
+    TexturePtr current = editor.host->CaptureScreen();
+    editor.Use(true);
+    editor.host->Step();
+    TexturePtr reference = editor.host->CaptureScreen();
+    editor.host->frameDt = frameDt;
+    return current->byteSize() == reference->byteSize() &&
+           std::memcmp(current->data(), reference->data(), current->byteSize()) == 0;
+}
+
+void BM_EditorFrame(benchmark::State& state) {
+    PackagedEditor& editor = Editor();
+    editor.Use(state.range(0) == 1);
+    for (auto _ : state) editor.host->Step();
+    editor.Use(false);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EditorFrame)
+    ->ArgName("reference")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    benchsupport::InitializeInterleaved(argc, argv);
+    if (!fs::exists(fs::path(AVATAR_DEFAULT_ASSETS_DIR) / "xml" / "avatar.xml")) {
+        std::fprintf(stderr, "frame_bench: no packaged data in %s\n", AVATAR_DEFAULT_ASSETS_DIR);
+        return 2;
+    }
+    if (!SameFrames()) {
+        std::fprintf(stderr, "frame_bench: the rasteriser and its reference draw different editor frames\n");
+        return 1;
+    }
+    benchsupport::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,7 +16,6 @@
 #include <sstream>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,6 +33,7 @@
 #include "platform/services/AtomicFile.h"
 #include "platform/services/FileStore.h"
 #include "platform/services/ImageCodec.h"
+#include "platform/services/ParallelDecode.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
 
@@ -116,9 +116,11 @@ class TemporaryFolder {
         std::string pattern = (fs::temp_directory_path(ec) / "avatar-render-XXXXXX").string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
-    ~TemporaryFolder() {
+    ~TemporaryFolder() { Remove(); }
+    void Remove() {
         std::error_code ec;
         if (!path_.empty()) fs::remove_all(path_, ec);
+        path_.clear();
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
@@ -146,42 +148,39 @@ fs::path BackgroundFileOf(const fs::path& avatar) {
 // A batch run draws nothing, so none of the avatar's part pictures has been
 // decoded when the export asks for them, and it would decode them one after
 // another on the main thread. Decoding them all first, on several cores,
-// gives the export the same pictures in a fraction of the time. Each sprite
-// decodes on one thread only, and the main thread waits for all of them.
+// gives the export the same pictures in a fraction of the time.
 void DecodePictures(const std::vector<Layer*>& layers) {
-    std::vector<engine::Sprite*> pending;
+    std::vector<const engine::Sprite*> sprites;
     for (const Layer* layer : layers) {
         if (!layer) continue;
         for (const engine::Image* image : layer->GetImages())
-            if (image && image->sprite && !image->sprite->isLoaded()) pending.push_back(image->sprite.get());
+            if (image && image->sprite) sprites.push_back(image->sprite.get());
     }
-    std::sort(pending.begin(), pending.end(), std::less<engine::Sprite*>());
-    pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
-    // The largest first, so that no thread is left with a big one at the end.
-    std::sort(pending.begin(), pending.end(), [](const engine::Sprite* a, const engine::Sprite* b) {
-        return a->rect().width * a->rect().height > b->rect().width * b->rect().height;
-    });
-    const size_t threads =
-        std::min<size_t>({pending.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
-    if (threads < 2) return;  // one picture decodes on demand as fast
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < pending.size(); i = next++) {
-            try {
-                pending[i]->texture();
-            } catch (const std::exception&) {
-                // Left undecoded: the export's own request tries again and reports it.
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    try {
-        for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer helpers than asked for: the ones running and this thread share the work.
-    }
-    work();
-    for (std::thread& t : pool) t.join();
+    engine::ParallelDecode::Sprites(std::move(sprites));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
+// The command's work is done and the process ends: freeing the pictures, the
+// editor and the services one by one only hands back memory that the system
+// takes back at once when the process goes. What must happen still happens:
+// the output is flushed and the private data folder removed. Builds that
+// check for leaks take the long way, so that the checks still see everything.
+void EndProcess(int status, TemporaryFolder& data) {
+    if (kLeakChecked) return;
+    std::fflush(nullptr);
+    data.Remove();
+    std::_Exit(status);
 }
 
 void PrintErrors() {
@@ -276,6 +275,7 @@ int RunRender(const engine::CommandLine& o) {
                 std::fprintf(stderr, "render: no picture was written\n");
             }
         }
+        EndProcess(status, data);
         // The scene goes while the services are still installed.
         engine.Clear();
         platform = engine::Platform{};

@@ -12,9 +12,16 @@ std::atomic<uint64_t> nextTextureId{1};
 Texture2D::Texture2D(int width, int height, TextureFormat format)
     : width_(width), height_(height), format_(format), id_(nextTextureId++) {
     assert(width >= 0 && height >= 0 && "texture size must not be negative");
-    bytes_.assign(static_cast<size_t>(width) * height * 4, 0);
+    bytes_ = PixelBuffer(static_cast<size_t>(width) * height * 4, PixelBuffer::Fill::Zero);
     if (format == TextureFormat::RGB24)
-        for (size_t i = 3; i < bytes_.size(); i += 4) bytes_[i] = 255;
+        for (size_t i = 3; i < bytes_.size(); i += 4) bytes_.data()[i] = 255;
+}
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, Unfilled, size_t workBytes)
+    : width_(width), height_(height), format_(format), id_(nextTextureId++) {
+    assert(width >= 0 && height >= 0 && "texture size must not be negative");
+    const size_t size = static_cast<size_t>(width) * height * 4;
+    bytes_ = PixelBuffer(size, PixelBuffer::Fill::Any, size + workBytes);
 }
 
 std::vector<Color> Texture2D::GetPixels() const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/PixelBuffer.h"
 
 namespace engine {
 
@@ -17,7 +18,13 @@ enum class TextureFormat { RGB24, ARGB32 };
 // pixels changed so the renderer uploads them again.
 class Texture2D {
   public:
+    // A cleared picture: transparent black, or opaque black for RGB24.
     Texture2D(int width, int height, TextureFormat format = TextureFormat::ARGB32);
+    // A picture whose bytes are unspecified, for a writer (a decoder) that
+    // sets every one of them: no pass to clear them first. `workBytes` more
+    // bytes after the picture's may be written while the writer works.
+    struct Unfilled {};
+    Texture2D(int width, int height, TextureFormat format, Unfilled, size_t workBytes = 0);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -49,7 +56,7 @@ class Texture2D {
   private:
     int width_, height_;
     TextureFormat format_;
-    std::vector<uint8_t> bytes_;
+    PixelBuffer bytes_;
     uint64_t id_;
     uint64_t version_ = 1;
 };

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -33,11 +37,175 @@ inline void Blend(uint8_t* d, int r, int g, int b, int a) {
     d[3] = static_cast<uint8_t>(std::min(255, a + Div255(d[3] * ia)));
 }
 
+// The byte nearest to v in 0..1, halves rounded up: the value lround gives,
+// without a call. v * 255 lies in 0..255, where its whole part and the
+// fraction left over are both exact in float.
 inline int Byte(float v) {
-    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    const float scaled = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+    const int whole = static_cast<int>(scaled);
+    return whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+}
+
+// Blend's rule over whole spans. Blend's early exits are the formula's own
+// results at alpha 0 (every channel stays) and 255 (the source colour, alpha
+// 255), so one formula serves every pixel; the spans test four pixels at once
+// for the cases that need no arithmetic.
+#if defined(__SSE2__)
+
+inline __m128i Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(uint8_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+// A bit per byte: set where the pixel's alpha, masked, equals `want`'s.
+inline int AlphaBits(__m128i v, __m128i alphaMask, __m128i want) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alphaMask), want));
+}
+
+// Div255 in 16-bit lanes: every value stays below 2^16.
+inline __m128i Div255x8(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels in 16-bit lanes: colour Div255(s a + d (255 - a)), alpha
+// Div255(d (255 - a)), which gains a afterwards.
+inline __m128i Blend2(__m128i d16, __m128i s16, __m128i colourMask16) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    const __m128i n =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s16, colourMask16), a), _mm_mullo_epi16(d16, ia));
+    return Div255x8(n);
+}
+
+// Four source pixels over four framebuffer pixels.
+inline __m128i Blend4(__m128i d, __m128i s, __m128i alphaMask) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colourMask16 = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i lo = Blend2(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), colourMask16);
+    const __m128i hi = Blend2(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), colourMask16);
+    // min(255, a + Div255(d_a (255 - a))) is a saturating add.
+    return _mm_adds_epu8(_mm_packus_epi16(lo, hi), _mm_and_si128(s, alphaMask));
+}
+
+// Source bytes times the tint's, each rounded as Mul rounds them.
+inline __m128i Tint4(__m128i s, __m128i tint16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), tint16));
+    const __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), tint16));
+    return _mm_packus_epi16(lo, hi);
+}
+
+#endif
+
+// One flat colour over `count` framebuffer pixels.
+void FillSpan(uint8_t* d, int count, int r, int g, int b, int a) {
+    if (a <= 0) return;
+    int x = 0;
+#if defined(__SSE2__)
+    const uint32_t rgba = static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 |
+                          static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(a) << 24;
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(rgba));
+    if (a >= 255) {
+        for (; x + 4 <= count; x += 4) Store(d + x * 4, colour);
+    } else {
+        const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; x + 4 <= count; x += 4) Store(d + x * 4, Blend4(Load(d + x * 4), colour, alphaMask));
+    }
+#endif
+    for (; x < count; ++x) Blend(d + x * 4, r, g, b, a);
+}
+
+// Texture pixels at byte offsets `cols` of `srow` over `count` framebuffer
+// pixels, tinted by (cr, cg, cb, ca) unless `plain`.
+void TextureSpan(uint8_t* d, const uint8_t* srow, const int* cols, int count, bool plain, int cr, int cg,
+                 int cb, int ca) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tint16 = _mm_set_epi16(
+        static_cast<short>(ca), static_cast<short>(cb), static_cast<short>(cg), static_cast<short>(cr),
+        static_cast<short>(ca), static_cast<short>(cb), static_cast<short>(cg), static_cast<short>(cr));
+    for (; x + 4 <= count; x += 4) {
+        const int* c = cols + x;
+        __m128i s;
+        if (c[3] - c[0] == 12) {
+            s = Load(srow + c[0]);  // four neighbouring texture pixels, as at a scale of one
+        } else {
+            int p[4];
+            for (int k = 0; k < 4; ++k) std::memcpy(&p[k], srow + c[k], 4);
+            s = _mm_set_epi32(p[3], p[2], p[1], p[0]);
+        }
+        if (AlphaBits(s, alphaMask, zero) == 0xFFFF) continue;  // nothing to draw
+        if (!plain) s = Tint4(s, tint16);
+        if (AlphaBits(s, alphaMask, alphaMask) == 0xFFFF) {
+            Store(d + x * 4, s);  // opaque: a copy
+            continue;
+        }
+        Store(d + x * 4, Blend4(Load(d + x * 4), s, alphaMask));
+    }
+#endif
+    for (; x < count; ++x) {
+        const uint8_t* s = srow + cols[x];
+        if (plain) {
+            Blend(d + x * 4, s[0], s[1], s[2], s[3]);
+        } else if (s[3] != 0) {
+            Blend(d + x * 4, Mul(s[0], cr), Mul(s[1], cg), Mul(s[2], cb), Mul(s[3], ca));
+        }
+    }
 }
 
 }  // namespace
+
+const SoftwareRenderer::RowCoverage& SoftwareRenderer::CoverageOf(const Texture2D& tex) {
+    // Pictures come and go with the screens; forgetting all now and then keeps
+    // the table to the pictures in use.
+    constexpr size_t kMaxRemembered = 4096;
+    if (coverage_.size() > kMaxRemembered && coverage_.find(tex.id()) == coverage_.end()) coverage_.clear();
+    RowCoverage& v = coverage_[tex.id()];
+    if (v.version == tex.version() && static_cast<int>(v.first.size()) == tex.height()) return v;
+    const int w = tex.width(), h = tex.height();
+    v.version = tex.version();
+    v.first.assign(static_cast<size_t>(h), 0);
+    v.end.assign(static_cast<size_t>(h), 0);
+    v.opaque.assign(static_cast<size_t>(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = tex.RowTopDown(y);
+        int first = 0, end = w;
+        while (first < w && row[first * 4 + 3] == 0) ++first;
+        while (end > first && row[(end - 1) * 4 + 3] == 0) --end;
+        bool opaque = true;
+        for (int x = 0; x < w && opaque; ++x) opaque = row[x * 4 + 3] == 255;
+        v.first[static_cast<size_t>(y)] = first;
+        v.end[static_cast<size_t>(y)] = end;
+        v.opaque[static_cast<size_t>(y)] = opaque;
+    }
+    return v;
+}
+
+void SoftwareRenderer::Clear() {
+    ClearOutside(0, 0);
+}
+
+void SoftwareRenderer::ClearOutside(int skipFrom, int skipTo) {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    if (pixels_.empty()) return;
+    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    std::vector<uint8_t>& p = pixels_;
+    // The first row cleared is filled pixel by pixel, the others copy it.
+    int first = skipFrom <= 0 ? std::max(skipTo, 0) : 0;
+    if (first >= height_) return;
+    for (int x = 0; x < width_; ++x)
+        std::memcpy(&p[static_cast<size_t>(first) * rowBytes + x * 4], clearColour_, 4);
+    for (int y = first + 1; y < height_; ++y) {
+        if (y >= skipFrom && y < skipTo) continue;
+        std::memcpy(&p[static_cast<size_t>(y) * rowBytes], &p[static_cast<size_t>(first) * rowBytes],
+                    rowBytes);
+    }
+}
 
 void SoftwareRenderer::BeginFrame(int width, int height, Color clear) {
     if (width != width_ || height != height_) {
@@ -45,14 +213,11 @@ void SoftwareRenderer::BeginFrame(int width, int height, Color clear) {
         height_ = std::max(0, height);
         pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
     }
-    uint8_t c[4] = {static_cast<uint8_t>(Byte(clear.r)), static_cast<uint8_t>(Byte(clear.g)),
-                    static_cast<uint8_t>(Byte(clear.b)), 255};
-    if (!pixels_.empty()) {
-        for (int x = 0; x < width_; ++x) std::memcpy(&pixels_[x * 4], c, 4);
-        for (int y = 1; y < height_; ++y)
-            std::memcpy(&pixels_[static_cast<size_t>(y) * width_ * 4], pixels_.data(),
-                        static_cast<size_t>(width_) * 4);
-    }
+    clearColour_[0] = static_cast<uint8_t>(Byte(clear.r));
+    clearColour_[1] = static_cast<uint8_t>(Byte(clear.g));
+    clearColour_[2] = static_cast<uint8_t>(Byte(clear.b));
+    clearColour_[3] = 255;
+    clearPending_ = true;
     clip_ = {0, 0, width_, height_};
 }
 
@@ -73,6 +238,7 @@ void SoftwareRenderer::DrawTriangles(const Texture2D* texture, const Vertex* v, 
     if (texture && (texture->width() == 0 || texture->height() == 0)) return;
     if (vertexCount == 4 && indexCount == 6 && std::equal(indices, indices + 6, quad) && DrawRect(texture, v))
         return;
+    Clear();
     for (int i = 0; i + 2 < indexCount; i += 3)
         DrawTriangle(texture, v[indices[i]], v[indices[i + 1]], v[indices[i + 2]]);
 }
@@ -90,14 +256,24 @@ bool SoftwareRenderer::DrawRect(const Texture2D* tex, const Vertex* v) {
     int x1 = std::min(clip_.x1, static_cast<int>(std::ceil(fx1 - 0.5f)));
     int y0 = std::max(clip_.y0, static_cast<int>(std::ceil(fy0 - 0.5f)));
     int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(fy1 - 0.5f)));
-    if (x0 >= x1 || y0 >= y1) return true;
     const Color& c = v[0].color;
     int cr = Byte(c.r), cg = Byte(c.g), cb = Byte(c.b), ca = Byte(c.a);
+    // An opaque colour over the whole frame is the frame's clear colour now:
+    // it is drawn where the clear would have been.
+    if (clearPending_ && !tex && ca == 255 && x0 <= 0 && y0 <= 0 && x1 >= width_ && y1 >= height_) {
+        clearColour_[0] = static_cast<uint8_t>(cr);
+        clearColour_[1] = static_cast<uint8_t>(cg);
+        clearColour_[2] = static_cast<uint8_t>(cb);
+        return true;
+    }
+    if (x0 >= x1 || y0 >= y1) {
+        Clear();
+        return true;
+    }
     if (!tex) {
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* d = &pixels_[(static_cast<size_t>(y) * width_ + x0) * 4];
-            for (int x = x0; x < x1; ++x, d += 4) Blend(d, cr, cg, cb, ca);
-        }
+        Clear();
+        for (int y = y0; y < y1; ++y)
+            FillSpan(&pixels_[(static_cast<size_t>(y) * width_ + x0) * 4], x1 - x0, cr, cg, cb, ca);
         return true;
     }
     const int tw = tex->width(), th = tex->height();
@@ -107,24 +283,59 @@ bool SoftwareRenderer::DrawRect(const Texture2D* tex, const Vertex* v) {
     cols.resize(static_cast<size_t>(x1 - x0));
     for (int x = x0; x < x1; ++x)
         cols[x - x0] = std::clamp(static_cast<int>(std::floor(u0 + (x + 0.5f - fx0) * du)), 0, tw - 1) * 4;
+    const RowCoverage& coverage = CoverageOf(*tex);
     const bool plain = cr == 255 && cg == 255 && cb == 255 && ca == 255;
+    auto textureRow = [&](int y) {
+        return std::clamp(static_cast<int>(std::floor(t0 + (y + 0.5f - fy0) * dt)), 0, th - 1);
+    };
+    if (clearPending_) {
+        // An opaque picture across the whole width hides the clear on its rows
+        // (the avatar's background under the editor's): only the rows above
+        // and below it are cleared.
+        bool covers = plain && x0 <= 0 && x1 >= width_;
+        for (int y = y0; y < y1 && covers; ++y)
+            covers = coverage.opaque[static_cast<size_t>(textureRow(y))] != 0;
+        if (covers)
+            ClearOutside(y0, y1);
+        else
+            Clear();
+    }
+    // Left to right the columns only grow (a mirrored picture is the exception),
+    // so the screen columns that show a row's visible texture columns are found
+    // by bisection.
+    const bool ascending = cols.front() <= cols.back();
+    const int span = x1 - x0;
+    const bool contiguous = cols.back() - cols.front() == (span - 1) * 4;
+    int copiedRow = -1;  // the texture row the screen row above is an exact copy of
     for (int y = y0; y < y1; ++y) {
-        int sy = std::clamp(static_cast<int>(std::floor(t0 + (y + 0.5f - fy0) * dt)), 0, th - 1);
-        const uint8_t* srow = tex->RowTopDown(sy);
+        const int sy = textureRow(y);
         uint8_t* d = &pixels_[(static_cast<size_t>(y) * width_ + x0) * 4];
-        const int* col = cols.data();
-        if (plain) {
-            for (int x = x0; x < x1; ++x, d += 4, ++col) {
-                const uint8_t* s = srow + *col;
-                Blend(d, s[0], s[1], s[2], s[3]);
+        const uint8_t* srow = tex->RowTopDown(sy);
+        if (plain && coverage.opaque[static_cast<size_t>(sy)]) {
+            // Opaque pixels drawn plain replace what is there: a copy, and
+            // for a row that an enlarged picture repeats, a copy of the row above.
+            if (sy == copiedRow) {
+                std::memcpy(d, d - static_cast<size_t>(width_) * 4, static_cast<size_t>(span) * 4);
+            } else if (contiguous) {
+                std::memcpy(d, srow + cols.front(), static_cast<size_t>(span) * 4);
+            } else {
+                const int* c = cols.data();
+                for (int x = 0; x < span; ++x) std::memcpy(d + x * 4, srow + c[x], 4);
             }
-        } else {
-            for (int x = x0; x < x1; ++x, d += 4, ++col) {
-                const uint8_t* s = srow + *col;
-                if (s[3] == 0) continue;
-                Blend(d, Mul(s[0], cr), Mul(s[1], cg), Mul(s[2], cb), Mul(s[3], ca));
-            }
+            copiedRow = sy;
+            continue;
         }
+        copiedRow = -1;
+        int from = 0, to = span;
+        if (ascending) {
+            const int first = coverage.first[static_cast<size_t>(sy)] * 4;
+            const int end = coverage.end[static_cast<size_t>(sy)] * 4;
+            if (first >= end) continue;  // a fully transparent row
+            from = static_cast<int>(std::lower_bound(cols.begin(), cols.end(), first) - cols.begin());
+            to = static_cast<int>(std::lower_bound(cols.begin() + from, cols.end(), end) - cols.begin());
+        }
+        TextureSpan(d + static_cast<size_t>(from) * 4, srow, cols.data() + from, to - from, plain, cr, cg, cb,
+                    ca);
     }
     return true;
 }
@@ -176,6 +387,7 @@ void SoftwareRenderer::DrawTriangle(const Texture2D* tex, const Vertex& a, const
 }
 
 TexturePtr SoftwareRenderer::ReadPixels(int x, int y, int width, int height) {
+    Clear();
     auto out = std::make_shared<Texture2D>(std::max(0, width), std::max(0, height), TextureFormat::RGB24);
     for (int row = 0; row < height; ++row) {
         uint8_t* dst = out->RowTopDown(row);

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include "platform/engine/Log.h"
+#include "platform/services/PngCodec.h"
 
 namespace engine {
 namespace {
@@ -109,6 +111,22 @@ class BlockReader {
 };
 
 // --- PNG ---------------------------------------------------------------------
+//
+// Nearly every picture (all packaged ones) is 8-bit RGB or RGBA and decodes
+// with the codec's own reader around libdeflate; libpng decodes the other
+// layouts and anything the own reader does not accept, and says what is wrong
+// with a damaged file. Both come after one walk over the chunks that refuses,
+// before anything is allocated, a chunk that promises more bytes than the
+// file holds and pixel data too short for the declared picture.
+
+// Chunks the decoder has no use for: libpng skips them, whatever they declare,
+// instead of reading (and allocating for) text, profiles or metadata.
+constexpr png_byte kSkippedChunks[] = {
+    'b', 'K', 'G', 'D', '\0', 'c', 'H', 'R', 'M', '\0', 'e', 'X', 'I', 'f', '\0', 'g', 'A', 'M', 'A', '\0',
+    'h', 'I', 'S', 'T', '\0', 'i', 'C', 'C', 'P', '\0', 'i', 'T', 'X', 't', '\0', 'o', 'F', 'F', 's', '\0',
+    'p', 'C', 'A', 'L', '\0', 'p', 'H', 'Y', 's', '\0', 's', 'B', 'I', 'T', '\0', 's', 'C', 'A', 'L', '\0',
+    's', 'P', 'L', 'T', '\0', 's', 'R', 'G', 'B', '\0', 's', 'T', 'E', 'R', '\0', 't', 'E', 'X', 't', '\0',
+    't', 'I', 'M', 'E', '\0', 'z', 'T', 'X', 't', '\0'};
 
 // Everything the libpng calls touch lives here, owned by the caller of the
 // function holding setjmp, so nothing with a destructor is skipped or
@@ -121,7 +139,6 @@ struct PngJob {
     DecodeLimits limits;
     TexturePtr texture;
     std::vector<png_bytep> rows;
-    std::vector<uint8_t> output;
     std::string error;
 };
 
@@ -138,12 +155,6 @@ void PngRead(png_structp png, png_bytep out, png_size_t count) {
     job->position += count;
 }
 
-void PngWrite(png_structp png, png_bytep data, png_size_t count) {
-    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-    job->output.insert(job->output.end(), data, data + count);
-}
-void PngFlush(png_structp) {}
-
 bool RunPngDecode(PngJob& job) {
     if (setjmp(png_jmpbuf(job.png))) return false;
     png_structp png = job.png;
@@ -151,6 +162,9 @@ bool RunPngDecode(PngJob& job) {
     png_set_user_limits(png, job.limits.maxSide, job.limits.maxSide);
     png_set_chunk_malloc_max(png, kPngChunkMallocMax);
     png_set_chunk_cache_max(png, kPngChunkCacheMax);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                static_cast<int>(sizeof kSkippedChunks / 5));
     png_set_read_fn(png, &job, PngRead);
     png_read_info(png, info);
 
@@ -173,7 +187,8 @@ bool RunPngDecode(PngJob& job) {
     }
 
     job.texture = std::make_shared<Texture2D>(static_cast<int>(width), static_cast<int>(height),
-                                              hasAlpha ? TextureFormat::ARGB32 : TextureFormat::RGB24);
+                                              hasAlpha ? TextureFormat::ARGB32 : TextureFormat::RGB24,
+                                              Texture2D::Unfilled{});
     job.rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) job.rows[y] = job.texture->RowTopDown(static_cast<int>(y));
     // The chunks after the pixels are not read: a picture cut after its last
@@ -182,7 +197,7 @@ bool RunPngDecode(PngJob& job) {
     return true;
 }
 
-DecodedImage DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+DecodedImage DecodePngWithLibpng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
     PngJob job;
     job.input = bytes;
     job.limits = limits;
@@ -192,74 +207,27 @@ DecodedImage DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limit
         png_destroy_read_struct(&job.png, nullptr, nullptr);
         return {nullptr, "out of memory for the PNG decoder"};
     }
-    const bool ok = RunPngDecode(job);
+    bool ok = false;
+    try {
+        ok = RunPngDecode(job);
+    } catch (const std::bad_alloc&) {
+        job.error = "out of memory for the picture";
+    }
     png_destroy_read_struct(&job.png, &job.info, nullptr);
     if (!ok) return {nullptr, "damaged PNG picture: " + job.error};
     return {std::move(job.texture), {}};
 }
 
-// Writes `job.rows`, rows of `texture` top first, as one PNG; `filtered` lets
-// libpng pick a filter per row (its default), otherwise no row is filtered.
-bool RunPngEncode(PngJob& job, const Texture2D& texture, int compressionLevel, bool filtered) {
-    if (setjmp(png_jmpbuf(job.png))) return false;
-    const bool opaque = texture.format() == TextureFormat::RGB24;
-    png_set_write_fn(job.png, &job, PngWrite, PngFlush);
-    png_set_compression_level(job.png, std::clamp(compressionLevel, 0, 9));
-    if (!filtered) png_set_filter(job.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(job.png, job.info, static_cast<png_uint_32>(texture.width()),
-                 static_cast<png_uint_32>(job.rows.size()), 8,
-                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(job.png, job.info);
-    if (opaque) png_set_filler(job.png, 0, PNG_FILLER_AFTER);  // drops the stored alpha byte
-    png_write_image(job.png, job.rows.data());
-    png_write_end(job.png, nullptr);
-    return true;
-}
-
-// Encodes the given rows of `texture` as one PNG; empty on failure, with the
-// reason in `error`.
-std::vector<uint8_t> EncodeRows(const Texture2D& texture, std::vector<png_bytep> rows, int compressionLevel,
-                                bool filtered, std::string& error) {
-    PngJob job;
-    job.rows = std::move(rows);
-    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, PngError, PngWarning);
-    if (job.png) job.info = png_create_info_struct(job.png);
-    const bool ok = job.info && RunPngEncode(job, texture, compressionLevel, filtered);
-    png_destroy_write_struct(&job.png, job.info ? &job.info : nullptr);
-    if (!ok) {
-        error = job.error.empty() ? "out of memory for the PNG encoder" : job.error;
-        return {};
+DecodedImage DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+    png::Layout layout;
+    if (std::string error = png::ReadLayout(bytes, layout); !error.empty())
+        return {nullptr, "damaged PNG picture: " + error};
+    try {
+        if (TexturePtr texture = png::DecodeCommon(bytes, layout)) return {std::move(texture), {}};
+    } catch (const std::bad_alloc&) {
+        return {nullptr, "out of memory for the PNG decoder"};
     }
-    return std::move(job.output);
-}
-
-// Flat-coloured art (the avatar's parts and backgrounds, and so the exported
-// avatar) compresses best with unfiltered rows, where zlib finds the repeated
-// pixels as they are, and skipping libpng's per-row filter search makes the
-// encoding several times faster; photographs need the filters (unfiltered they
-// come out half as large again). A trial on a few bands of rows spread over
-// the picture tells the two apart for a small share of the encoding's cost;
-// bands of consecutive rows keep the vertical likeness that filters use.
-bool PrefersRowFilters(const Texture2D& texture, int compressionLevel) {
-    constexpr int kBands = 4;
-    constexpr int kBandRows = 8;
-    const int height = texture.height();
-    std::vector<png_bytep> sample;
-    if (height <= kBands * kBandRows) {
-        for (int y = 0; y < height; ++y) sample.push_back(const_cast<png_bytep>(texture.RowTopDown(y)));
-    } else {
-        for (int band = 0; band < kBands; ++band) {
-            const int first = (2 * band + 1) * height / (2 * kBands) - kBandRows / 2;
-            for (int y = first; y < first + kBandRows; ++y)
-                sample.push_back(const_cast<png_bytep>(texture.RowTopDown(y)));
-        }
-    }
-    std::string error;
-    const size_t unfiltered = EncodeRows(texture, sample, compressionLevel, false, error).size();
-    const size_t filtered = EncodeRows(texture, std::move(sample), compressionLevel, true, error).size();
-    // A failed trial says nothing; the full encoding reports any failure.
-    return unfiltered == 0 || filtered < unfiltered;
+    return DecodePngWithLibpng(bytes, limits);
 }
 
 // --- JPEG --------------------------------------------------------------------
@@ -392,19 +360,25 @@ DecodedImage ImageCodec::DecodeImage(std::span<const uint8_t> bytes, const Decod
     return info->kind == ImageKind::Png ? DecodePng(bytes, limits) : DecodeJpeg(bytes, limits);
 }
 
+DecodedImage ImageCodec::DecodePngWithLibpng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+    if (bytes.size() > limits.maxFileBytes) return DecodeImage(bytes, limits);
+    auto info = ReadHeader(bytes);
+    if (!info || info->kind != ImageKind::Png)
+        return {nullptr, "not a PNG picture, or its header is damaged"};
+    if (auto error = CheckLimits(*info, limits); !error.empty()) return {nullptr, error};
+    png::Layout layout;
+    if (std::string error = png::ReadLayout(bytes, layout); !error.empty())
+        return {nullptr, "damaged PNG picture: " + error};
+    return engine::DecodePngWithLibpng(bytes, limits);
+}
+
 std::vector<uint8_t> ImageCodec::EncodePng(const Texture2D& texture, int compressionLevel) {
-    std::vector<png_bytep> rows(static_cast<size_t>(std::max(texture.height(), 0)));
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = const_cast<png_bytep>(texture.RowTopDown(static_cast<int>(y)));
-    // An empty texture needs no trial: libpng refuses it either way.
-    const bool filtered =
-        texture.width() <= 0 || texture.height() <= 0 || PrefersRowFilters(texture, compressionLevel);
     std::string error;
-    std::vector<uint8_t> png = EncodeRows(texture, std::move(rows), compressionLevel, filtered, error);
-    if (png.empty())
+    std::vector<uint8_t> bytes = png::Encode(texture, compressionLevel, error);
+    if (bytes.empty())
         Debug::LogError("PNG encoding of " + std::to_string(texture.width()) + " x " +
                         std::to_string(texture.height()) + " texture failed: " + error);
-    return png;
+    return bytes;
 }
 
 }  // namespace engine

@@ -41,6 +41,9 @@ struct DecodedImage {
 class ImageCodec {
   public:
     static DecodedImage DecodeImage(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+    // libpng alone, without the codec's own reader: the reference the own
+    // reader is checked against.
+    static DecodedImage DecodePngWithLibpng(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
     // Compression level 0 (none) to 9 (smallest). Empty on failure, which is logged.
     static std::vector<uint8_t> EncodePng(const Texture2D& texture, int compressionLevel = 6);
 

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/engine/Log.h"
+#include "platform/services/PngCodec.h"
 #include "platform/services/ServiceTestFiles.h"
 
 using namespace engine;
@@ -244,4 +245,113 @@ TEST(ImageCodecTest, EncodingAnEmptyTextureFailsLoudly) {
     Debug::ClearLines();
     EXPECT_TRUE(ImageCodec::EncodePng(Texture2D(0, 4), 6).empty());
     EXPECT_TRUE(Debug::Contains("PNG encoding"));
+}
+
+// A chunk may declare up to 2 GiB; a decoder that believes the declaration
+// before it looks at the file allocates that much for a picture it refuses.
+// Whatever a hostile file declares, refusing it costs little memory.
+TEST(ImageCodecTest, HostileDeclarationsAreRefusedWithLittleMemory) {
+    const auto png = ImageCodec::EncodePng(*Gradient(4, 4, TextureFormat::ARGB32), 1);
+    auto declaring = [&](const char* type, uint32_t length) {
+        std::vector<uint8_t> bytes(png.begin(), png.begin() + 33);  // signature and header
+        auto chunk = PngChunk(type, {'k', 0, 'v'});
+        PutBigEndian32(chunk.data(), length);
+        chunk.resize(11);  // the file ends three bytes into the chunk: 44 bytes in all
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"text chunk of 2 GiB", declaring("tEXt", 0x7FFFFFFF)},
+        {"compressed text chunk of 2 GiB", declaring("zTXt", 0x7FFFFFFF)},
+        {"international text chunk of 1 GiB", declaring("iTXt", 0x40000000)},
+        {"private chunk of 2 GiB", declaring("prVt", 0x7FFFFFFF)},
+        {"8000 x 8000 pixels in a few bytes", WithPngSize(png, 8000, 8000)},
+    };
+    ASSERT_EQ(cases[0].bytes.size(), 44u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetPeakMemory();
+        const size_t before = PeakMemory();
+        auto decoded = ImageCodec::DecodeImage(c.bytes);
+        const size_t used = PeakMemory() - before;
+        EXPECT_FALSE(decoded);
+        EXPECT_FALSE(decoded.error.empty());
+        EXPECT_LT(used, size_t{64} << 20) << decoded.error;
+    }
+}
+
+// Chunks the decoder has no use for are skipped, however large.
+TEST(ImageCodecTest, LargeAncillaryChunksAreSkipped) {
+    const auto source = Gradient(5, 3, TextureFormat::ARGB32);
+    const auto png = ImageCodec::EncodePng(*source, 1);
+    std::vector<uint8_t> text(9u << 20, 'x');
+    text[3] = 0;  // keyword "xxx", then the text
+    for (const char* type : {"tEXt", "zTXt", "iCCP", "prVt"}) {
+        SCOPED_TRACE(type);
+        auto decoded = ImageCodec::DecodeImage(WithChunkAfterHeader(png, PngChunk(type, text)));
+        ASSERT_TRUE(decoded) << decoded.error;
+        EXPECT_EQ(std::vector<uint8_t>(decoded.texture->data(),
+                                       decoded.texture->data() + decoded.texture->byteSize()),
+                  std::vector<uint8_t>(source->data(), source->data() + source->byteSize()));
+    }
+}
+
+// The codec's own reader handles 8-bit RGB and RGBA; whatever filters and
+// chunk sizes the writer chose, it must give libpng's pixels.
+TEST(ImageCodecTest, OwnReaderGivesLibpngsPixels) {
+    std::mt19937 rng(99);
+    for (int colorType : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGBA}) {
+        for (int filter : {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
+                           PNG_ALL_FILTERS}) {
+            SCOPED_TRACE(std::to_string(colorType) + " filter " + std::to_string(filter));
+            const int width = 37, height = 23, channels = colorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+            RawPng raw{width, height, colorType, 8, false, {}};
+            // Smooth areas, sharp edges and noise, so that every filter meets every case.
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width * channels; ++x)
+                    raw.rows.push_back(static_cast<uint8_t>(x < 40   ? x * 3 + y
+                                                            : x < 80 ? (y / 4 % 2) * 255
+                                                                     : rng()));
+            raw.filters = filter;
+            raw.chunkBytes = 64;  // many small IDAT chunks
+            const auto png = EncodeRawPng(raw);
+            png::Layout layout;
+            ASSERT_EQ(png::ReadLayout(png, layout), "");
+            EXPECT_GT(layout.data.size(), 2u);
+            TexturePtr decoded = png::DecodeCommon(png, layout);
+            ASSERT_TRUE(decoded) << "the own reader gave up";
+            EXPECT_EQ(std::vector<uint8_t>(decoded->data(), decoded->data() + decoded->byteSize()),
+                      ReferenceRgba(png));
+            EXPECT_EQ(decoded->format(), channels == 3 ? TextureFormat::RGB24 : TextureFormat::ARGB32);
+        }
+    }
+}
+
+// The writer's filters must be undone by any reader: libpng reads every
+// filtered PNG the writer makes back to the picture, photographs (filtered)
+// and flat art (unfiltered) alike, RGB and RGBA.
+TEST(ImageCodecTest, WrittenPicturesReadBackInLibpng) {
+    std::mt19937 rng(5);
+    for (TextureFormat format : {TextureFormat::RGB24, TextureFormat::ARGB32})
+        for (png::RowFilters filters : {png::RowFilters::None, png::RowFilters::Adaptive}) {
+            SCOPED_TRACE(std::to_string(format == TextureFormat::RGB24) +
+                         std::to_string(filters == png::RowFilters::None));
+            auto t = Gradient(53, 21, format);
+            // Noise on some rows, so that every filter wins somewhere.
+            for (int y = 5; y < 12; ++y)
+                for (int x = 0; x < 53 * 4; ++x)
+                    if (format == TextureFormat::ARGB32 || x % 4 != 3)
+                        t->RowTopDown(y)[x] = static_cast<uint8_t>(rng());
+            std::string error;
+            const auto bytes = png::Encode(*t, 6, filters, error);
+            ASSERT_FALSE(bytes.empty()) << error;
+            auto back = ImageCodec::DecodePngWithLibpng(bytes);
+            ASSERT_TRUE(back) << back.error;
+            EXPECT_EQ(
+                std::vector<uint8_t>(back.texture->data(), back.texture->data() + back.texture->byteSize()),
+                std::vector<uint8_t>(t->data(), t->data() + t->byteSize()));
+        }
 }

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,8 @@ struct RawPng {
     std::vector<uint8_t> rows;  // packed rows as the PNG stores them, top row first
     std::vector<png_color> palette;
     std::vector<uint8_t> paletteAlpha;  // a tRNS chunk for palette pictures
+    int filters = 0;                    // libpng's filter flags; 0 for its default
+    size_t chunkBytes = 0;              // the largest IDAT chunk; 0 for libpng's default
 };
 
 // Writes PNG layouts the codec's own encoder never produces (palette, grey, 16-bit, interlaced).
@@ -143,6 +146,8 @@ inline std::vector<uint8_t> EncodeRawPng(const RawPng& p) {
     png_set_IHDR(png, info, p.width, p.height, p.bitDepth, p.colorType,
                  p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (p.filters) png_set_filter(png, PNG_FILTER_TYPE_BASE, p.filters);
+    if (p.chunkBytes) png_set_compression_buffer_size(png, p.chunkBytes);
     if (!p.palette.empty()) png_set_PLTE(png, info, p.palette.data(), static_cast<int>(p.palette.size()));
     if (!p.paletteAlpha.empty())
         png_set_tRNS(png, info, p.paletteAlpha.data(), static_cast<int>(p.paletteAlpha.size()), nullptr);
@@ -154,6 +159,51 @@ inline std::vector<uint8_t> EncodeRawPng(const RawPng& p) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// libpng's own reading of a PNG as RGBA bytes, top row first.
+inline std::vector<uint8_t> ReferenceRgba(const std::vector<uint8_t>& png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
+    return rgba;
+}
+
+// A PNG chunk: length, type, data and checksum.
+inline std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> chunk(12 + data.size());
+    PutBigEndian32(chunk.data(), static_cast<uint32_t>(data.size()));
+    std::copy_n(type, 4, chunk.begin() + 4);
+    std::copy(data.begin(), data.end(), chunk.begin() + 8);
+    PutBigEndian32(&chunk[8 + data.size()], Crc32(&chunk[4], 4 + data.size()));
+    return chunk;
+}
+
+// Inserts `chunk` after the IHDR chunk of a PNG.
+inline std::vector<uint8_t> WithChunkAfterHeader(std::vector<uint8_t> png,
+                                                 const std::vector<uint8_t>& chunk) {
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    return png;
+}
+
+// The peak resident memory of this process since the last ResetPeakMemory, in bytes.
+inline void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+inline size_t PeakMemory() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            size_t kib = 0;
+            status >> kib;
+            return kib << 10;
+        }
+    }
+    return 0;
 }
 
 }  // namespace servicetest
