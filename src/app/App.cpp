@@ -7,14 +7,17 @@
 #include <memory>
 
 #include "app/EditorScene.h"
+#include "files/AvatarFile.h"
+#include "localisation/Keys.h"
+#include "localisation/Local.h"
 #include "model/Layers.h"
-#include "platform/plugins/DesktopShare.h"
-#include "platform/plugins/ScriptedShare.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/script/ScriptDriver.h"
 #include "platform/headless/HeadlessHost.h"
+#include "platform/plugins/DesktopShare.h"
+#include "platform/plugins/ScriptedShare.h"
 #include "platform/sdl/SdlPaths.h"
 #include "platform/sdl/SdlWindowHost.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
@@ -51,8 +54,21 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
     app.systemLanguage = o.language;
     app.region = o.region;
     engine.dpi = o.dpi;
-    if (o.seed) engine.random().Seed(*o.seed);
-    else engine.random().Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    if (o.seed)
+        engine.random().Seed(*o.seed);
+    else
+        engine.random().Seed(
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
+// A long toast with a localised text; without the text only the log has it.
+void TellUser(NativeShare& share, Keys key) {
+    try {
+        share.ShowToast(Local::getInstance().getText(key), NativeShare::ToastLength::Long);
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
+                        e.what());
+    }
 }
 
 }  // namespace
@@ -70,6 +86,10 @@ int RunApp(const CommandLine& o) {
     Engine engine;
     ApplyOptions(engine, o, dataDir);
     Services services(dataDir, assetsDir);
+    // What a crash left: temporary files of unfinished writes, and saves
+    // stopped between their document and their picture.
+    services.files->RemoveLeftoverTemporaries();
+    AvatarFile::RecoverInterruptedSaves();
     SdlTextRasterizer text;
     engine.SetTextRasterizer(&text);
 
@@ -96,17 +116,22 @@ int RunApp(const CommandLine& o) {
 
     // The sharing plugin: the desktop one in a window, the scripted one headless.
     std::unique_ptr<SceneShare> share;
-    if (o.headless) share = std::make_unique<ScriptedShare>(engine, o.galleryDir);
-    else share = std::make_unique<DesktopShare>(engine, o.galleryDir);
+    if (o.headless)
+        share = std::make_unique<ScriptedShare>(engine, o.galleryDir);
+    else
+        share = std::make_unique<DesktopShare>(engine, o.galleryDir);
     Platform::Get().share = share.get();
 
     EditorScene scene = BuildEditorScene(engine);
     Platform::Get().colorPicker = scene.colorPicker;
+    if (services.settings->refused()) TellUser(*share, Keys::settingsdamaged);
 
     if (script)
         script->onPick = [&share](std::optional<std::string> file) {
-            if (file) share->AnswerPick(*file);
-            else share->AnswerPickCancelled();
+            if (file)
+                share->AnswerPick(*file);
+            else
+                share->AnswerPickCancelled();
         };
     // A picture dropped on the window answers an open picker, or else becomes
     // the custom background straight away.
@@ -116,7 +141,8 @@ int RunApp(const CommandLine& o) {
             return;
         }
         DecodedImage picture = SceneShare::LoadPicture(path);
-        if (!picture.texture) Debug::LogWarning("Dropped file " + path + " is not a usable picture: " + picture.error);
+        if (!picture.texture)
+            Debug::LogWarning("Dropped file " + path + " is not a usable picture: " + picture.error);
         scene.layers->CustomBackgroundSelected(picture.texture ? "" : picture.error, picture.texture);
     });
 

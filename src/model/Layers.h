@@ -105,6 +105,9 @@ class Layers : public engine::ComponentOf<Layers> {
     // Reads the definition document and builds the layers, tabs, containers
     // and default parts. Runs once, before the first frame.
     void BuildCatalogue();
+    // Whether the catalogue was read and offers parts. An editor without one
+    // shows nothing of the user's avatar, so it saves nothing over it.
+    bool CatalogueLoaded() const { return catalogueLoaded; }
 
     // Editor operations.
     void changeLayer(const std::string& layer);
@@ -167,4 +170,5 @@ class Layers : public engine::ComponentOf<Layers> {
     // this component is gone.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool catalogueBuilt = false;
+    bool catalogueLoaded = false;
 };
