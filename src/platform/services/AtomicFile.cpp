@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr size_t kRandomLength = 8;
+constexpr int kMaxDepth = 2;
 constexpr std::string_view kRandomAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 // The extensions of the files earlier versions wrote through "<target>.tmp".
@@ -222,6 +223,9 @@ int AtomicFile::RemoveLeftoverTemporaries(const fs::path& folder, std::chrono::s
              fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::path& path = it->path();
+        // The app's files lie at most two folders deep; a data folder that
+        // was pointed at a big tree is not searched through.
+        if (it.depth() >= kMaxDepth) it.disable_recursion_pending();
         if (!IsTemporaryName(path.filename().string())) continue;
         // The entry's own type and time: a link is judged (and deleted) itself, never its target.
         struct stat info {};

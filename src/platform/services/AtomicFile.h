@@ -58,11 +58,11 @@ class AtomicFile {
     // Whether a file name is one of the temporary files a write makes, or the
     // fixed "<target>.tmp" that earlier versions of the app used.
     static bool IsTemporaryName(std::string_view fileName);
-    // Deletes the temporary files in `folder` and below that are older than
-    // `olderThan`: left behind by a crash, since a write renames or deletes
-    // its temporary within moments. Younger ones may belong to a write of
-    // another copy of the program that is still under way. Returns how many
-    // were deleted.
+    // Deletes the temporary files in `folder`, and up to two folders below
+    // it, that are older than `olderThan`: left behind by a crash, since a
+    // write renames or deletes its temporary within moments. Younger ones may
+    // belong to a write of another copy of the program that is still under
+    // way. Returns how many were deleted.
     static int RemoveLeftoverTemporaries(const std::filesystem::path& folder, std::chrono::seconds olderThan);
 
   private:
