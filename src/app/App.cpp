@@ -8,6 +8,9 @@
 
 #include "app/EditorScene.h"
 #include "editor/Layers.h"
+#include "files/AvatarFile.h"
+#include "localisation/Keys.h"
+#include "localisation/Local.h"
 #include "platform/Platform.h"
 #include "platform/ads/AdUnitIds.h"
 #include "platform/ads/SimulatedAdNetwork.h"
@@ -63,6 +66,16 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
             static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
+// A long toast with a localised text; without the text only the log has it.
+void TellUser(NativeShare& share, Keys key) {
+    try {
+        share.ShowToast(Local::getInstance().getText(key), NativeShare::ToastLength::Long);
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
+                        e.what());
+    }
+}
+
 }  // namespace
 
 int RunApp(const CommandLine& o) {
@@ -87,6 +100,10 @@ int RunApp(const CommandLine& o) {
     Engine engine;
     ApplyOptions(engine, o, dataDir);
     Services services(dataDir, assetsDir);
+    // What a crash left: temporary files of unfinished writes, and saves
+    // stopped between their document and their picture.
+    services.files->RemoveLeftoverTemporaries();
+    AvatarFile::RecoverInterruptedSaves();
     SdlTextRasterizer text;
     engine.SetTextRasterizer(&text);
 
@@ -134,6 +151,7 @@ int RunApp(const CommandLine& o) {
 
     EditorScene scene = BuildEditorScene(engine);
     Platform::Get().colorPicker = scene.colorPicker;
+    if (services.settings->refused()) TellUser(*share, Keys::settingsdamaged);
 
     if (script)
         script->onPick = [&share](std::optional<std::string> file) {

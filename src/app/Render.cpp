@@ -8,10 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,10 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/RenderScene.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
 #include "files/TransparencyCapture.h"
+#include "model/Catalogue.h"
 #include "model/Layer.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
@@ -45,6 +47,8 @@ namespace {
 constexpr int kMaxFrames = 100000;
 // One frame per pause: the export's waits are 0.1 s and 0.5 s of game time.
 constexpr float kFrameSeconds = 0.5f;
+// The exit status when memory ran out.
+constexpr int kOutOfMemory = 3;
 // The name the avatar file gets in the editor's data folder.
 const char* const kSaveName = "render";
 
@@ -130,14 +134,6 @@ class TemporaryFolder {
     fs::path path_;
 };
 
-std::optional<std::vector<uint8_t>> ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
 // "dir/name.avatar" -> "dir/name_bg.bg", where a save keeps its background picture.
 fs::path BackgroundFileOf(const fs::path& avatar) {
     fs::path bg = avatar;
@@ -183,23 +179,62 @@ void EndProcess(int status, TemporaryFolder& data) {
     std::_Exit(status);
 }
 
+// Whether the document's background entry asks for the user's own picture.
+bool NamesCustomBackground(const std::string& text) {
+    const nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!root.is_object() || !root.contains("parts") || !root["parts"].is_array()) return false;
+    for (const nlohmann::json& entry : root["parts"]) {
+        if (!entry.is_object() || entry.value("title", "") != Catalogue::kBackground) continue;
+        const auto parts = entry.find("parts");
+        if (parts == entry.end() || !parts->is_array()) continue;
+        for (const nlohmann::json& n : *parts)
+            if (n.is_number_integer() && n.get<int64_t>() == Layer::kCustomImage) return true;
+    }
+    return false;
+}
+
+bool LoggedError(const std::string& words) {
+    for (const engine::LogLine& line : engine::Debug::Lines())
+        if (line.level == engine::LogLevel::Error && line.text.find(words) != std::string::npos) return true;
+    return false;
+}
+
 void PrintErrors() {
     for (const engine::LogLine& line : engine::Debug::Lines())
         if (line.level == engine::LogLevel::Error) std::fprintf(stderr, "%s\n", line.text.c_str());
 }
 
+int RenderAvatar(const engine::CommandLine& o);
+
 }  // namespace
 
 int RunRender(const engine::CommandLine& o) {
+    // Memory runs out only on outside input the limits below did not foresee
+    // (or on a machine far too small): the command says so and fails, rather
+    // than ending in an abort.
+    try {
+        return RenderAvatar(o);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "render: out of memory while rendering %s\n", o.renderInput.c_str());
+        return kOutOfMemory;
+    }
+}
+
+namespace {
+
+int RenderAvatar(const engine::CommandLine& o) {
     const auto started = std::chrono::steady_clock::now();
     engine::Debug::SetEcho(false);
 
     const fs::path input = o.renderInput;
     const fs::path output = o.renderOutput;
     const std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
-    std::optional<std::vector<uint8_t>> document = ReadFile(input);
+    // The editor's own limit for avatar documents, checked before anything is read.
+    std::string error;
+    std::optional<std::vector<uint8_t>> document =
+        engine::AtomicFile::ReadAll(input, &error, AvatarFile::kMaxDocumentBytes);
     if (!document) {
-        std::fprintf(stderr, "render: cannot read the avatar file %s\n", input.c_str());
+        std::fprintf(stderr, "render: cannot read the avatar file: %s\n", error.c_str());
         return 2;
     }
     if (!fs::is_directory(assetsDir)) {
@@ -230,12 +265,30 @@ int RunRender(const engine::CommandLine& o) {
         platform.files = &files;
         platform.resources = &resources;
         platform.share = &share;
+        // The scene goes while the services are still installed, also when
+        // an exception (memory running out) leaves this block early.
+        struct SceneFirst {
+            engine::Engine& engine;
+            ~SceneFirst() {
+                engine.Clear();
+                engine::Platform::Get() = engine::Platform{};
+            }
+        } sceneFirst{engine};
 
         // The avatar and its background picture go where the editor reads saves.
         const std::string text(document->begin(), document->end());
         bool copied = static_cast<bool>(files.WriteText(std::string(kSaveName) + ".avatar", text));
-        if (auto bg = ReadFile(BackgroundFileOf(input)))
-            copied = copied && static_cast<bool>(files.WriteBytes(std::string(kSaveName) + "_bg.bg", *bg));
+        // The picker's limit for pictures; a picture over it is not copied, as one the editor cannot read.
+        const fs::path backgroundFile = BackgroundFileOf(input);
+        std::error_code ec;
+        if (fs::exists(backgroundFile, ec)) {
+            if (auto bg =
+                    engine::AtomicFile::ReadAll(backgroundFile, &error, engine::DecodeLimits{}.maxFileBytes))
+                copied =
+                    copied && static_cast<bool>(files.WriteBytes(std::string(kSaveName) + "_bg.bg", *bg));
+            else
+                std::fprintf(stderr, "render: the background picture is not used: %s\n", error.c_str());
+        }
 
         engine::HeadlessHost host(engine, 1080, 1920, /*render=*/false);
         host.frameDt = kFrameSeconds;
@@ -251,6 +304,20 @@ int RunRender(const engine::CommandLine& o) {
         } else if (!loaded) {
             std::fprintf(stderr, "render: %s is not an avatar document\n", input.c_str());
             status = 2;
+        } else if (const Layer* background = scene.layers->layersDictionary.Find(Catalogue::kBackground);
+                   background && NamesCustomBackground(text) &&
+                   !background->IsSelected(Layer::kCustomImage)) {
+            // The editor would show part 0 instead and say so; a picture of a
+            // different avatar would be a failure reported as success here.
+            PrintErrors();
+            if (LoggedError("out of memory")) {
+                std::fprintf(stderr, "render: out of memory for the background picture of %s\n",
+                             input.c_str());
+                status = kOutOfMemory;
+            } else {
+                std::fprintf(stderr, "render: the background picture of %s cannot be used\n", input.c_str());
+                status = 2;
+            }
         } else {
             DecodePictures(scene.layers->loadedParts);
             engine::TaskHandle task = scene.layers->StartCoroutine(TransparencyCapture::Screenshot(
@@ -275,10 +342,11 @@ int RunRender(const engine::CommandLine& o) {
                 std::fprintf(stderr, "render: no picture was written\n");
             }
         }
+        // The process may end here, without freeing what it is about to drop;
+        // otherwise the scene goes first, while the services are still installed.
         EndProcess(status, data);
-        // The scene goes while the services are still installed.
-        engine.Clear();
-        platform = engine::Platform{};
     }
     return status;
 }
+
+}  // namespace

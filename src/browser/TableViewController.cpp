@@ -19,6 +19,9 @@
 namespace {
 constexpr engine::Color kSelecterColor{0.7294f, 0.89019f, 0.97254f, 1};
 constexpr engine::Color kIndicatorColor{0.4f, 0.4f, 0.4f, 1};
+// At most this many rows are skipped in one report: enough for any content
+// (1000 parts are 500 rows), and it keeps the item numbers far inside 32 bits.
+constexpr double kMaxSkippedRows = 1 << 20;
 
 int32_t RowsFor(int32_t count, int32_t columns) {
     return static_cast<int32_t>(std::ceil(static_cast<float>(count) / static_cast<float>(columns)));
@@ -183,18 +186,53 @@ void TableViewController::Scroll(engine::Vector2 np) {
 
     if (!partsContainerTransform) return;
     const float y = partsContainerTransform->localPosition().y;
+    // A position that is no number would leave the movement unusable for good.
+    if (!std::isfinite(y)) return;
     deltaY = y - lastPosition;
     lastPosition = y;
     scrollProgress += deltaY;
     // Without a laid-out content there is no step length, and a zero or
-    // negative one would never end the loops below.
-    if (!(scrollLimit > 0) || cachePool.empty()) return;
-    while (scrollProgress >= scrollLimit) MoveUp();
-    while (scrollProgress <= -scrollLimit) MoveDown();
+    // negative one would never end the steps below.
+    if (!(scrollLimit > 0) || cachePool.empty() || tilesNumInRow < 1) return;
+    // The number of steps by division, not by counting: a report far past
+    // the end would otherwise take one step (and one log line) per row. Every
+    // row of the pool is refilled after as many steps as the pool has rows, so
+    // the steps beyond those only move the numbering and the reference height,
+    // which is done at once before the last pool-full of steps.
+    const double limit = scrollLimit;
+    if (scrollProgress >= scrollLimit) {
+        const double steps = std::floor(scrollProgress / limit);
+        scrollProgress = static_cast<float>(scrollProgress - steps * limit);
+        const auto total = static_cast<int64_t>(std::min(steps, kMaxSkippedRows));
+        const int64_t own = std::min<int64_t>(total, PoolRows());
+        Skip(total - own);
+        for (int64_t k = 0; k < own; ++k) MoveUp();
+    }
+    if (scrollProgress <= -scrollLimit) {
+        const double steps = std::floor(-scrollProgress / limit);
+        scrollProgress = static_cast<float>(scrollProgress + steps * limit);
+        const auto total = static_cast<int64_t>(std::min(steps, kMaxSkippedRows));
+        const int64_t own = std::min<int64_t>(total, PoolRows());
+        Skip(-(total - own));
+        for (int64_t k = 0; k < own; ++k) MoveDown();
+    }
+}
+
+int32_t TableViewController::PoolRows() const {
+    return static_cast<int32_t>(cachePool.size()) / tilesNumInRow;
+}
+
+void TableViewController::Skip(int64_t rows) {
+    if (rows == 0) return;
+    const auto items = static_cast<int64_t>(rows) * tilesNumInRow;
+    topNum = static_cast<int32_t>(topNum + items);
+    bottomNum = static_cast<int32_t>(bottomNum + items);
+    // From the numbering rather than added up, so that a long move and the
+    // move back return the rows to exactly where they were.
+    moveHeight = padding + cellSize * static_cast<float>(bottomNum / tilesNumInRow + 1);
 }
 
 void TableViewController::MoveUp() {
-    scrollProgress -= scrollLimit;
     engine::Debug::Log("MOVE UP!");
     const int32_t n = tilesNumInRow;
     const int32_t items = static_cast<int32_t>(content.size());
@@ -217,7 +255,6 @@ void TableViewController::MoveUp() {
 }
 
 void TableViewController::MoveDown() {
-    scrollProgress += scrollLimit;
     engine::Debug::Log("MOVE DOWN!");
     const int32_t n = tilesNumInRow;
     const int32_t items = static_cast<int32_t>(content.size());

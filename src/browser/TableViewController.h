@@ -80,6 +80,11 @@ class TableViewController : public engine::ComponentOf<TableViewController> {
     void ApplyLockState(TableCell* cell, int32_t num);
     void MoveUp();
     void MoveDown();
+    int32_t PoolRows() const;
+    // Moves the numbering and the reference height by `rows` steps (down
+    // when negative) without touching a cell: the part of a long move whose
+    // cells the last pool-full of steps refills anyway.
+    void Skip(int64_t rows);
 
     std::string contentTitle;
     std::vector<TableCell*> cachePool;

@@ -66,6 +66,7 @@ void Layers::Start() {
     if (tabViewController) tabViewTransform = &tabViewController->rectTransform();
     if (ProgressBar) TransformProgressBar = &ProgressBar->transform();
     BuildCatalogue();
+    if (!catalogueLoaded) ShowToast(Keys::datadamaged);
     if (tabViewController && tabViewController->GetTabsNum() > 0) tabViewController->ChangeTab(0);
     ChooseCurrentLayer();
     SetOffsetMin();
@@ -194,6 +195,10 @@ void Layers::BuildCatalogue() {
     std::stable_sort(loadedParts.begin(), loadedParts.end(),
                      [](const Layer* a, const Layer* b) { return a->GetZ() < b->GetZ(); });
     CreateContainers();
+    for (const Layer& layer : layersDictionary) catalogueLoaded |= layer.Size() > 0;
+    if (!catalogueLoaded)
+        engine::Debug::LogError(
+            "Layer definition document (xml/avatar) offers no part: the editor has nothing to show");
 }
 
 std::vector<std::string> Layers::ProbePreviews(Layer& layer) {
@@ -360,8 +365,11 @@ void Layers::CustomBackgroundSelected(const std::string& _reason, const engine::
     if (!shown) {
         if (unusable)
             engine::Debug::Log("The picked picture cannot be used: " + (_reason.empty() ? "empty" : _reason));
-        // On an optional background a second SetPart(0) would take part 0 off again.
-        if (background && !background->IsSelected(0)) background->SetPart(0);
+        // A cancelled or unusable pick leaves the background as it was (a
+        // photo chosen earlier included); only a background left with nothing
+        // to show gets its first part. On an optional background a second
+        // SetPart(0) would take part 0 off again.
+        if (background && !background->GetImage() && !background->IsSelected(0)) background->SetPart(0);
     }
     SaveAvatar("");
     UpdateSelectedMarks();

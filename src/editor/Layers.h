@@ -106,6 +106,9 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar {
     // Reads the definition document and builds the layers, tabs, containers
     // and default parts. Runs once, before the first frame.
     void BuildCatalogue();
+    // Whether the catalogue was read and offers parts. An editor without one
+    // shows nothing of the user's avatar, so it saves nothing over it.
+    bool CatalogueLoaded() const override { return catalogueLoaded; }
 
     // Editor operations.
     void changeLayer(const std::string& layer);
@@ -172,4 +175,5 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar {
     // this component is gone.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool catalogueBuilt = false;
+    bool catalogueLoaded = false;
 };

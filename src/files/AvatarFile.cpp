@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -27,16 +28,25 @@
 #include "platform/engine/Renderer.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/plugins/NativeShare.h"
+#include "platform/services/AtomicFile.h"
 #include "platform/services/FileStore.h"
+#include "platform/services/FolderLock.h"
 #include "platform/services/ImageCodec.h"
 
 namespace {
 
 using nlohmann::json;
 
+// A missing text costs the user the message, never the rest of the load or save.
 void Toast(Keys key) {
-    if (engine::NativeShare* share = engine::Platform::Get().share)
+    engine::NativeShare* share = engine::Platform::Get().share;
+    if (!share) return;
+    try {
         share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
+                                e.what());
+    }
 }
 
 // Titles and colour keys come from the packaged catalogue and never hold a
@@ -242,43 +252,47 @@ bool AvatarFile::SaveAvatar(EditorAvatar& layers, const std::string& fileToSave)
         engine::Debug::LogError("No file store: the avatar " + name + " is not saved");
         return false;
     }
-    engine::TexturePtr background;
-    const std::string text = BuildDocument(layers, &background);
-
-    // The background picture is written beside its final name first and put in
-    // place only once the document is on disk, so that a save failing at either
-    // file leaves the earlier document and picture as they were, and a document
-    // naming a custom background never lacks its picture.
-    engine::FileStore& files = engine::Platform::Files();
-    const std::string pictureName = name + "_bg.bg";
-    const std::string stagedPicture = pictureName + ".new";
-    bool saved = true;
-    std::string error;
-    if (background && !TransparencyCapture::SaveTexture(stagedPicture, *background)) {
-        saved = false;
-        error = "its background picture could not be written";
-    }
-    if (saved) {
-        const engine::IoResult written = files.WriteText(name + ".avatar", text);
-        if (!written) {
-            saved = false;
-            error = written.error;
-            if (background) files.Delete(stagedPicture);
-        }
-    }
-    if (saved && background) {
-        if (engine::IoResult moved = files.Move(stagedPicture, pictureName); !moved) {
-            saved = false;
-            error = "its background picture could not be put in place: " + moved.error;
-        } else if (auto full = files.FullPath(pictureName)) {
-            TransparencyCapture::lastGirlPath = full->string();
-        }
-    }
-    if (!saved) {
-        // The earlier files are untouched (every write replaces atomically).
-        engine::Debug::LogError("The avatar " + name + " was not saved: " + error);
+    if (!layers.CatalogueLoaded()) {
+        // Its empty avatar would take the place of the user's own.
+        engine::Debug::LogError("The editor's catalogue did not load: the avatar " + name + " is not saved");
         if (!automatic) Toast(Keys::savefailed);
         return false;
+    }
+    engine::TexturePtr background;
+    const std::string text = BuildDocument(layers, &background);
+    engine::FileStore& files = engine::Platform::Files();
+    const std::string pictureName = name + "_bg.bg";
+
+    std::string error;
+    std::vector<uint8_t> png;
+    if (background) {
+        png = engine::ImageCodec::EncodePng(*background, TransparencyCapture::kPngCompression);
+        if (png.empty()) error = "its background picture could not be encoded";
+    }
+    if (error.empty()) {
+        // The document and the picture it names are replaced together: a save
+        // that fails, or a kill at any moment, leaves the earlier pair or this
+        // one, never a document beside a picture it does not name.
+        engine::FolderLock lock(files.dataDir());
+        RecoverInterruptedSave(name);
+        const std::span<const uint8_t> document(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        std::vector<engine::FileStore::Replacement> set;
+        if (background) set.push_back({pictureName, png});
+        set.push_back({name + ".avatar", document});
+        if (engine::IoResult replaced = files.ReplaceTogether(set); !replaced) error = replaced.error;
+    }
+    if (!error.empty()) {
+        engine::Debug::LogError("The avatar " + name + " was not saved: " + error);
+        // The automatic save too: the user would otherwise meet the earlier
+        // avatar at the next start without having been told.
+        Toast(Keys::savefailed);
+        return false;
+    }
+    if (background) {
+        if (auto full = files.FullPath(pictureName)) {
+            TransparencyCapture::lastGirlPath = full->string();
+            engine::Debug::Log(TransparencyCapture::lastGirlPath);
+        }
     }
     if (!automatic) {
         layers.TaskOwner().StartCoroutine(SaveAvatarImage(&layers, name + ".avatarPreview"));
@@ -286,6 +300,53 @@ bool AvatarFile::SaveAvatar(EditorAvatar& layers, const std::string& fileToSave)
     }
     engine::Debug::Log("Avatar Saved");
     return true;
+}
+
+void AvatarFile::RecoverInterruptedSave(const std::string& name) {
+    if (!engine::Platform::Get().files) return;
+    engine::FileStore& files = engine::Platform::Files();
+    const std::string document = name + ".avatar";
+    const std::string picture = name + "_bg.bg";
+    const std::string stagedPicture = engine::FileStore::StagedName(picture);
+    // Nearly always nothing is staged; the lock is taken only when something is.
+    if (!files.Exists(engine::FileStore::StagedName(document)) && !files.Exists(stagedPicture)) return;
+    engine::FolderLock lock(files.dataDir());
+    // Earlier versions wrote the document before they moved the staged picture
+    // into place, so a crash between the two left a picture staged beside a
+    // document that already names it. Such a picture is older than the
+    // document; one staged by an interrupted save of this version is newer
+    // than the document it would have replaced, and is discarded below.
+    if (!files.Exists(engine::FileStore::StagedName(document)) && files.Exists(stagedPicture)) {
+        const auto documentTime = files.LastWriteTime(document);
+        const auto pictureTime = files.LastWriteTime(stagedPicture);
+        const auto text = documentTime ? files.ReadText(document) : std::nullopt;
+        if (text && pictureTime && *documentTime > *pictureTime &&
+            text->find("{\"title\" : \"" + std::string(Catalogue::kBackground) + "\", \"parts\" : [" +
+                       std::to_string(Layer::kCustomImage) + "]}") != std::string::npos) {
+            engine::Debug::Log("Putting the background picture of an interrupted save in place: " + picture);
+            if (engine::IoResult moved = files.Move(stagedPicture, picture); !moved)
+                engine::Debug::LogWarning(moved.error);
+        }
+    }
+    const std::string set[] = {picture, document};
+    if (engine::IoResult recovered = files.RecoverReplacement(set); !recovered)
+        engine::Debug::LogWarning("An interrupted save of " + name +
+                                  " could not be settled: " + recovered.error);
+}
+
+void AvatarFile::RecoverInterruptedSaves() {
+    if (!engine::Platform::Get().files) return;
+    std::vector<std::string> names;
+    for (const std::string& file : engine::Platform::Files().Names()) {
+        for (const std::string suffix : {".avatar.new", "_bg.bg.new"}) {
+            if (file.size() > suffix.size() &&
+                file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+                names.push_back(file.substr(0, file.size() - suffix.size()));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names) RecoverInterruptedSave(name);
 }
 
 engine::Task AvatarFile::SaveAvatarImage(EditorAvatar* layers, std::string path) {
@@ -338,27 +399,40 @@ void AvatarFile::LoadAvatar(EditorAvatar& layers, bool manual, const std::string
         return;
     }
     engine::FileStore& files = engine::Platform::Files();
+    RecoverInterruptedSave(file);
     const std::string name = file + ".avatar";
     if (!files.Exists(name)) {
         // Nothing saved under this name: a manual load still starts from a clear avatar.
         if (manual) layers.ClearAvatar();
         return;
     }
-    if (auto full = files.FullPath(name)) {
-        std::error_code ec;
-        const auto bytes = std::filesystem::file_size(*full, ec);
-        if (!ec && bytes > kMaxDocumentBytes) {
-            engine::Debug::LogError("The avatar file " + name + " is " + std::to_string(bytes) +
-                                    " bytes, far too large for an avatar; it is not loaded");
-            return;
-        }
-    }
-    std::optional<std::string> text = files.ReadText(name);
-    if (!text) {
-        engine::Debug::LogError("The avatar file " + name + " could not be read; it is not loaded");
+    std::string error;
+    std::optional<std::vector<uint8_t>> bytes;
+    if (auto full = files.FullPath(name))
+        bytes = engine::AtomicFile::ReadAll(*full, &error, kMaxDocumentBytes);
+    if (!bytes) {
+        Refuse(file, "it could not be read (" + error + ")");
         return;
     }
-    ApplyDocument(layers, *text, file, manual);
+    if (!ApplyDocument(layers, std::string(bytes->begin(), bytes->end()), file, manual))
+        Refuse(file, "it is not an avatar document");
+}
+
+void AvatarFile::Refuse(const std::string& file, const std::string& why) {
+    engine::FileStore& files = engine::Platform::Files();
+    const std::string name = file + ".avatar";
+    std::string kept;
+    // The automatic save is written over at the latest when the editor
+    // closes; a copy keeps what may still be saved from the damaged file.
+    if (file == kAutoSave) {
+        const std::string aside = name + ".damaged";
+        if (engine::IoResult moved = files.Move(name, aside); moved)
+            kept = "; it is kept as " + aside;
+        else
+            engine::Debug::LogWarning(moved.error);
+    }
+    engine::Debug::LogError("The avatar " + name + " is not loaded: " + why + kept);
+    Toast(Keys::avatardamaged);
 }
 
 bool AvatarFile::ApplyDocument(EditorAvatar& layers, const std::string& text, const std::string& file,

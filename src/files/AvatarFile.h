@@ -24,9 +24,11 @@ class EditorAvatar;
 // and trusts nothing: a file that is not JSON changes nothing, and an entry
 // that does not make sense is skipped with a log line while the others load.
 //
-// Every write replaces its file atomically, so a failed save (full disk, no
-// permission) leaves the earlier save as it was; it is logged and, for the
-// slot saves the user asked for, reported with a toast.
+// The document and the background picture are replaced together (see
+// FileStore::ReplaceTogether), so a failed save (full disk, no permission)
+// leaves the earlier pair as it was, and a kill at any moment leaves the
+// earlier pair or the new one once the interrupted save is settled, which
+// every load does first. A failure is logged and reported with a toast.
 class AvatarFile {
   public:
     static constexpr const char* kAutoSave = "autoSave";
@@ -37,8 +39,16 @@ class AvatarFile {
     // which writes no preview and shows no toast). True when the document (and
     // the background picture it needs) reached the disk.
     static bool SaveAvatar(EditorAvatar& layers, const std::string& fileToSave);
+    // Completes or undoes a save of `name` that was interrupted (see above).
+    static void RecoverInterruptedSave(const std::string& name);
+    // The same for every save name that has staged files; run at start.
+    static void RecoverInterruptedSaves();
     // Loads `file` + ".avatar". A manual load clears the avatar first, so every
-    // listed part is set rather than toggled, and says so with a toast.
+    // listed part is set rather than toggled, and says so with a toast. A file
+    // that cannot be read or is no avatar document changes nothing and is
+    // reported to the user; a damaged automatic save is first moved aside to
+    // "autoSave.avatar.damaged", so that the next automatic save does not
+    // destroy what it still holds.
     static void LoadAvatar(EditorAvatar& layers, bool manual, const std::string& file);
 
     // The document text for the editor's current avatar. `customBackground`,
@@ -64,4 +74,6 @@ class AvatarFile {
 
   private:
     static void LoadCustomBackground(EditorAvatar& layers, const std::string& file);
+    // A saved avatar that cannot be loaded at all: logged, and the user told.
+    static void Refuse(const std::string& file, const std::string& why);
 };

@@ -49,7 +49,10 @@
     X(unlockfail)                   \
     X(restoredata)                  \
     X(imagefailed)                  \
-    X(savefailed)
+    X(savefailed)                   \
+    X(avatardamaged)                \
+    X(settingsdamaged)              \
+    X(datadamaged)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -73,6 +76,9 @@
 //   restoredata                     loading screen while stored data is restored
 //   imagefailed                     toast: the picked gallery picture could not be used
 //   savefailed                      toast: the picture or avatar could not be saved
+//   avatardamaged                   toast: a saved avatar could not be read and was not loaded
+//   settingsdamaged                 toast at start: the settings file was damaged and refused
+//   datadamaged                     toast at start: the packaged layer document did not load
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -106,4 +112,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 40);
+static_assert(kKeyCount == 43);

@@ -30,21 +30,36 @@ std::string Lower(std::string_view text) {
 }
 
 // All character data below the node, entities resolved, so that markup inside an entry
-// (bold, links) contributes its words and nothing else.
+// (bold, links) contributes its words and nothing else. The walk keeps its own stack: a
+// table is outside input and may nest elements as deep as its length allows.
 void AppendInnerText(const pugi::xml_node& node, std::string& text) {
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-        else if (child.type() == pugi::node_element)
-            AppendInnerText(child, text);
+    std::vector<pugi::xml_node> pending;
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+        pending.push_back(child);
+    while (!pending.empty()) {
+        const pugi::xml_node current = pending.back();
+        pending.pop_back();
+        if (current.type() == pugi::node_pcdata || current.type() == pugi::node_cdata) {
+            text += current.value();
+        } else if (current.type() == pugi::node_element) {
+            for (pugi::xml_node child = current.last_child(); child; child = child.previous_sibling())
+                pending.push_back(child);
+        }
     }
 }
 
+// Every "string" element below the node, in document order, however deep.
 void CollectEntries(const pugi::xml_node& node, std::vector<pugi::xml_node>& out) {
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (std::string_view(child.name()) == "string") out.push_back(child);
-        CollectEntries(child, out);
+    std::vector<pugi::xml_node> pending;
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+        pending.push_back(child);
+    while (!pending.empty()) {
+        const pugi::xml_node current = pending.back();
+        pending.pop_back();
+        if (current.type() != pugi::node_element) continue;
+        if (std::string_view(current.name()) == "string") out.push_back(current);
+        for (pugi::xml_node child = current.last_child(); child; child = child.previous_sibling())
+            pending.push_back(child);
     }
 }
 

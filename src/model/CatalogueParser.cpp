@@ -67,6 +67,15 @@ int CatalogueParser::ParseSizeTable(std::string_view text, Paddings& out) {
                                       "\" does not hold three integers; skipped");
             continue;
         }
+        // An offset beyond the avatar's side puts the whole picture outside
+        // the avatar; such a line is damaged, and its numbers are refused
+        // before anything negates or adds them.
+        if (*x < -kMaxOffset || *x > kMaxOffset || *y < -kMaxOffset || *y > kMaxOffset) {
+            engine::Debug::LogWarning(where + "\"" + std::string(line) + "\" has an offset outside -" +
+                                      std::to_string(kMaxOffset) + " .. " + std::to_string(kMaxOffset) +
+                                      "; skipped");
+            continue;
+        }
         std::string name(fields[0]);
         if (!out.emplace(name, std::array<int32_t, 3>{*a, *x, *y}).second) {
             engine::Debug::LogWarning(where + "repeated name " + name + "; the first entry is kept");

@@ -14,9 +14,14 @@ class CatalogueParser {
   public:
     using Paddings = std::unordered_map<std::string, std::array<int32_t, 3>>;
 
+    // The largest offset from the right or top edge that a size table line
+    // may give: the side of the avatar picture.
+    static constexpr int32_t kMaxOffset = 1024;
+
     // Adds the lines of an image size table to `out`: "name a x y", fields
     // separated by single spaces, fields after the fourth ignored. A name
-    // already in `out` keeps its first entry. Returns the entries added.
+    // already in `out` keeps its first entry, and a line whose offsets x or y
+    // lie outside -kMaxOffset .. kMaxOffset is skipped. Returns the entries added.
     static int ParseSizeTable(std::string_view text, Paddings& out);
 
     // A decimal integer with an optional sign and surrounding white space.

@@ -32,6 +32,10 @@ class EditorAvatar {
     // Brings the part grid's selection marks in line with the avatar.
     virtual void UpdateSelectedMarks() = 0;
 
+    // Whether the catalogue loaded: an editor without one must never save its
+    // empty avatar over the user's.
+    virtual bool CatalogueLoaded() const = 0;
+
     // The component whose stepped tasks end with the editor.
     virtual engine::Component& TaskOwner() = 0;
     // The buttons that stay out of the save preview's screen capture.

@@ -1,5 +1,10 @@
 // Runs the real program as a user would, headless and (when Xvfb is there) in
 // a window, through the script driver.
+#include <chrono>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "ProgramHarness.h"
 
 namespace {
@@ -59,6 +64,52 @@ TEST(Program, WindowUnderXvfbLaysOutLikeHeadless) {
     EXPECT_EQ(a["screen"], b["screen"]);
     ExpectSameLayout(a, b, "");
     EXPECT_TRUE(fs::exists(dir / "window.png"));
+}
+
+// Texts of toasts in a scene dump, in tree order.
+void CollectToasts(const nlohmann::json& node, std::vector<std::string>& out) {
+    if (node.value("name", "") == "ToastText" && node.contains("text")) out.push_back(node["text"]);
+    const nlohmann::json& children = node.contains("children") ? node["children"] : node["roots"];
+    for (const nlohmann::json& child : children) CollectToasts(child, out);
+}
+
+std::vector<std::string> Toasts(const fs::path& dump) {
+    std::vector<std::string> texts;
+    CollectToasts(ReadJson(dump), texts);
+    return texts;
+}
+
+// A start after damage and a crash: damaged settings and a damaged automatic
+// save are kept aside and the user is told about each; a temporary file that
+// the crash left is deleted, and the files the program writes at the end are
+// whole again.
+TEST(Program, AStartTellsOfDamagedDataAndClearsWhatACrashLeft) {
+    fs::path dir = TempDir("damaged");
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    WriteFile(data / "settings.json", "garbage");
+    WriteFile(data / "autoSave.avatar", "not an avatar");
+    const fs::path leftover = data / ".autoSave.avatar.tmp-0a1b2c3d";
+    WriteFile(leftover, "half a save");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(leftover, old);
+    WriteFile(dir / "script.txt", "wait 0.3\ndump " + (dir / "first.json").string() + "\nwait 3.6\ndump " +
+                                      (dir / "second.json").string() + "\nquit\n");
+    ProgramRun r = RunProgram("--headless --language English --screen 540x960 --data-dir '" + data.string() +
+                              "' --script '" + (dir / "script.txt").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Toasts(dir / "first.json"),
+              std::vector<std::string>{"Your settings were damaged and have been reset."});
+    EXPECT_EQ(Toasts(dir / "second.json"),
+              std::vector<std::string>{"A saved avatar was damaged and could not be loaded."});
+
+    std::ifstream damagedSettings(data / "settings.json.damaged"),
+        damagedAvatar(data / "autoSave.avatar.damaged");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(damagedSettings), {}), "garbage");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(damagedAvatar), {}), "not an avatar");
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(ReadJson(data / "settings.json").is_object());
+    EXPECT_TRUE(ReadJson(data / "autoSave.avatar").is_object());
 }
 
 }  // namespace

@@ -343,6 +343,49 @@ TEST_F(TableViewControllerTest, AThousandItemsScrollToTheEndAndBackShowingTheRig
     for (int item = 0; item < 8; ++item) EXPECT_NE(scene->CellShowing(item), nullptr) << item;
 }
 
+// A report far past the end (or a position that is no number) costs a few
+// steps, not one per row, and the way back shows the same items in the same
+// places.
+TEST_F(TableViewControllerTest, AReportFarPastTheEndTakesAtMostAPoolOfSteps) {
+    Show(40);
+    const auto before = ShownByPlace();
+    const int poolRows = static_cast<int>(grid->GetCachePool().size()) / grid->tilesNumInRow;
+    struct Case {
+        float y;
+        int32_t bottomNum;
+    } cases[] = {
+        {1e8f, static_cast<int32_t>(std::floor(1e8 / 240)) * 4 - 4},
+        {1e12f, (1 << 20) * 4 - 4},  // the numbering moves at most 2^20 rows at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        Debug::ClearLines();
+        scene->content->anchoredPosition = {0, c.y};
+        grid->Scroll({0, 0});
+        EXPECT_LE(LinesWith("MOVE UP!"), poolRows);
+        EXPECT_EQ(grid->GetBottomNum(), c.bottomNum);
+        EXPECT_LT(grid->GetScrollProgress(), 240);
+        EXPECT_GE(grid->GetScrollProgress(), 0);
+        for (TableCell* cell : grid->GetCachePool()) EXPECT_FALSE(cell->GetImage()->enabled());
+
+        scene->content->anchoredPosition = {0, 0};
+        grid->Scroll({0, 1});
+        EXPECT_LE(LinesWith("MOVE DOWN!"), poolRows);
+        EXPECT_EQ(grid->GetBottomNum(), -4);
+        EXPECT_EQ(ShownByPlace(), before);
+        ExpectConsistent(40);
+        Show(40);  // a float far from zero has lost the movement's last digits
+    }
+    scene->content->anchoredPosition = {0, std::nanf("")};
+    grid->Scroll({0, 0.5f});
+    scene->content->anchoredPosition = {0, 0};
+    grid->Scroll({0, 1});
+    EXPECT_EQ(ShownByPlace(), before);
+    scene->ScrollTo(240);
+    EXPECT_EQ(grid->GetBottomNum(), 0);
+    ExpectConsistent(40);
+}
+
 TEST_F(TableViewControllerTest, ScrollReportsBeforeAnyContentMoveNothing) {
     // No content means no step length; a report must not spin.
     grid->Scroll({0, 0.5f});

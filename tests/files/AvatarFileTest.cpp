@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "FilesFixture.h"
 #include "files/AvatarFile.h"
 #include "files/InvariantNumber.h"
@@ -113,7 +115,10 @@ TEST_F(AvatarFileTest, DocumentsAreWrittenByteForByte) {
         Save("slot1");
         EXPECT_EQ(Saved("slot1"), c.expected);
     }
-    EXPECT_EQ(std::string("{\n\"parts\" : [\n],\n\"colors\" : [\n]\n}").size(), 33u);
+    // The empty avatar reads back as a JSON object with both lists present and empty.
+    const nlohmann::json empty = nlohmann::json::parse(cases[0].expected);
+    EXPECT_EQ(empty,
+              (nlohmann::json{{"parts", nlohmann::json::array()}, {"colors", nlohmann::json::array()}}));
 }
 
 TEST(InvariantNumberTest, GeneralFormatWithSevenDigits) {
@@ -151,20 +156,20 @@ TEST_F(AvatarFileTest, AutomaticAndSlotSaves) {
     EXPECT_TRUE(std::filesystem::exists(DataFile("slot3.avatar")));
 }
 
-// A slot save that cannot write keeps the earlier save; the automatic save too,
-// without a word to the user. The background picture is written first, so a
-// document is never left naming a picture that is not there.
+// A save that cannot write keeps the earlier document and picture, and says
+// so: the automatic save too, since the user would otherwise meet the older
+// avatar at the next start without a word.
 TEST_F(AvatarFileTest, FailedWritesKeepTheEarlierSave) {
     struct Case {
         const char* name;
         std::string save;     // "" is the automatic save
-        std::string blocked;  // the file whose write fails (a background picture is staged first)
+        std::string blocked;  // the staged file whose write fails
         std::vector<std::string> toasts;
     };
     const Case cases[] = {
-        {"slot document", "slot1", "slot1.avatar", {"Couldn't save"}},
+        {"slot document", "slot1", "slot1.avatar.new", {"Couldn't save"}},
         {"slot background picture", "slot1", "slot1_bg.bg.new", {"Couldn't save"}},
-        {"automatic save", "", "autoSave.avatar", {}},
+        {"automatic save", "", "autoSave.avatar.new", {"Couldn't save"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,8 +183,8 @@ TEST_F(AvatarFileTest, FailedWritesKeepTheEarlierSave) {
         const std::string document = Saved(name);
         const std::string picture = ReadText(DataFile(name + "_bg.bg"));
 
-        // A folder where the write's temporary file should go makes the write fail.
-        std::filesystem::create_directory(engine::AtomicFile::TemporaryPath(DataFile(c.blocked)));
+        // A folder where the staged file should go makes its write fail.
+        std::filesystem::create_directory(DataFile(c.blocked));
         L("background").SetPart(3);
         L("background").SetCustomImage(std::make_shared<engine::Texture2D>(8, 8));
         L("glasses").SetPart(2);
@@ -235,7 +240,7 @@ struct LoadCase {
     Parts background;  // after the manual load
     Parts hair;
     engine::Color eyes;
-    bool loaded;         // the toast came
+    bool loaded;         // loaded (the toast says so), or refused as a whole (the toast says that)
     bool logged = true;  // what was refused is named in the log
 };
 
@@ -311,7 +316,7 @@ TEST_F(AvatarFileTest, DamagedDocumentsLoadWhatMakesSense) {
         EXPECT_EQ(L("background").GetCurrentParts(), c.background);
         EXPECT_EQ(L("hair").GetCurrentParts(), c.hair);
         EXPECT_EQ(L("eyes").GetColor("eyes"), c.eyes);
-        EXPECT_EQ(share.toasts.size(), c.loaded ? 1u : 0u);
+        EXPECT_EQ(share.toasts, std::vector<std::string>{c.loaded ? "Avatar loaded" : "Damaged avatar"});
         bool logged = false;
         for (const auto& line : engine::Debug::Lines())
             logged |= line.level != engine::LogLevel::Info && line.text.find("damaged") != std::string::npos;

@@ -745,6 +745,8 @@ TEST(RenderCommandTest, WritesAPictureOrSaysWhyNot) {
          true, ""},
         {"a missing file", nullptr, false, "cannot read the avatar file"},
         {"text that is not JSON", "this is not an avatar", false, "is not an avatar document"},
+        // The editor's limit for avatar files, checked before anything is read.
+        {"a file over 1 MiB", nullptr, false, "more than the 1048576"},
     };
     filestest::TempDir dir;
     for (const Case& c : cases) {
@@ -754,6 +756,8 @@ TEST(RenderCommandTest, WritesAPictureOrSaysWhyNot) {
         fs::remove(input);
         fs::remove(output);
         if (c.document) std::ofstream(input, std::ios::binary) << c.document;
+        if (std::string(c.name) == "a file over 1 MiB")
+            std::ofstream(input, std::ios::binary) << cases[0].document << std::string(size_t{2} << 20, ' ');
 
         const ProgramRun r = RenderProgram(
             "'" + input.string() + "' -o '" + output.string() + "' --assets '" + assetsDir.string() + "'",
@@ -772,6 +776,58 @@ TEST(RenderCommandTest, WritesAPictureOrSaysWhyNot) {
         EXPECT_EQ(header->width, 1024u);
         EXPECT_EQ(header->height, 1024u);
     }
+}
+
+// A link planted where the output's temporary file used to go is never
+// written through: the file it points to stays, and the output is written.
+TEST(RenderCommandTest, APlantedLinkIsNotWrittenThrough) {
+    const fs::path assetsDir = AVATAR_DEFAULT_ASSETS_DIR;
+    if (!fs::exists(assetsDir / "xml" / "avatar.xml")) GTEST_SKIP() << "no packaged data in " << assetsDir;
+    filestest::TempDir dir;
+    const fs::path victim = dir.path() / "victim.txt";
+    std::ofstream(victim) << "victim";
+    std::ofstream(dir.path() / "a.avatar") << "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [1]}]}";
+    fs::create_symlink(victim, dir.path() / "out.png.tmp");
+    const ProgramRun r =
+        RenderProgram("'" + (dir.path() / "a.avatar").string() + "' -o '" +
+                          (dir.path() / "out.png").string() + "' --assets '" + assetsDir.string() + "'",
+                      dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(filestest::ReadText(victim), "victim");
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "out.png"));
+    const auto header = engine::ImageCodec::ReadHeader(dir.path() / "out.png");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->width, 1024u);
+}
+
+// Memory that runs out (here: a background picture within the decoder's
+// limits, on a process allowed 100 MB) ends the command with a message and a
+// status of its own, not an abort.
+TEST(RenderCommandTest, MemoryRunningOutIsAClearFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own memory does not fit a data limit";
+#endif
+    const fs::path assetsDir = AVATAR_DEFAULT_ASSETS_DIR;
+    if (!fs::exists(assetsDir / "xml" / "avatar.xml")) GTEST_SKIP() << "no packaged data in " << assetsDir;
+    if (std::system("command -v prlimit >/dev/null 2>&1") != 0) GTEST_SKIP() << "prlimit is not installed";
+    filestest::TempDir dir;
+    std::ofstream(dir.path() / "big.avatar")
+        << "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [-2147483648]}]}";
+    // 7900 x 7900 pixels of one colour: a small file that decodes to 250 MB.
+    engine::Texture2D picture(7900, 7900, engine::TextureFormat::RGB24);
+    filestest::WriteBytes(dir.path() / "big_bg.bg", engine::ImageCodec::EncodePng(picture, 1));
+    const std::string binary = "'" + std::string(AVATAR_BINARY) + "'";
+    const fs::path err = dir.path() / "stderr.txt";
+    const std::string cmd = "prlimit --data=100000000 " + binary + " render '" +
+                            (dir.path() / "big.avatar").string() + "' -o '" +
+                            (dir.path() / "out.png").string() + "' --assets '" + assetsDir.string() +
+                            "' 2>'" + err.string() + "' >/dev/null";
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st)) << "the command ended by a signal: " << filestest::ReadText(err);
+    EXPECT_EQ(WEXITSTATUS(st), 3) << filestest::ReadText(err);
+    EXPECT_NE(filestest::ReadText(err).find("render: out of memory"), std::string::npos)
+        << filestest::ReadText(err);
+    EXPECT_FALSE(fs::exists(dir.path() / "out.png"));
 }
 
 }  // namespace

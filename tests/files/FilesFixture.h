@@ -130,6 +130,8 @@ class AssetFolder {
              "<string name=\"saved\">In the gallery now</string>"
              "<string name=\"addtext\">Look at my avatar! {0}</string>"
              "<string name=\"savefailed\">Couldn't save</string>"
+             "<string name=\"avatardamaged\">Damaged avatar</string>"
+             "<string name=\"datadamaged\">Damaged data</string>"
              "</resources>");
     }
 

@@ -122,6 +122,24 @@ TEST_F(LocalTest, LookupsIgnoreCaseAndReadOnlyCharacterData) {
     }
 }
 
+// A table is outside input: elements nested as deep as its length allows,
+// around the entries or inside one, load without exhausting the stack.
+TEST_F(LocalTest, DeeplyNestedTablesLoad) {
+    constexpr int kDepth = 200000;
+    std::string open, close;
+    for (int i = 0; i < kDepth; ++i) {
+        open += "<g>";
+        close += "</g>";
+    }
+    Install({{"en", Table(open + R"(<string name="okbutton">OK</string>)" + close +
+                          R"(<string name="reminder">Rate )" + open + "us" + close + "</string>")}});
+    Local& local = Local::getInstance();
+    EXPECT_EQ(local.getText(Keys::okbutton), "OK");
+    EXPECT_EQ(local.getText(Keys::reminder), "Rate us");
+    ASSERT_EQ(local.entries().size(), 2u);
+    EXPECT_EQ(local.entries()[0].first, "okbutton");
+}
+
 TEST_F(LocalTest, ABadTableFailsTheLoad) {
     Install({{"en", Table(R"(<string name="okbutton">OK</string>)")},
              {"de", "<resources><string name=\"okbutton\">Gut</resources>"},

@@ -29,10 +29,20 @@ TEST(CatalogueParserTest, SizeTableLines) {
         "eyes_2 0 1x 3\n"  // a field that is not an integer
         "eyes_3 0  1 3\n"  // a double space leaves an empty field
         "hair_3 9 9 9\n"   // repeated name: the first entry stays
-        "\n",
+        "\n"
+        // Offsets beyond the avatar's side are damage, refused before anything negates them.
+        "nose_0 0 -2147483648 0\n"
+        "nose_1 0 0 2147483647\n"
+        "nose_2 0 1025 0\n"
+        "nose_3 0 0 -1025\n"
+        "nose_4 -2147483648 -1024 1024\n",
         table);
-    EXPECT_EQ(added, 2);
-    EXPECT_EQ(table.size(), 2u);
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(table.size(), 3u);
+    EXPECT_EQ(table.at("nose_4"), (std::array<int32_t, 3>{-2147483648, -1024, 1024}));
+    for (const char* refused : {"nose_0", "nose_1", "nose_2", "nose_3"})
+        EXPECT_FALSE(table.count(refused)) << refused;
+    EXPECT_TRUE(engine::Debug::Contains("line 11"));
     EXPECT_EQ(table.at("hair_3"), (std::array<int32_t, 3>{0, 12, 40}));
     EXPECT_EQ(table.at("eyes_1"), (std::array<int32_t, 3>{-1, 2, 3}));
     EXPECT_TRUE(engine::Debug::Contains("line 5"));
@@ -221,7 +231,9 @@ TEST_F(CatalogueTest, AFixedParentRecordsTheDefaultPartItsChildrenShow) {
     Layer* hair = layers->layersDictionary.Find("hair");
     // The grid marks the hair that shows, and the avatar file records it.
     EXPECT_EQ(hair->GetCurrentParts(), Parts({0}));
-    EXPECT_TRUE(layers->IsSelectedPart(0) || layers->currentLayer != hair);
+    ASSERT_EQ(layers->currentLayer, hair);
+    EXPECT_TRUE(layers->IsSelectedPart(0));
+    EXPECT_FALSE(layers->IsSelectedPart(1));
     for (const auto& child : hair->GetChilds()) {
         EXPECT_EQ(child->GetCurrentParts(), Parts({0}));
         EXPECT_EQ(child->GetImages().size(), 1u) << child->GetTitle() << " shows its part once";

@@ -9,6 +9,7 @@
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
+#include "platform/services/FileStore.h"
 
 using modeltest::ModelTest;
 
@@ -162,6 +163,31 @@ TEST_F(EditorSceneTest, LayoutFollowsTheScreen) {
     EXPECT_EQ(grid->tilesNumInRow, 4);
     EXPECT_NEAR(browserRect().xMax(), 1080, 0.01);
     EXPECT_NEAR(browserRect().yMax(), 840, 0.01);
+}
+
+// A manual load refreshes the grid's marks to the loaded selection; the clear
+// before it had marked the default part.
+TEST_F(EditorSceneTest, AManualLoadMarksTheLoadedPartsInTheGrid) {
+    assets.Text("xml/avatar.xml", "<parts><l file='background'/></parts>");
+    assets.Parts("background", 6);
+    Install();
+    engine::FileStore files(data.path() / "data");
+    engine::Platform::Get().files = &files;
+    settings->SetInt("unlocks-background", 6);
+    Layers* layers = Start();
+    ASSERT_TRUE(
+        files.WriteText("slot1.avatar", "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [2]}]}"));
+    auto marked = [&] {
+        std::vector<int32_t> cells;
+        for (TableCell* c : grid->GetCachePool())
+            if (c->GetSelecter()->enabled()) cells.push_back(c->GetCurrentNumber());
+        return cells;
+    };
+    ASSERT_EQ(marked(), std::vector<int32_t>{1});  // cell 0 is the picker, cell 1 part 0
+    layers->LoadAvatar(true, "slot1");
+    EXPECT_EQ(layers->layersDictionary.Find("background")->GetCurrentParts(), Parts({2}));
+    EXPECT_EQ(marked(), std::vector<int32_t>{3});
+    engine::Platform::Get().files = nullptr;
 }
 
 }  // namespace

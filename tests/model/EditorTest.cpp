@@ -5,6 +5,7 @@
 #include "ModelFixture.h"
 #include "localisation/Local.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/services/FileStore.h"
 
 using modeltest::ModelTest;
 
@@ -27,6 +28,8 @@ class EditorTest : public ModelTest {
         assets.Text("Localization/strings-en.xml",
                     "<resources><string name='imagefailed'>Unusable picture</string></resources>");
         Install();
+        files = std::make_unique<engine::FileStore>(data.path() / "data");
+        engine::Platform::Get().files = files.get();
         Local::ResetInstance();
         for (const char* t : {"background", "face", "ears", "eyes", "glasses"})
             settings->SetInt(std::string("unlocks-") + t, 5);
@@ -45,7 +48,16 @@ class EditorTest : public ModelTest {
     }
 
     Layer& L(const std::string& title) { return *layers->layersDictionary.Find(title); }
+    // The background's entry in the automatic save.
+    std::string SavedBackground() const {
+        const std::string text = files->ReadText("autoSave.avatar").value_or("");
+        const std::string start = "{\"title\" : \"background\", \"parts\" : [";
+        const size_t at = text.find(start);
+        if (at == std::string::npos) return "none";
+        return text.substr(at + start.size(), text.find(']', at) - at - start.size());
+    }
 
+    std::unique_ptr<engine::FileStore> files;
     Layers* layers = nullptr;
     engine::GameObject* menu = nullptr;
     engine::GameObject* unlockPanel = nullptr;
@@ -95,6 +107,9 @@ TEST_F(EditorTest, CustomBackgroundFromThePicker) {
     EXPECT_EQ(picture->width(), 300);  // the picked picture itself is left as it was
     for (int32_t cell = 0; cell <= 10; ++cell) EXPECT_EQ(layers->IsSelectedPart(cell), cell == 0) << cell;
     EXPECT_TRUE(share.toasts.empty());
+    // The automatic save has the photo.
+    EXPECT_EQ(SavedBackground(), "-2147483648");
+    EXPECT_TRUE(files->Exists("autoSave_bg.bg"));
 
     // Choosing a packaged background afterwards takes its place again.
     layers->ChangePart(2);
@@ -105,26 +120,40 @@ TEST_F(EditorTest, CustomBackgroundFromThePicker) {
 struct PickCase {
     const char* name;
     const char* reason;
-    int width;  // 0: no picture at all
+    int width;   // 0: no picture at all, -1: a picture without pixels
+    bool photo;  // a photo is the background before the pick, else part 3
     bool toast;
 };
 
-TEST_F(EditorTest, AnUnusablePickPutsBackgroundPartZeroBack) {
+// A cancelled pick, or a picture that cannot be used, leaves the background as
+// it was, a photo chosen earlier included, and the automatic save keeps it.
+TEST_F(EditorTest, ACancelledOrUnusablePickKeepsTheBackground) {
     const PickCase cases[] = {
-        {"cancel without a reason", "", 0, false},
-        {"cancel with a reason", "Cancelled by the user", 0, false},
-        {"picture over the limits", "picture is 40000 x 40000 pixels", 0, true},
-        {"empty picture", "", -1, true},
+        {"cancel without a reason", "", 0, false, false},
+        {"cancel with a reason, over a photo", "Cancelled by the user", 0, true, false},
+        {"picture over the limits", "picture is 40000 x 40000 pixels", 0, false, true},
+        {"empty picture, over a photo", "", -1, true, true},
     };
+    auto photo = std::make_shared<engine::Texture2D>(1024, 1024);
+    photo->name = "photo";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         share.toasts.clear();
         layers->changeLayer("background");
         L("background").SetPart(3);
+        if (c.photo) {
+            ASSERT_TRUE(L("background").SetCustomImage(photo));
+        }
+        const std::vector<int32_t> before = L("background").GetCurrentParts();
+        const engine::SpritePtr shown = L("background").GetImage()->sprite;
         layers->ChangePart(0);
         share.Answer(c.reason, c.width < 0 ? std::make_shared<engine::Texture2D>(0, 0) : nullptr);
-        EXPECT_EQ(L("background").GetCurrentParts(), Parts({0}));
-        EXPECT_EQ(L("background").GetImage()->sprite->name, "background_0");
+        EXPECT_EQ(L("background").GetCurrentParts(), before);
+        EXPECT_EQ(L("background").GetImage()->sprite, shown);
+        EXPECT_EQ(SavedBackground(), c.photo ? "-2147483648" : "3");
+        if (c.photo) {
+            EXPECT_TRUE(files->Exists("autoSave_bg.bg"));
+        }
         EXPECT_EQ(share.toasts.size(), c.toast ? 1u : 0u);
         if (c.toast) {
             EXPECT_EQ(share.toasts[0], "Unusable picture");
@@ -138,7 +167,7 @@ TEST_F(EditorTest, AMissingTextCostsOnlyTheMessage) {
     layers->changeLayer("background");
     L("background").SetPart(3);
     layers->CustomBackgroundSelected("decoding failed", nullptr);
-    EXPECT_EQ(L("background").GetCurrentParts(), Parts({0}));
+    EXPECT_EQ(L("background").GetCurrentParts(), Parts({3}));
     EXPECT_TRUE(share.toasts.empty());
     EXPECT_TRUE(engine::Debug::Contains("No text for the message imagefailed"));
 }
@@ -261,8 +290,8 @@ TEST(EditorWithoutCatalogueTest, AnswersSafely) {
     engine::Debug::SetEcho(true);
 }
 
-// A background that may be empty: a failed pick still ends with part 0 shown,
-// never with part 0 toggled off.
+// A background that may be empty: a failed pick leaves part 0 shown, never
+// toggled off, and a background with nothing to show gets part 0.
 TEST_F(ModelTest, FailedPickOnAnOptionalBackgroundKeepsPartZero) {
     assets.Text("xml/avatar.xml", "<parts><l file='background' nullable='true'/></parts>");
     assets.Parts("background", 3);
@@ -270,6 +299,12 @@ TEST_F(ModelTest, FailedPickOnAnOptionalBackgroundKeepsPartZero) {
     Layers* layers = MakeEditor();
     Layer& background = *layers->layersDictionary.Find("background");
     background.SetPart(0);
+    layers->CustomBackgroundSelected("", nullptr);
+    EXPECT_EQ(background.GetCurrentParts(), Parts({0}));
+    EXPECT_EQ(background.GetImages().size(), 1u);
+
+    background.SetPart(0);  // taken off: nothing shows
+    ASSERT_TRUE(background.GetImages().empty());
     layers->CustomBackgroundSelected("", nullptr);
     EXPECT_EQ(background.GetCurrentParts(), Parts({0}));
     EXPECT_EQ(background.GetImages().size(), 1u);

@@ -362,7 +362,8 @@ fs::path SceneShare::UniqueGalleryFile() const {
     std::error_code ec;
     for (int n = 1;; ++n) {
         fs::path file = galleryDir_ / (n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png");
-        if (!fs::exists(file, ec) && !fs::exists(AtomicFile::TemporaryPath(file), ec)) return file;
+        // A link standing under the name counts as taken too: it is left alone, never replaced.
+        if (!fs::exists(fs::symlink_status(file, ec))) return file;
     }
 }
 

@@ -4,20 +4,48 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <random>
 #include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/engine/Log.h"
 
 namespace engine {
+namespace fs = std::filesystem;
+
 namespace {
 
-std::string Describe(const char* what, const std::filesystem::path& path, int error) {
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kRandomLength = 8;
+constexpr int kMaxDepth = 2;
+constexpr std::string_view kRandomAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// The extensions of the files earlier versions wrote through "<target>.tmp".
+constexpr std::array<std::string_view, 7> kLegacyTargets = {".json", ".avatar", ".avatarPreview", ".bg",
+                                                            ".new",  ".png",    ".banner"};
+
+AtomicFile::StepHook& Hook() {
+    static AtomicFile::StepHook hook;
+    return hook;
+}
+
+int Before(AtomicFile::Step step, const fs::path& path) {
+    const AtomicFile::StepHook& hook = Hook();
+    return hook ? hook(step, path) : 0;
+}
+
+std::string Describe(const char* what, const fs::path& path, int error) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(error);
 }
 
-std::filesystem::path FolderOf(const std::filesystem::path& path) {
+fs::path FolderOf(const fs::path& path) {
     auto parent = path.parent_path();
-    return parent.empty() ? std::filesystem::path(".") : parent;
+    return parent.empty() ? fs::path(".") : parent;
 }
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
@@ -34,38 +62,91 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
-}  // namespace
-
-std::filesystem::path AtomicFile::TemporaryPath(const std::filesystem::path& target) {
-    auto temp = target;
-    temp += ".tmp";
-    return temp;
+// Random letters for temporary names. Seeded again in a forked child, so that
+// a parent and its child do not draw the same names (the exclusive create
+// would catch it, but only after a wasted try).
+std::string RandomSuffix() {
+    thread_local std::mt19937_64 generator;
+    thread_local pid_t seededFor = 0;
+    if (seededFor != ::getpid()) {
+        seededFor = ::getpid();
+        std::random_device device;
+        generator.seed((static_cast<uint64_t>(device()) << 32) ^ device() ^ static_cast<uint64_t>(seededFor));
+    }
+    std::uniform_int_distribution<size_t> pick(0, kRandomAlphabet.size() - 1);
+    std::string suffix(kRandomLength, '0');
+    for (char& c : suffix) c = kRandomAlphabet[pick(generator)];
+    return suffix;
 }
 
-IoResult AtomicFile::Write(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
-    const auto temp = TemporaryPath(target);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return IoResult::Failure(Describe("cannot create", temp, errno));
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+void AtomicFile::SetStepHook(StepHook hook) {
+    Hook() = std::move(hook);
+}
+
+bool AtomicFile::IsTemporaryName(std::string_view name) {
+    // ".<target>.tmp-xxxxxxxx"
+    if (name.size() > 1 + kTemporaryMark.size() + kRandomLength && name.front() == '.') {
+        const std::string_view random = name.substr(name.size() - kRandomLength);
+        const std::string_view mark =
+            name.substr(name.size() - kRandomLength - kTemporaryMark.size(), kTemporaryMark.size());
+        if (mark == kTemporaryMark && random.find_first_not_of(kRandomAlphabet) == std::string_view::npos)
+            return true;
+    }
+    // "<target>.tmp", where the target is a file of this app.
+    if (!EndsWith(name, ".tmp")) return false;
+    const std::string_view target = name.substr(0, name.size() - 4);
+    for (std::string_view extension : kLegacyTargets)
+        if (target.size() > extension.size() && EndsWith(target, extension)) return true;
+    return false;
+}
+
+IoResult AtomicFile::Write(const fs::path& target, std::span<const uint8_t> bytes) {
+    const fs::path folder = FolderOf(target);
+    const std::string stem = "." + target.filename().string() + std::string(kTemporaryMark);
+    fs::path temp;
+    int fd = -1;
+    // A name already taken (by another write, or by something planted there)
+    // is never opened; another name is drawn instead.
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder / (stem + RandomSuffix());
+        if (int refused = Before(Step::CreateTemporary, temp))
+            return IoResult::Failure(Describe("cannot create", temp, refused));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return IoResult::Failure(Describe("cannot create", temp, errno));
+    }
+    if (fd < 0) return IoResult::Failure(Describe("cannot create", temp, EEXIST));
 
     IoResult result;
-    if (!WriteAll(fd, bytes)) {
+    if (int refused = Before(Step::WriteData, temp)) {
+        result = IoResult::Failure(Describe("cannot write", temp, refused));
+    } else if (!WriteAll(fd, bytes)) {
         result = IoResult::Failure(Describe("cannot write", temp, errno));
     } else if (::fsync(fd) != 0) {
         result = IoResult::Failure(Describe("cannot sync", temp, errno));
     }
     // close() can report a delayed write error, so its result counts too.
     if (::close(fd) != 0 && result.ok) result = IoResult::Failure(Describe("cannot close", temp, errno));
-    if (result.ok && ::rename(temp.c_str(), target.c_str()) != 0)
-        result = IoResult::Failure(Describe("cannot replace", target, errno));
+    if (result.ok) {
+        if (int refused = Before(Step::Rename, target))
+            result = IoResult::Failure(Describe("cannot replace", target, refused));
+        else if (::rename(temp.c_str(), target.c_str()) != 0)
+            result = IoResult::Failure(Describe("cannot replace", target, errno));
+    }
     if (!result.ok) {
         ::unlink(temp.c_str());
         return result;
     }
-    return SyncFolder(FolderOf(target));
+    return SyncFolder(folder);
 }
 
-std::optional<std::vector<uint8_t>> AtomicFile::ReadAll(const std::filesystem::path& file,
-                                                        std::string* error) {
+std::optional<std::vector<uint8_t>> AtomicFile::ReadAll(const fs::path& file, std::string* error,
+                                                        size_t maxBytes) {
     auto fail = [&](std::string text) -> std::optional<std::vector<uint8_t>> {
         if (error) *error = std::move(text);
         return std::nullopt;
@@ -77,11 +158,26 @@ std::optional<std::vector<uint8_t>> AtomicFile::ReadAll(const std::filesystem::p
         ::close(fd);
         return fail(file.string() + " is not a regular file");
     }
+    const auto tooLarge = [&](uint64_t size) {
+        return fail(file.string() + " is " + std::to_string(size) + " bytes, more than the " +
+                    std::to_string(maxBytes) + " it may have");
+    };
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return tooLarge(static_cast<uint64_t>(info.st_size));
+    }
     // One byte more than the size, so that the end is seen without growing the buffer.
     std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size) + 1);
     size_t done = 0;
     for (;;) {
-        if (done == bytes.size()) bytes.resize(done * 2);  // the file grew since fstat
+        if (done == bytes.size()) {
+            // The file grew since fstat.
+            if (done > maxBytes) {
+                ::close(fd);
+                return tooLarge(done);
+            }
+            bytes.resize(done * 2);
+        }
         ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -93,11 +189,14 @@ std::optional<std::vector<uint8_t>> AtomicFile::ReadAll(const std::filesystem::p
         done += static_cast<size_t>(n);
     }
     ::close(fd);
+    if (done > maxBytes) return tooLarge(done);
     bytes.resize(done);
     return bytes;
 }
 
-IoResult AtomicFile::Move(const std::filesystem::path& from, const std::filesystem::path& to) {
+IoResult AtomicFile::Move(const fs::path& from, const fs::path& to) {
+    if (int refused = Before(Step::Rename, to))
+        return IoResult::Failure(Describe("cannot move", from, refused));
     if (::rename(from.c_str(), to.c_str()) != 0)
         return IoResult::Failure(Describe("cannot move", from, errno));
     auto result = SyncFolder(FolderOf(to));
@@ -105,7 +204,44 @@ IoResult AtomicFile::Move(const std::filesystem::path& from, const std::filesyst
     return result;
 }
 
-IoResult AtomicFile::SyncFolder(const std::filesystem::path& folder) {
+IoResult AtomicFile::Remove(const fs::path& file) {
+    if (int refused = Before(Step::Remove, file))
+        return IoResult::Failure(Describe("cannot delete", file, refused));
+    if (::unlink(file.c_str()) != 0) {
+        if (errno == ENOENT) return IoResult::Success();
+        return IoResult::Failure(Describe("cannot delete", file, errno));
+    }
+    return SyncFolder(FolderOf(file));
+}
+
+int AtomicFile::RemoveLeftoverTemporaries(const fs::path& folder, std::chrono::seconds olderThan) {
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    std::error_code ec;
+    // Links to folders are not followed: only the folder's own files are ours to clean.
+    for (auto it =
+             fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        // The app's files lie at most two folders deep; a data folder that
+        // was pointed at a big tree is not searched through.
+        if (it.depth() >= kMaxDepth) it.disable_recursion_pending();
+        if (!IsTemporaryName(path.filename().string())) continue;
+        // The entry's own type and time: a link is judged (and deleted) itself, never its target.
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) continue;
+        if (now - info.st_mtime < olderThan.count()) continue;
+        if (IoResult r = Remove(path); r) {
+            ++removed;
+            Debug::Log("Removed the left-over temporary file " + path.string());
+        } else {
+            Debug::LogWarning(r.error);
+        }
+    }
+    return removed;
+}
+
+IoResult AtomicFile::SyncFolder(const fs::path& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return IoResult::Failure(Describe("cannot open folder", folder, errno));
     IoResult result;

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/services/IoResult.h"
@@ -17,17 +22,48 @@ namespace engine {
 // target; the folder is synced afterwards so that the rename itself survives a
 // power cut. A crash at any moment leaves either the old file or the new one,
 // and a full disk leaves the old one.
+//
+// Each write's temporary file has a name of its own (".<target>.tmp-" and
+// eight random letters or digits) and is created exclusively: an existing file
+// or a link planted under that name is never opened, so a write never lands
+// anywhere but in the target's folder, and two copies of the program writing
+// the same target never share (and never delete) each other's temporaries.
+// The rename replaces a link that stands at the target itself, rather than
+// writing through it.
 class AtomicFile {
   public:
+    // The changes a write, move or removal makes to the disk, in the order
+    // they happen, as the step hook sees them.
+    enum class Step { CreateTemporary, WriteData, Rename, Remove };
+    // Called before each step with the path it is about to touch. A non-zero
+    // result (an errno value) makes that step fail as if the system had
+    // refused it. For tests: a full disk, a failing rename, or a process
+    // killed at one exact moment.
+    using StepHook = std::function<int(Step, const std::filesystem::path&)>;
+    static void SetStepHook(StepHook hook);
+
     static IoResult Write(const std::filesystem::path& target, std::span<const uint8_t> bytes);
     // Renames within one file system, replacing `to`, and syncs the folders involved.
     static IoResult Move(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Deletes a file (a link itself, never what it points to) and syncs its
+    // folder; a file that is not there is no failure.
+    static IoResult Remove(const std::filesystem::path& file);
     // The whole content of a regular file; nothing (and `error` set) when it is
-    // missing, not a regular file, or unreadable.
+    // missing, not a regular file, unreadable, or larger than `maxBytes`, which
+    // is checked before anything is read.
     static std::optional<std::vector<uint8_t>> ReadAll(const std::filesystem::path& file,
-                                                       std::string* error = nullptr);
-    // The temporary file a write to `target` uses; a crash may leave it behind.
-    static std::filesystem::path TemporaryPath(const std::filesystem::path& target);
+                                                       std::string* error = nullptr,
+                                                       size_t maxBytes = std::numeric_limits<size_t>::max());
+
+    // Whether a file name is one of the temporary files a write makes, or the
+    // fixed "<target>.tmp" that earlier versions of the app used.
+    static bool IsTemporaryName(std::string_view fileName);
+    // Deletes the temporary files in `folder`, and up to two folders below
+    // it, that are older than `olderThan`: left behind by a crash, since a
+    // write renames or deletes its temporary within moments. Younger ones may
+    // belong to a write of another copy of the program that is still under
+    // way. Returns how many were deleted.
+    static int RemoveLeftoverTemporaries(const std::filesystem::path& folder, std::chrono::seconds olderThan);
 
   private:
     static IoResult SyncFolder(const std::filesystem::path& folder);

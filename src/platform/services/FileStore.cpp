@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/services/AtomicFile.h"
+#include "platform/services/FolderLock.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -119,6 +120,120 @@ IoResult FileStore::Move(std::string_view from, std::string_view to) {
     fs::create_directories(target->parent_path(), ec);
     if (ec) return IoResult::Failure("cannot create the folder of " + target->string() + ": " + ec.message());
     return AtomicFile::Move(*source, *target);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::string FileStore::StagedName(std::string_view name) {
+    return std::string(name) + ".new";
+}
+
+namespace {
+
+fs::path Staged(const fs::path& path) {
+    fs::path staged = path;
+    staged += ".new";
+    return staged;
+}
+
+bool IsFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec));
+}
+
+}  // namespace
+
+IoResult FileStore::ReplaceTogether(std::span<const Replacement> files) {
+    if (files.empty()) return IoResult::Success();
+    IoResult result;
+    std::vector<fs::path> paths;
+    for (const Replacement& file : files) {
+        auto path = Resolve(file.name, result);
+        if (!path) return result;
+        std::error_code ec;
+        fs::create_directories(path->parent_path(), ec);
+        if (ec)
+            return IoResult::Failure("cannot create the folder of " + path->string() + ": " + ec.message());
+        paths.push_back(*path);
+    }
+    FolderLock lock(dataDir_);
+    if (!lock.held()) return IoResult::Failure(lock.error());
+    if (files.size() == 1) return AtomicFile::Write(paths[0], files[0].bytes);
+
+    // Whatever an earlier attempt left is settled first, so that its staged
+    // files are never taken for this one's.
+    if (IoResult recovered = RecoverLocked(paths); !recovered) Debug::LogWarning(recovered.error);
+
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (IoResult written = AtomicFile::Write(Staged(paths[i]), files[i].bytes); !written) {
+            // The last file's staged copy is not there (its write replaces
+            // atomically), so the new set was never decided: the others go.
+            for (size_t j = 0; j < i; ++j) AtomicFile::Remove(Staged(paths[j]));
+            return written;
+        }
+    }
+    // Decided: the last staged file is complete. From here on the set only
+    // moves forward, now or at the next recovery.
+    for (const fs::path& path : paths) {
+        if (IoResult moved = AtomicFile::Move(Staged(path), path); !moved)
+            return IoResult::Failure(moved.error + " (the new files are put in place at the next start)");
+    }
+    return result;
+}
+
+IoResult FileStore::RecoverReplacement(std::span<const std::string> names) {
+    IoResult result;
+    std::vector<fs::path> paths;
+    for (const std::string& name : names) {
+        auto path = Resolve(name, result);
+        if (!path) return result;
+        paths.push_back(*path);
+    }
+    if (paths.size() < 2) return result;
+    FolderLock lock(dataDir_);
+    if (!lock.held()) return IoResult::Failure(lock.error());
+    return RecoverLocked(paths);
+}
+
+IoResult FileStore::RecoverLocked(const std::vector<fs::path>& paths) {
+    IoResult result;
+    auto note = [&result](IoResult step) {
+        if (!step && result.ok) result = std::move(step);
+    };
+    if (IsFile(Staged(paths.back()))) {
+        // The new set was decided before the interruption: it is completed.
+        for (const fs::path& path : paths) {
+            if (!IsFile(Staged(path))) continue;
+            Debug::Log("Completing an interrupted save: " + path.filename().string());
+            note(AtomicFile::Move(Staged(path), path));
+        }
+    } else {
+        // Interrupted before it was decided: the old set stands and the staged files go.
+        for (size_t i = 0; i + 1 < paths.size(); ++i) {
+            if (!IsFile(Staged(paths[i]))) continue;
+            Debug::Log("Discarding an unfinished save: " + Staged(paths[i]).filename().string());
+            note(AtomicFile::Remove(Staged(paths[i])));
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> FileStore::Names() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dataDir_, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        std::error_code statError;
+        if (fs::is_regular_file(it->symlink_status(statError)))
+            names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+int FileStore::RemoveLeftoverTemporaries() const {
+    return AtomicFile::RemoveLeftoverTemporaries(dataDir_, kLeftoverAge);
 }
 
 }  // namespace engine

@@ -18,8 +18,26 @@ namespace engine {
 // climbs out with ".." is refused, so outside input can never reach other
 // files. Every write replaces the file atomically (see AtomicFile); reads give
 // nothing when the file is missing or unreadable.
+//
+// Files that belong together (an avatar document and the picture it names)
+// are replaced with ReplaceTogether: each new file is first written complete
+// beside its final name (name + ".new"), the last one of the set last; once
+// that one is on disk the new set is decided, and the files are then renamed
+// into place in the same order. RecoverReplacement, run before such a set is
+// read, finishes a replacement that a crash interrupted after that point and
+// discards one interrupted before it, so a reader finds the old set or the
+// new one, whole, whenever the program was killed. Both hold the data
+// folder's lock (FolderLock), so that two copies of the program replacing the
+// same set take turns.
 class FileStore {
   public:
+    struct Replacement {
+        std::string name;
+        std::span<const uint8_t> bytes;
+    };
+    // Temporary files older than this at start are left-overs of a crash.
+    static constexpr std::chrono::seconds kLeftoverAge{300};
+
     // Creates the directory when it does not exist yet.
     explicit FileStore(std::filesystem::path dataDir);
 
@@ -41,8 +59,26 @@ class FileStore {
     // Renames, replacing an existing `to`.
     IoResult Move(std::string_view from, std::string_view to);
 
+    // Replaces the files of a set so that they change together (see above).
+    // The last file decides; the set's names must come in the same order in
+    // every call and in RecoverReplacement. A failure before the new set is
+    // decided leaves every old file as it was; a failure after it (a rename
+    // refused) is reported, and the new set is completed by the next
+    // recovery. A set of one file is a plain atomic write.
+    IoResult ReplaceTogether(std::span<const Replacement> files);
+    // Finishes or undoes an interrupted ReplaceTogether of these names.
+    IoResult RecoverReplacement(std::span<const std::string> names);
+    // Where ReplaceTogether writes a file of a set before it goes into place.
+    static std::string StagedName(std::string_view name);
+
+    // The names of the regular files directly in the data directory.
+    std::vector<std::string> Names() const;
+    // Deletes the temporary files of interrupted writes (see AtomicFile), run at start.
+    int RemoveLeftoverTemporaries() const;
+
   private:
     std::optional<std::filesystem::path> Resolve(std::string_view name, IoResult& result) const;
+    IoResult RecoverLocked(const std::vector<std::filesystem::path>& paths);
 
     std::filesystem::path dataDir_;
 };

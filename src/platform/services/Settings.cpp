@@ -6,6 +6,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/services/AtomicFile.h"
+#include "platform/services/FolderLock.h"
 
 namespace engine {
 namespace {
@@ -47,6 +48,7 @@ int Settings::GetInt(std::string_view key, int defaultValue) const {
 
 void Settings::SetInt(std::string_view key, int value) {
     values_.insert_or_assign(std::string(key), value);
+    changes_.insert_or_assign(std::string(key), value);
 }
 
 bool Settings::HasKey(std::string_view key) const {
@@ -56,54 +58,110 @@ bool Settings::HasKey(std::string_view key) const {
 void Settings::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
+    changes_.insert_or_assign(std::string(key), std::nullopt);
 }
 
 void Settings::DeleteAll() {
     values_.clear();
+    changes_.clear();
+    clearedAll_ = true;
 }
 
 IoResult Settings::Save() {
+    std::error_code ec;
+    const std::filesystem::path folder = file_.parent_path().empty() ? "." : file_.parent_path();
+    FolderLock lock(folder);
+    if (!lock.held()) {
+        Debug::LogError("Settings not saved: " + lock.error());
+        return IoResult::Failure(lock.error());
+    }
+    // Another copy of the program may have saved since this one loaded.
+    Values merged = values_;
+    if (!clearedAll_ && std::filesystem::exists(file_, ec)) {
+        Values onDisk;
+        std::string why;
+        bool unreadable = false;
+        if (ReadFile(onDisk, why, unreadable)) {
+            merged = std::move(onDisk);
+            for (const auto& [key, value] : changes_) {
+                if (value)
+                    merged.insert_or_assign(key, *value);
+                else
+                    merged.erase(key);
+            }
+        }
+    }
+
     nlohmann::json values = nlohmann::json::object();
-    for (const auto& [key, value] : values_) values[key] = value;
+    for (const auto& [key, value] : merged) values[key] = value;
     const std::string valuesText = SerialiseValues(values);
     nlohmann::json doc = {
         {"format", kFormat}, {"version", kVersion}, {"values", values}, {"checksum", Checksum(valuesText)}};
     const std::string text = doc.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
     auto result = AtomicFile::Write(file_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-    if (!result) Debug::LogError("Settings not saved: " + result.error);
+    if (!result) {
+        Debug::LogError("Settings not saved: " + result.error);
+        return result;
+    }
+    values_ = std::move(merged);
+    changes_.clear();
+    clearedAll_ = false;
     return result;
+}
+
+bool Settings::ReadFile(Values& out, std::string& why, bool& unreadable) const {
+    std::string error;
+    auto bytes = AtomicFile::ReadAll(file_, &error);
+    if (!bytes) {
+        unreadable = true;
+        why = error;
+        return false;
+    }
+    nlohmann::json doc = nlohmann::json::parse(*bytes, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return why = "not a complete document", false;
+    if (doc["format"] != kFormat || doc["version"] != kVersion) return why = "unknown format", false;
+    auto values = doc.find("values");
+    auto checksum = doc.find("checksum");
+    if (values == doc.end() || !values->is_object() || checksum == doc.end() || !checksum->is_string())
+        return why = "missing values", false;
+    // Every value is checked before the checksum is computed: writing out a
+    // value recurses once per level of nesting, and a file may nest as deep
+    // as its length allows.
+    for (const auto& [key, value] : values->items()) {
+        if (!value.is_number_integer()) return why = "value of " + key + " is not an integer", false;
+        const auto v = value.get<int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return why = "value of " + key + " is out of range", false;
+    }
+    if (checksum->get<std::string>() != Checksum(SerialiseValues(*values)))
+        return why = "checksum mismatch", false;
+    out.clear();
+    for (const auto& [key, value] : values->items()) out.emplace(key, static_cast<int>(value.get<int64_t>()));
+    return true;
 }
 
 void Settings::Load() {
     values_.clear();
+    changes_.clear();
+    clearedAll_ = false;
+    refused_ = false;
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
 
-    auto reject = [this](const std::string& why) {
-        values_.clear();
-        Debug::LogWarning("Settings file " + file_.string() + " is unusable (" + why + "); starting empty");
-    };
-    std::string error;
-    auto bytes = AtomicFile::ReadAll(file_, &error);
-    if (!bytes) return reject(error);
-
-    nlohmann::json doc = nlohmann::json::parse(*bytes, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return reject("not a complete document");
-    if (doc["format"] != kFormat || doc["version"] != kVersion) return reject("unknown format");
-    auto values = doc.find("values");
-    auto checksum = doc.find("checksum");
-    if (values == doc.end() || !values->is_object() || checksum == doc.end() || !checksum->is_string())
-        return reject("missing values");
-    if (checksum->get<std::string>() != Checksum(SerialiseValues(*values)))
-        return reject("checksum mismatch");
-
-    for (const auto& [key, value] : values->items()) {
-        if (!value.is_number_integer()) return reject("value of " + key + " is not an integer");
-        const auto v = value.get<int64_t>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            return reject("value of " + key + " is out of range");
-        values_.emplace(key, static_cast<int>(v));
+    std::string why;
+    bool unreadable = false;
+    if (ReadFile(values_, why, unreadable)) return;
+    values_.clear();
+    refused_ = true;
+    std::string kept;
+    // What cannot be read is left where it is; a damaged file is kept aside.
+    if (!unreadable) {
+        std::filesystem::path aside = file_;
+        aside += ".damaged";
+        if (AtomicFile::Move(file_, aside)) kept = "; it is kept as " + aside.filename().string();
     }
+    Debug::LogWarning("Settings file " + file_.string() + " is unusable (" + why + "); starting empty" +
+                      kept);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,15 @@ namespace engine {
 // writes them all to one file with an atomic replace, so the file on disk is
 // always some complete earlier state. The file carries a checksum: a damaged
 // or unreadable file is reported as a warning and the store starts empty, as
-// losing preferences is better than refusing to start.
+// losing preferences is better than refusing to start. A damaged file is
+// first moved aside (file + ".damaged"), so that the next save never writes
+// over what it still holds, and `refused()` tells the app to say so.
+//
+// Two copies of the program may share one store. Save() therefore writes the
+// file as it is on disk with this store's own changes since it was loaded (or
+// last saved) applied on top, holding the folder's lock: a key one copy set
+// is not undone by the other copy saving later, and where both set the same
+// key the later save wins.
 class Settings {
   public:
     // `file` is the store's file, e.g. PathIn(dataDir); it is read at once.
@@ -31,12 +40,21 @@ class Settings {
     IoResult Save();
 
     const std::filesystem::path& path() const { return file_; }
+    // Whether the file was there at load but damaged, and so not used.
+    bool refused() const { return refused_; }
 
   private:
+    using Values = std::map<std::string, int, std::less<>>;
     void Load();
+    // The values of the file on disk; false (with why) when it is not a usable store file.
+    bool ReadFile(Values& out, std::string& why, bool& unreadable) const;
 
     std::filesystem::path file_;
-    std::map<std::string, int, std::less<>> values_;
+    Values values_;
+    // Keys set (a value) or deleted (nothing) since the last load or save.
+    std::map<std::string, std::optional<int>, std::less<>> changes_;
+    bool clearedAll_ = false;
+    bool refused_ = false;
 };
 
 }  // namespace engine

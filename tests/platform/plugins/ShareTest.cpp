@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -234,6 +235,36 @@ TEST_F(ShareTest, GallerySaveWritesAUniquePngAndReportsSuccess) {
         EXPECT_EQ(back.texture->GetPixel(1, 2), Color(0, 1, 0, 1));
     }
     EXPECT_EQ(share.lastSavedFile().parent_path(), gallery);
+}
+
+// Links planted in the gallery under the names the next save would take (the
+// picture and the temporary file earlier versions used), pointing to files
+// not yet there, are neither written through nor replaced: nothing appears
+// outside the gallery, and the picture goes to a name of its own in it.
+TEST_F(ShareTest, GallerySaveNeverWritesThroughAPlantedLink) {
+    const fs::path gallery = dir_ / "Pictures";
+    fs::create_directories(gallery);
+    const fs::path outside = dir_ / "outside.png", outsideTemporary = dir_ / "outside.tmp";
+    for (std::time_t t = std::time(nullptr); t <= std::time(nullptr) + 2; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        const std::string name = std::string("avatar-") + stamp + ".png";
+        fs::create_symlink(outside, gallery / name);
+        fs::create_symlink(outsideTemporary, gallery / (name + ".tmp"));
+    }
+    ScriptedShare share(engine, gallery);
+    Texture2D picture(4, 4);
+    bool saved = false;
+    share.SaveToGallery(picture, [&](bool ok) { saved = ok; });
+    engine.Frame(kFrame);
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(outsideTemporary));
+    EXPECT_FALSE(fs::is_symlink(share.lastSavedFile()));
+    EXPECT_EQ(share.lastSavedFile().parent_path(), gallery);
+    EXPECT_TRUE(SceneShare::LoadPicture(share.lastSavedFile()));
 }
 
 TEST_F(ShareTest, FailedGallerySaveReportsFalseAndWritesNothing) {

@@ -1,6 +1,13 @@
 #include "platform/services/FileStore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
 
 #include "platform/engine/Log.h"
 #include "platform/services/AtomicFile.h"
@@ -38,7 +45,7 @@ TEST_F(FileStoreTest, WritesReadsAndReplacesFiles) {
     EXPECT_EQ(files.ReadText("slots/1.avatar"), "{}");
     EXPECT_FALSE(files.ReadText("none.avatar"));
     EXPECT_EQ(files.FullPath("slots/1.avatar"), dataDir / "slots/1.avatar");
-    EXPECT_FALSE(std::filesystem::exists(AtomicFile::TemporaryPath(dataDir / "slots/1.avatar")));
+    EXPECT_EQ(Temporaries(dataDir), std::vector<std::string>{});
 
     auto written = files.LastWriteTime("slots/1.avatar");
     ASSERT_TRUE(written);
@@ -124,5 +131,128 @@ TEST_F(FileStoreTest, FailedWritesAreReportedAndKeepTheOldFile) {
     }
     EXPECT_EQ(files.ReadText("plain.txt"), "kept");
     EXPECT_TRUE(std::filesystem::is_directory(dataDir / "folder.avatar"));
-    EXPECT_FALSE(std::filesystem::exists(AtomicFile::TemporaryPath(dataDir / "folder.avatar")));
+    EXPECT_EQ(Temporaries(dataDir), std::vector<std::string>{});
+}
+
+// Links planted where a write puts its temporary file (the fixed name earlier
+// versions used) or at the target itself are never written through: the
+// files they point to stay as they were, and the target becomes a plain file.
+TEST_F(FileStoreTest, WritesNeverGoThroughAPlantedLink) {
+    const auto victim = root.path() / "victim.txt";
+    const auto other = root.path() / "other.txt";
+    WriteFile(victim, std::string("victim"));
+    WriteFile(other, std::string("other"));
+    std::filesystem::create_directories(dataDir);
+    std::filesystem::create_symlink(victim, dataDir / "slot1.avatar.tmp");
+    std::filesystem::create_symlink(other, dataDir / "slot1.avatar");
+
+    ASSERT_TRUE(files.WriteText("slot1.avatar", "new"));
+    EXPECT_EQ(ReadFile(victim), std::vector<uint8_t>({'v', 'i', 'c', 't', 'i', 'm'}));
+    EXPECT_EQ(ReadFile(other), std::vector<uint8_t>({'o', 't', 'h', 'e', 'r'}));
+    EXPECT_FALSE(std::filesystem::is_symlink(dataDir / "slot1.avatar"));
+    EXPECT_EQ(files.ReadText("slot1.avatar"), "new");
+}
+
+// Two processes writing the same file at the same time: every write of both
+// succeeds, and the file is always one of the complete texts.
+TEST_F(FileStoreTest, TwoWritersOfOneFileNeverFailEachOther) {
+    std::filesystem::create_directories(dataDir);
+    pid_t children[2];
+    for (int k = 0; k < 2; ++k) {
+        children[k] = ::fork();
+        ASSERT_GE(children[k], 0);
+        if (children[k] == 0) {
+            FileStore mine(dataDir);
+            const std::string text(1000, k == 0 ? 'a' : 'b');
+            for (int i = 0; i < 300; ++i)
+                if (!mine.WriteText("autoSave.avatar", text)) ::_exit(1);
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    const auto text = files.ReadText("autoSave.avatar");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(*text == std::string(1000, 'a') || *text == std::string(1000, 'b'));
+    EXPECT_EQ(Temporaries(dataDir), std::vector<std::string>{});
+}
+
+// A crash leaves a write's temporary file behind; the next start deletes it.
+// Fresh ones may belong to another copy's write in progress and stay, and so
+// do files of other names; a link is deleted itself, its target kept.
+TEST_F(FileStoreTest, LeftoverTemporariesAreDeletedAtStart) {
+    const auto victim = root.path() / "victim.txt";
+    WriteFile(victim, std::string("victim"));
+    struct Entry {
+        std::string name;
+        bool old;
+        bool link;
+        bool removed;
+    } entries[] = {
+        {".autoSave.avatar.tmp-k3x9a0qz", true, false, true},
+        {"slots/.slot1_bg.bg.tmp-0000abcd", true, false, true},
+        {"settings.json.tmp", true, false, true},  // the name earlier versions used
+        {".autoSave.avatar.tmp-7hh2m1p0", false, false, false},
+        {".shared-avatar.png.tmp-zzzzzzzz", true, true, true},
+        {"notes.tmp", true, false, false},
+        {"autoSave.avatar", true, false, false},
+    };
+    for (const Entry& e : entries) {
+        const auto path = dataDir / e.name;
+        std::filesystem::create_directories(path.parent_path());
+        if (e.link)
+            std::filesystem::create_symlink(victim, path);
+        else
+            WriteFile(path, std::string("x"));
+        if (e.old) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
+    }
+    EXPECT_EQ(files.RemoveLeftoverTemporaries(), 4);
+    for (const Entry& e : entries) {
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(dataDir / e.name, ec)), !e.removed)
+            << e.name;
+    }
+    EXPECT_EQ(ReadFile(victim), std::vector<uint8_t>({'v', 'i', 'c', 't', 'i', 'm'}));
+}
+
+// Files replaced together: a failure at any step before the last new file is
+// complete leaves the old pair; a failure after it is reported and leaves the
+// new pair once recovered; nothing is left staged.
+TEST_F(FileStoreTest, FilesReplacedTogetherChangeTogether) {
+    const std::vector<std::string> names = {"a_bg.bg", "a.avatar"};
+    auto replace = [&](const std::string& text) {
+        const std::vector<uint8_t> picture(text.begin(), text.end()), document(picture);
+        const FileStore::Replacement set[] = {{"a_bg.bg", picture}, {"a.avatar", document}};
+        return files.ReplaceTogether(set);
+    };
+    auto pair = [&] { return *files.ReadText("a_bg.bg") + "|" + *files.ReadText("a.avatar"); };
+    ASSERT_TRUE(replace("old"));
+    ASSERT_EQ(pair(), "old|old");
+
+    int steps = 0;
+    AtomicFile::SetStepHook([&](AtomicFile::Step, const std::filesystem::path&) { return ++steps, 0; });
+    ASSERT_TRUE(replace("old"));
+    const int total = steps;
+    for (int failing = 1; failing <= total; ++failing) {
+        SCOPED_TRACE("step " + std::to_string(failing) + " of " + std::to_string(total) + " fails");
+        steps = 0;
+        AtomicFile::SetStepHook(
+            [&](AtomicFile::Step, const std::filesystem::path&) { return ++steps == failing ? EIO : 0; });
+        const IoResult result = replace("new");
+        AtomicFile::SetStepHook(nullptr);
+        EXPECT_FALSE(result);
+        ASSERT_TRUE(files.RecoverReplacement(names));
+        const std::string now = pair();
+        EXPECT_TRUE(now == "old|old" || now == "new|new") << now;
+        EXPECT_FALSE(files.Exists("a_bg.bg.new"));
+        EXPECT_FALSE(files.Exists("a.avatar.new"));
+        EXPECT_EQ(Temporaries(dataDir), std::vector<std::string>{});
+        ASSERT_TRUE(replace("old"));
+    }
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "TempDir.h"
@@ -33,6 +34,9 @@ inline void WriteFile(const std::filesystem::path& file, const std::vector<uint8
 inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
     WriteFile(file, std::vector<uint8_t>(text.begin(), text.end()));
 }
+
+// The temporary files of interrupted or unfinished writes in a folder and below.
+inline std::vector<std::string> Temporaries(const std::filesystem::path& folder);
 
 inline std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -204,6 +208,17 @@ inline size_t PeakMemory() {
         }
     }
     return 0;
+}
+
+inline std::vector<std::string> Temporaries(const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.find(".tmp") != std::string::npos) found.push_back(name);
+    }
+    return found;
 }
 
 }  // namespace servicetest

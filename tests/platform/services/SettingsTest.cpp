@@ -52,7 +52,7 @@ TEST_F(SettingsTest, ValuesSurviveSaveAndReload) {
     EXPECT_EQ(s.GetInt("odd \"key\"\twith ünïcode"), 7);
     EXPECT_FALSE(s.HasKey("gone"));
     EXPECT_EQ(s.GetInt("gone", 42), 42);
-    EXPECT_FALSE(std::filesystem::exists(AtomicFile::TemporaryPath(file)));
+    EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{});
     EXPECT_TRUE(Debug::Lines().empty());
 }
 
@@ -79,6 +79,9 @@ TEST_F(SettingsTest, DamagedFileGivesAWarningAndAnEmptyStore) {
         {"another document", "{\"values\": {\"a\": 1}}"},
         {"fields of the wrong types", "{\"format\": 3, \"version\": \"x\", \"values\": [], \"checksum\": 1}"},
     };
+    // Nested as deep as the file's length allows, in the values or elsewhere.
+    std::string deep(100000, '[');
+    deep += std::string(100000, ']');
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(file, c.content);
@@ -86,9 +89,23 @@ TEST_F(SettingsTest, DamagedFileGivesAWarningAndAnEmptyStore) {
         Settings s(file);
         EXPECT_FALSE(s.HasKey("unlocks-hair"));
         EXPECT_FALSE(s.HasKey("SlotsCount"));
+        EXPECT_TRUE(s.refused());
         ASSERT_EQ(Debug::Lines().size(), 1u);
         EXPECT_EQ(Debug::Lines()[0].level, LogLevel::Warning);
         EXPECT_NE(Debug::Lines()[0].text.find("unusable"), std::string::npos);
+        // Kept aside, so that the next save does not write over it.
+        EXPECT_FALSE(std::filesystem::exists(file));
+        const auto aside = ReadFile(std::filesystem::path(file.string() + ".damaged"));
+        EXPECT_EQ(std::string(aside.begin(), aside.end()), c.content);
+    }
+    for (const std::string& nested :
+         {"{\"format\": \"avatar-settings\", \"version\": 1, \"values\": {\"a\": " + deep +
+              "}, \"checksum\": \"0\"}",
+          "{\"format\": " + deep + ", \"values\": {}}"}) {
+        WriteFile(file, nested);
+        Settings s(file);
+        EXPECT_TRUE(s.refused());
+        EXPECT_FALSE(s.HasKey("a"));
     }
     // The damaged file is replaced by the next save.
     Settings s(file);
@@ -100,7 +117,43 @@ TEST_F(SettingsTest, DamagedFileGivesAWarningAndAnEmptyStore) {
 TEST_F(SettingsTest, MissingFileIsAnEmptyStoreWithoutWarning) {
     Settings s(file);
     EXPECT_FALSE(s.HasKey("launchNumber"));
+    EXPECT_FALSE(s.refused());
     EXPECT_TRUE(Debug::Lines().empty());
+}
+
+// Two copies of the program on one store: a save writes its own changes over
+// what is on disk, so neither undoes a key the other set or deleted, and the
+// later save of one key wins.
+TEST_F(SettingsTest, TwoCopiesKeepEachOthersChanges) {
+    {
+        Settings s(file);
+        s.SetInt("launchNumber", 1);
+        s.SetInt("gone", 1);
+        ASSERT_TRUE(s.Save());
+    }
+    Settings a(file), b(file);
+    a.SetInt("unlocks-hair", 10);
+    a.SetInt("launchNumber", 2);
+    a.DeleteKey("gone");
+    b.SetInt("NPA", 1);
+    b.SetInt("launchNumber", 3);
+    ASSERT_TRUE(a.Save());
+    ASSERT_TRUE(b.Save());
+    Settings reread(file);
+    EXPECT_EQ(reread.GetInt("unlocks-hair"), 10);
+    EXPECT_EQ(reread.GetInt("NPA", -1), 1);
+    EXPECT_EQ(reread.GetInt("launchNumber"), 3);
+    EXPECT_FALSE(reread.HasKey("gone"));
+    // The saving copy now sees the other's keys too.
+    EXPECT_EQ(b.GetInt("unlocks-hair"), 10);
+
+    // Clearing the store clears it on disk as well.
+    b.DeleteAll();
+    b.SetInt("x", 1);
+    ASSERT_TRUE(b.Save());
+    Settings cleared(file);
+    EXPECT_FALSE(cleared.HasKey("unlocks-hair"));
+    EXPECT_EQ(cleared.GetInt("x"), 1);
 }
 
 TEST_F(SettingsTest, UnreadableFileAndFailedSaveAreReported) {
@@ -113,7 +166,7 @@ TEST_F(SettingsTest, UnreadableFileAndFailedSaveAreReported) {
     EXPECT_FALSE(result);
     EXPECT_FALSE(result.error.empty());
     EXPECT_TRUE(Debug::Contains("Settings not saved"));
-    EXPECT_FALSE(std::filesystem::exists(AtomicFile::TemporaryPath(file)));
+    EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{});
 }
 
 // A child process saves in a loop and is killed at random moments. Every save
