@@ -9,6 +9,7 @@ class ResourceStore;
 class FileStore;
 class NativeShare;
 class ColorPicker;
+class WebDownloader;
 
 // The running program's services, installed once by the app (or a test
 // fixture) before any scene starts. Subsystem code reaches the settings store,
@@ -20,6 +21,7 @@ struct Platform {
     FileStore* files = nullptr;
     NativeShare* share = nullptr;
     ColorPicker* colorPicker = nullptr;
+    WebDownloader* downloads = nullptr;
 
     static Platform& Get() {
         static Platform p;
@@ -36,6 +38,10 @@ struct Platform {
     static FileStore& Files() {
         assert(Get().files && "no file store installed");
         return *Get().files;
+    }
+    static WebDownloader& Downloads() {
+        assert(Get().downloads && "no web download installed");
+        return *Get().downloads;
     }
 };
 
