@@ -8,16 +8,17 @@
 
 #include "app/EditorScene.h"
 #include "model/Layers.h"
-#include "platform/plugins/DesktopShare.h"
-#include "platform/plugins/ScriptedShare.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/script/ScriptDriver.h"
 #include "platform/headless/HeadlessHost.h"
+#include "platform/plugins/DesktopShare.h"
+#include "platform/plugins/ScriptedShare.h"
 #include "platform/sdl/SdlPaths.h"
 #include "platform/sdl/SdlWindowHost.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
+#include "platform/services/CurlDownloader.h"
 #include "platform/services/FileStore.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
@@ -31,17 +32,28 @@ struct Services {
     std::unique_ptr<Settings> settings;
     std::unique_ptr<FileStore> files;
     std::unique_ptr<ResourceStore> resources;
+    std::unique_ptr<CurlDownloader> downloads;
+    Engine& engine;
+    int downloadPoller;
 
-    Services(const std::string& dataDir, const std::string& assetsDir)
+    Services(Engine& e, const std::string& dataDir, const std::string& assetsDir)
         : settings(std::make_unique<Settings>(Settings::PathIn(dataDir))),
           files(std::make_unique<FileStore>(dataDir)),
-          resources(std::make_unique<ResourceStore>(assetsDir)) {
+          resources(std::make_unique<ResourceStore>(assetsDir)),
+          downloads(std::make_unique<CurlDownloader>()),
+          engine(e),
+          // Finished downloads reach the main thread once per frame, before the tasks waiting for them.
+          downloadPoller(e.AddPoller([d = downloads.get()] { d->Poll(); })) {
         Platform& p = Platform::Get();
         p.settings = settings.get();
         p.files = files.get();
         p.resources = resources.get();
+        p.downloads = downloads.get();
     }
-    ~Services() { Platform::Get() = Platform{}; }
+    ~Services() {
+        engine.RemovePoller(downloadPoller);
+        Platform::Get() = Platform{};
+    }
 };
 
 void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataDir) {
@@ -51,8 +63,11 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
     app.systemLanguage = o.language;
     app.region = o.region;
     engine.dpi = o.dpi;
-    if (o.seed) engine.random().Seed(*o.seed);
-    else engine.random().Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    if (o.seed)
+        engine.random().Seed(*o.seed);
+    else
+        engine.random().Seed(
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
 }  // namespace
@@ -69,7 +84,7 @@ int RunApp(const CommandLine& o) {
 
     Engine engine;
     ApplyOptions(engine, o, dataDir);
-    Services services(dataDir, assetsDir);
+    Services services(engine, dataDir, assetsDir);
     SdlTextRasterizer text;
     engine.SetTextRasterizer(&text);
 
@@ -96,17 +111,23 @@ int RunApp(const CommandLine& o) {
 
     // The sharing plugin: the desktop one in a window, the scripted one headless.
     std::unique_ptr<SceneShare> share;
-    if (o.headless) share = std::make_unique<ScriptedShare>(engine, o.galleryDir);
-    else share = std::make_unique<DesktopShare>(engine, o.galleryDir);
+    if (o.headless)
+        share = std::make_unique<ScriptedShare>(engine, o.galleryDir);
+    else
+        share = std::make_unique<DesktopShare>(engine, o.galleryDir);
     Platform::Get().share = share.get();
 
-    EditorScene scene = BuildEditorScene(engine);
+    EditorSceneSettings editorSettings;
+    editorSettings.bannerConfigLink = o.bannerConfig;
+    EditorScene scene = BuildEditorScene(engine, editorSettings);
     Platform::Get().colorPicker = scene.colorPicker;
 
     if (script)
         script->onPick = [&share](std::optional<std::string> file) {
-            if (file) share->AnswerPick(*file);
-            else share->AnswerPickCancelled();
+            if (file)
+                share->AnswerPick(*file);
+            else
+                share->AnswerPickCancelled();
         };
     // A picture dropped on the window answers an open picker, or else becomes
     // the custom background straight away.
@@ -116,7 +137,8 @@ int RunApp(const CommandLine& o) {
             return;
         }
         DecodedImage picture = SceneShare::LoadPicture(path);
-        if (!picture.texture) Debug::LogWarning("Dropped file " + path + " is not a usable picture: " + picture.error);
+        if (!picture.texture)
+            Debug::LogWarning("Dropped file " + path + " is not a usable picture: " + picture.error);
         scene.layers->CustomBackgroundSelected(picture.texture ? "" : picture.error, picture.texture);
     });
 

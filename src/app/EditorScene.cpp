@@ -1,5 +1,6 @@
 #include "app/EditorScene.h"
 
+#include "ads/OfflineAds.h"
 #include "app/AvatarFrame.h"
 #include "app/EditorChrome.h"
 #include "app/Ui.h"
@@ -88,8 +89,8 @@ void BuildTabBar(GameObject* browser, TabViewController* tabs) {
 
 // The part grid: a vertical scroll view whose cells the grid controller recycles.
 TableViewController* BuildGrid(GameObject* browser, TabViewController* tabs) {
-    GameObject* view = Area(browser, "tableViewController", {0, 0}, {1, 1}, {0, 0},
-                            {0, -kActionBarHeight - kTabBarHeight});
+    GameObject* view =
+        Area(browser, "tableViewController", {0, 0}, {1, 1}, {0, 0}, {0, -kActionBarHeight - kTabBarHeight});
     GameObject* viewport = Area(view, "gridViewport", {0, 0}, {1, 1});
     viewport->transform().pivot = {0, 1};
     viewport->AddComponent<RectMask>();
@@ -124,8 +125,8 @@ TableViewController* BuildGrid(GameObject* browser, TabViewController* tabs) {
 }
 
 ColorPickerWidget* BuildColorPicker(GameObject* browser, TabViewController* tabs, Layers* layers) {
-    GameObject* panel = Area(browser, "colorPicker", {0, 0}, {1, 1}, {24, 16},
-                             {-24, -kActionBarHeight - kTabBarHeight - 8});
+    GameObject* panel =
+        Area(browser, "colorPicker", {0, 0}, {1, 1}, {24, 16}, {-24, -kActionBarHeight - kTabBarHeight - 8});
     auto* picker = panel->AddComponent<ColorPickerWidget>();
     picker->onColorChanged.AddListener([layers](Color c) { layers->changeColor(c); });
     panel->SetActive(false);
@@ -184,7 +185,8 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
                    {"clearButton", "clearbutton", "Clear all", &Layers::ResetAvatar}};
     for (int i = 0; i < 2; ++i) {
         GameObject* b = Box(panel, entries[i].object, {0.5f, 1}, {456, 110}, {0, -32.0f - 126.0f * i});
-        Button* button = PillButton(b, entries[i].key, entries[i].text, colors::kAccentSoft, colors::kAccent, 40);
+        Button* button =
+            PillButton(b, entries[i].key, entries[i].text, colors::kAccentSoft, colors::kAccent, 40);
         auto op = entries[i].op;
         button->onClick.AddListener([layers, op] { (layers->*op)(); });
         labels.push_back(b->GetChild(0));
@@ -230,7 +232,8 @@ void BuildExporter(GameObject* canvas, Layers* layers, EditorScene& scene, std::
     scene.exporter = exporter;
 }
 
-void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene, std::vector<GameObject*>& labels) {
+void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene,
+                      std::vector<GameObject*>& labels) {
     GameObject* card = nullptr;
     GameObject* panel = Modal(canvas, "UnlockPanel", {880, 560}, card);
     GameObject* lock = Box(card, "lockBadge", {0.5f, 1}, {150, 150}, {0, -50});
@@ -266,9 +269,26 @@ void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene, st
     scene.UnlockPanel = panel;
 }
 
+// The banner strip: a canvas layer of its own, a root after the editor's
+// canvas, so that a banner is drawn above everything of the editor and takes
+// the taps on it first. The house banners fill it from the bottom edge; the
+// ad placements say when.
+OfflineAds* BuildBannerStrip(Engine& engine, const EditorSceneSettings& settings, Layers* layers) {
+    GameObject* strip = engine.CreateRoot("offlineAds");
+    // Inactive while its fields are set, since the house banners read them when created.
+    strip->SetActive(false);
+    auto* container = strip->AddComponent<Canvas>();
+    auto* ads = strip->AddComponent<OfflineAds>();
+    ads->container = container;
+    ads->configLink = settings.bannerConfigLink;
+    strip->SetActive(true);
+    layers->offlineAds = ads;
+    return ads;
+}
+
 }  // namespace
 
-EditorScene BuildEditorScene(Engine& engine) {
+EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings) {
     EditorScene scene;
     GameObject* canvas = engine.CreateRoot("Canvas");
     canvas->AddComponent<Canvas>();
@@ -306,5 +326,7 @@ EditorScene BuildEditorScene(Engine& engine) {
 
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;
+
+    scene.offlineAds = BuildBannerStrip(engine, settings, layers);
     return scene;
 }

@@ -161,7 +161,11 @@ void TransparencyCapture::Progress(float x) {
 }
 
 std::string TransparencyCapture::StorePageAddress() {
-    return "https://" + storeHost + "/store/apps/details?id=" + engine::Application::identifier();
+    return StorePageAddress(engine::Application::identifier());
+}
+
+std::string TransparencyCapture::StorePageAddress(const std::string& packageIdentifier) {
+    return "https://" + storeHost + "/store/apps/details?id=" + packageIdentifier;
 }
 
 engine::Task TransparencyCapture::Screenshot(Layers* layers, engine::Canvas* canvas,

@@ -40,7 +40,7 @@ class EventSystem;
 // An exception thrown by a hook, a handler or a task is logged and ends only
 // that call.
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -100,7 +100,7 @@ public:
     // Calls fn, logging an exception instead of letting it out.
     static bool Guard(const char* what, const std::function<void()>& fn);
 
-private:
+  private:
     struct RunningTask {
         std::coroutine_handle<Task::promise_type> root;
         std::shared_ptr<TaskState> state;

@@ -26,7 +26,8 @@ std::string SecondsText(double seconds) {
 }
 
 std::string SizeText(size_t bytes) {
-    if (bytes >= (size_t{1} << 20) && bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= (size_t{1} << 20) && bytes % (size_t{1} << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
     if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
     return std::to_string(bytes) + " bytes";
 }
@@ -142,7 +143,8 @@ bool Prepare(Transfer& t) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(t.limits.connectSeconds * 1000)));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::ceil(t.limits.connectSeconds * 1000)));
     // A reply that announces more than the cap is refused before its body comes.
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limits.maxBytes));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteBody);
@@ -170,17 +172,27 @@ std::string FailureText(const Transfer& t, CURLcode code) {
             if (SecondsSince(t.started) + 0.05 >= t.limits.totalSeconds)
                 return "timed out after " + SecondsText(t.limits.totalSeconds);
             return "timed out connecting (" + SecondsText(t.limits.connectSeconds) + ")";
-        case CURLE_COULDNT_RESOLVE_HOST: return "unknown host";
-        case CURLE_COULDNT_CONNECT: return "could not connect";
-        case CURLE_PARTIAL_FILE: return "cut off before the end of the reply";
-        case CURLE_GOT_NOTHING: return "empty reply";
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "unknown host";
+        case CURLE_COULDNT_CONNECT:
+            return "could not connect";
+        case CURLE_PARTIAL_FILE:
+            return "cut off before the end of the reply";
+        case CURLE_GOT_NOTHING:
+            return "empty reply";
         case CURLE_RECV_ERROR:
-        case CURLE_SEND_ERROR: return "connection lost";
-        case CURLE_PEER_FAILED_VERIFICATION: return "TLS certificate not trusted";
-        case CURLE_SSL_CONNECT_ERROR: return "TLS handshake failed";
-        case CURLE_UNSUPPORTED_PROTOCOL: return "refused scheme " + SchemeOf(t.url);
-        case CURLE_URL_MALFORMAT: return "refused malformed address";
-        default: break;
+        case CURLE_SEND_ERROR:
+            return "connection lost";
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return "TLS certificate not trusted";
+        case CURLE_SSL_CONNECT_ERROR:
+            return "TLS handshake failed";
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return "refused scheme " + SchemeOf(t.url);
+        case CURLE_URL_MALFORMAT:
+            return "refused malformed address";
+        default:
+            break;
     }
     std::string text = curl_easy_strerror(code);
     if (t.errorText[0]) text += std::string(": ") + t.errorText;
@@ -190,7 +202,9 @@ std::string FailureText(const Transfer& t, CURLcode code) {
 // The outcome of a finished hop, or nothing when the transfer went on to the
 // next hop of a redirect.
 std::optional<Outcome> Complete(Transfer& t, CURLcode code, CURLM* multi) {
-    auto fail = [&](long status, std::string why) { return Outcome{t.id, status, std::move(t.body), std::move(why)}; };
+    auto fail = [&](long status, std::string why) {
+        return Outcome{t.id, status, std::move(t.body), std::move(why)};
+    };
     if (code != CURLE_OK) return fail(0, FailureText(t, code));
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -200,7 +214,8 @@ std::optional<Outcome> Complete(Transfer& t, CURLcode code, CURLM* multi) {
         if (!location) return fail(status, "HTTP " + std::to_string(status) + " without a new address");
         const std::string next = location;  // owned by the handle until its next use
         if (++t.redirects > t.limits.maxRedirects)
-            return fail(status, "too many redirects (more than " + std::to_string(t.limits.maxRedirects) + ")");
+            return fail(status,
+                        "too many redirects (more than " + std::to_string(t.limits.maxRedirects) + ")");
         if (std::string why = CheckFetchable(next); !why.empty())
             return fail(status, why + " (redirected to " + AddressForLog(next) + ")");
         curl_multi_remove_handle(multi, t.easy);

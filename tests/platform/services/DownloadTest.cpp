@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/services/LoopbackServer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/services/CurlDownloader.h"
+#include "platform/services/LoopbackServer.h"
 
 using testsupport::LoopbackServer;
 using Reply = LoopbackServer::Reply;

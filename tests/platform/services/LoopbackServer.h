@@ -104,8 +104,8 @@ class LoopbackServer {
 
     int Hits(const std::string& path) const {
         std::lock_guard lock(mutex_);
-        return static_cast<int>(
-            std::count_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.path == path; }));
+        return static_cast<int>(std::count_if(requests_.begin(), requests_.end(),
+                                              [&](const Request& r) { return r.path == path; }));
     }
     std::vector<Request> Requests() const {
         std::lock_guard lock(mutex_);

@@ -149,6 +149,14 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
              cl.seed = seed;
              return std::string();
          }},
+        {"--banner-config",
+         [&](const std::string& v) {
+             const std::string lower = Lower(v.substr(0, 8));
+             if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0)
+                 return std::string("expects an http or https address");
+             cl.bannerConfig = v;
+             return std::string();
+         }},
         {"--data-dir", text(cl.dataDir)},
         {"--assets", text(cl.assetsDir)},
         {"--script", text(cl.script)},
@@ -226,6 +234,8 @@ std::string CommandLine::Usage(const std::string& program) {
            "  --seed N              seed of the random source\n"
            "  --script FILE         play a script of taps, keys, waits and screenshots, then quit\n"
            "  --gallery-dir DIR     folder the image picker and gallery saves use\n"
+           "  --banner-config URL   address of the house banner configuration (default: none, so no\n"
+           "                        new banners are looked for)\n"
            "  --help                print this text\n";
 }
 

@@ -30,6 +30,8 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     std::string script;
     std::string galleryDir;
+    // Address of the house banner configuration; empty: no check for new banners.
+    std::string bannerConfig;
     bool help = false;
 
     // The render subcommand: draw an avatar file into a PNG without a UI.
