@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!config && error.empty()) __builtin_trap();
     if (config && config->pictures.size() != config->banners.size()) __builtin_trap();
 
-    strip->files->WriteText(OfflineAds::kConfigFile, text);
+    // A plain write: the store's synced replace would make the disk the bottleneck.
+    std::ofstream(strip->root / OfflineAds::kConfigFile, std::ios::binary | std::ios::trunc) << text;
     engine::Engine& engine = *strip->engine;
     engine::GameObject* root = engine.CreateRoot("offlineAds");
     root->SetActive(false);
