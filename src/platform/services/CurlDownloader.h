@@ -33,6 +33,7 @@ class CurlDownloader : public WebDownloader {
     // Requests started and not yet handed over by Poll().
     size_t pending() const { return waiting_.size(); }
 
+    // The worker's side, shared with the helpers of the source file.
     struct Transfer;
     struct Outcome {
         uint64_t id;

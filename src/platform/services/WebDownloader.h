@@ -10,7 +10,8 @@ namespace engine {
 // the finished requests to the main thread. Only http and https addresses are
 // fetched, redirects are followed only to http or https and only as far as
 // the limits allow, and TLS certificates are always verified. Each failure is
-// logged once, by the service, with its address and reason.
+// logged once, by the service, with its address and reason. Get and Poll
+// belong to the main thread.
 class WebDownloader {
   public:
     virtual ~WebDownloader() = default;
