@@ -24,6 +24,7 @@
 #include "platform/sdl/SdlPaths.h"
 #include "platform/sdl/SdlWindowHost.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
+#include "platform/services/CurlDownloader.h"
 #include "platform/services/FileStore.h"
 #include "platform/services/ImageCodec.h"
 #include "platform/services/ResourceStore.h"
@@ -39,17 +40,28 @@ struct Services {
     std::unique_ptr<Settings> settings;
     std::unique_ptr<FileStore> files;
     std::unique_ptr<ResourceStore> resources;
+    std::unique_ptr<CurlDownloader> downloads;
+    Engine& engine;
+    int downloadPoller;
 
-    Services(const std::string& dataDir, const std::string& assetsDir)
+    Services(Engine& e, const std::string& dataDir, const std::string& assetsDir)
         : settings(std::make_unique<Settings>(Settings::PathIn(dataDir))),
           files(std::make_unique<FileStore>(dataDir)),
-          resources(std::make_unique<ResourceStore>(assetsDir)) {
+          resources(std::make_unique<ResourceStore>(assetsDir)),
+          downloads(std::make_unique<CurlDownloader>()),
+          engine(e),
+          // Finished downloads reach the main thread once per frame, before the tasks waiting for them.
+          downloadPoller(e.AddPoller([d = downloads.get()] { d->Poll(); })) {
         Platform& p = Platform::Get();
         p.settings = settings.get();
         p.files = files.get();
         p.resources = resources.get();
+        p.downloads = downloads.get();
     }
-    ~Services() { Platform::Get() = Platform{}; }
+    ~Services() {
+        engine.RemovePoller(downloadPoller);
+        Platform::Get() = Platform{};
+    }
 };
 
 void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataDir) {
@@ -99,7 +111,7 @@ int RunApp(const CommandLine& o) {
 
     Engine engine;
     ApplyOptions(engine, o, dataDir);
-    Services services(dataDir, assetsDir);
+    Services services(engine, dataDir, assetsDir);
     // What a crash left: temporary files of unfinished writes, and saves
     // stopped between their document and their picture.
     services.files->RemoveLeftoverTemporaries();
@@ -149,7 +161,9 @@ int RunApp(const CommandLine& o) {
     Platform::Get().adUnits = &adUnits;
     Platform::Get().network = &network;
 
-    EditorScene scene = BuildEditorScene(engine);
+    EditorSceneSettings editorSettings;
+    editorSettings.bannerConfigLink = o.bannerConfig;
+    EditorScene scene = BuildEditorScene(engine, editorSettings);
     Platform::Get().colorPicker = scene.colorPicker;
     if (services.settings->refused()) TellUser(*share, Keys::settingsdamaged);
 

@@ -1,5 +1,6 @@
 #include "app/EditorScene.h"
 
+#include "ads/OfflineAds.h"
 #include "app/AvatarFrame.h"
 #include "app/EditorChrome.h"
 #include "app/Ui.h"
@@ -268,9 +269,26 @@ void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene,
     scene.UnlockPanel = panel;
 }
 
+// The banner strip: a canvas layer of its own, a root after the editor's
+// canvas, so that a banner is drawn above everything of the editor and takes
+// the taps on it first. The house banners fill it from the bottom edge; the
+// ad placements say when.
+OfflineAds* BuildBannerStrip(Engine& engine, const EditorSceneSettings& settings, Layers* layers) {
+    GameObject* strip = engine.CreateRoot("offlineAds");
+    // Inactive while its fields are set, since the house banners read them when created.
+    strip->SetActive(false);
+    auto* container = strip->AddComponent<Canvas>();
+    auto* ads = strip->AddComponent<OfflineAds>();
+    ads->container = container;
+    ads->configLink = settings.bannerConfigLink;
+    strip->SetActive(true);
+    layers->offlineAds = ads;
+    return ads;
+}
+
 }  // namespace
 
-EditorScene BuildEditorScene(Engine& engine) {
+EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings) {
     EditorScene scene;
     GameObject* canvas = engine.CreateRoot("Canvas");
     canvas->AddComponent<Canvas>();
@@ -308,5 +326,7 @@ EditorScene BuildEditorScene(Engine& engine) {
 
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;
+
+    scene.offlineAds = BuildBannerStrip(engine, settings, layers);
     return scene;
 }

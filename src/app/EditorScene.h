@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace engine {
 class Engine;
 class GameObject;
@@ -7,6 +9,7 @@ class ColorPicker;
 }  // namespace engine
 
 class Layers;
+class OfflineAds;
 class TabViewController;
 class TableViewController;
 
@@ -20,10 +23,18 @@ struct EditorScene {
     engine::GameObject* menuPanel = nullptr;
     engine::GameObject* UnlockPanel = nullptr;
     engine::GameObject* exporter = nullptr;
+    OfflineAds* offlineAds = nullptr;
+};
+
+// Settings of the editor screen that come from outside the scene.
+struct EditorSceneSettings {
+    // Address of the house banner configuration; empty: none is looked for.
+    std::string bannerConfigLink;
 };
 
 // Builds the editor screen: the avatar square, the part browser (action row,
 // tab bar with its pointer, part grid, colour picker), the menu, the export
-// overlay and the unlock panel. Objects are named after the fields that refer
-// to them, and labels after their localisation keys.
-EditorScene BuildEditorScene(engine::Engine& engine);
+// overlay, the unlock panel, and the banner strip at the bottom on a canvas of
+// its own above all of them. Objects are named after the fields that refer to
+// them, and labels after their localisation keys.
+EditorScene BuildEditorScene(engine::Engine& engine, const EditorSceneSettings& settings = {});

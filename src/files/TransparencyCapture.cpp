@@ -167,7 +167,11 @@ void TransparencyCapture::Progress(float x) {
 }
 
 std::string TransparencyCapture::StorePageAddress() {
-    return "https://" + storeHost + "/store/apps/details?id=" + engine::Application::identifier();
+    return StorePageAddress(engine::Application::identifier());
+}
+
+std::string TransparencyCapture::StorePageAddress(const std::string& packageIdentifier) {
+    return "https://" + storeHost + "/store/apps/details?id=" + packageIdentifier;
 }
 
 engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canvas* canvas,

@@ -75,6 +75,8 @@ class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
 
     // The address of the app's store page.
     static std::string StorePageAddress();
+    // The web address of the store page of the app with this package identifier.
+    static std::string StorePageAddress(const std::string& packageIdentifier);
 
   protected:
     void OnDestroy() override;

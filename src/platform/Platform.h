@@ -13,6 +13,7 @@ class Clipboard;
 class AdNetwork;
 class NetworkService;
 struct AdUnitIds;
+class WebDownloader;
 
 // The running program's services, installed once by the app (or a test
 // fixture) before any scene starts. Subsystem code reaches the settings store,
@@ -31,6 +32,7 @@ struct Platform {
     const AdUnitIds* adUnits = nullptr;
     // Network reachability and ping.
     NetworkService* network = nullptr;
+    WebDownloader* downloads = nullptr;
 
     static Platform& Get() {
         static Platform p;
@@ -55,6 +57,10 @@ struct Platform {
     static NetworkService& Network() {
         assert(Get().network && "no network service installed");
         return *Get().network;
+    }
+    static WebDownloader& Downloads() {
+        assert(Get().downloads && "no web download installed");
+        return *Get().downloads;
     }
 };
 

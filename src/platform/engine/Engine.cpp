@@ -150,6 +150,15 @@ void Engine::NotifyDeactivated(GameObject* obj) {
     walk(obj);
 }
 
+int Engine::AddPoller(std::function<void()> poll) {
+    pollers_.emplace_back(nextPollerId_, std::move(poll));
+    return nextPollerId_++;
+}
+
+void Engine::RemovePoller(int id) {
+    std::erase_if(pollers_, [id](const auto& p) { return p.first == id; });
+}
+
 void Engine::StartTask(Component* owner, Task task, const std::shared_ptr<TaskState>& state) {
     state->owner = owner;
     auto root = task.Release();
@@ -328,6 +337,8 @@ void Engine::Frame(float dt) {
 
     for (Component* c : ActiveComponents())
         if (c->isActiveAndEnabled() && c->started_) Guard("Update", [c] { c->Update(); });
+    // A copy: a poller may add or remove pollers.
+    for (auto pollers = pollers_; auto& p : pollers) Guard("service poller", p.second);
     ResumeTasks(false);
     for (Component* c : ActiveComponents())
         if (c->isActiveAndEnabled() && c->started_) Guard("LateUpdate", [c] { c->LateUpdate(); });

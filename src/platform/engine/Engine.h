@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@ class EventSystem;
 //      time (zero or more per frame);
 //   4. input: queued pointer events are routed to their targets;
 //   5. Update();
-//   6. tasks waiting for the next frame, for seconds or for a condition resume;
+//   6. the services' pollers hand over what finished in the background (finished
+//      downloads), then tasks waiting for the next frame, for seconds or for a
+//      condition resume;
 //   7. LateUpdate();
 //   8. render (when a renderer is attached);
 //   9. tasks waiting for the end of the frame resume;
@@ -76,6 +79,12 @@ class Engine {
     void SetTextRasterizer(TextRasterizer* t) { text_ = t; }
     TextRasterizer* textRasterizer() const { return text_; }
 
+    // A service's hand-over to the main thread, run once per frame at step 6
+    // before the tasks resume, so a task waiting for what it delivers resumes
+    // in the same frame. Returns an id for RemovePoller.
+    int AddPoller(std::function<void()> poll);
+    void RemovePoller(int id);
+
     // Called by the scene code; not for components.
     void StartTask(Component* owner, Task task, const std::shared_ptr<TaskState>& state);
     void CancelTasksOf(const Component* owner);
@@ -109,6 +118,8 @@ class Engine {
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<RunningTask> tasks_;
+    std::vector<std::pair<int, std::function<void()>>> pollers_;
+    int nextPollerId_ = 1;
     std::vector<GameObject*> pendingObjects_;
     std::vector<Component*> pendingComponents_;
     TimeState time_;

@@ -179,6 +179,14 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
              cl.adUnits.emplace_back(v.substr(0, eq), v.substr(eq + 1));
              return std::string();
          }},
+        {"--banner-config",
+         [&](const std::string& v) {
+             const std::string lower = Lower(v.substr(0, 8));
+             if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0)
+                 return std::string("expects an http or https address");
+             cl.bannerConfig = v;
+             return std::string();
+         }},
         {"--data-dir", text(cl.dataDir)},
         {"--assets", text(cl.assetsDir)},
         {"--script", text(cl.script)},
@@ -265,6 +273,8 @@ std::string CommandLine::Usage(const std::string& program) {
            "  --ad-unit NAME=ID     an ad unit identifier (ANDROIDbannerId, ANDROIDinterstitialId,\n"
            "                        ANDROIDrewardId, IOSbannerId, IOSinterstitialId, IOSrewardId;\n"
            "                        default: test units)\n"
+           "  --banner-config URL   address of the house banner configuration (default: none, so no\n"
+           "                        new banners are looked for)\n"
            "  --help                print this text\n";
 }
 

@@ -39,6 +39,8 @@ struct CommandLine {
     } adFill;
     // --ad-unit NAME=ID, in the order given; the app checks the names.
     std::vector<std::pair<std::string, std::string>> adUnits;
+    // Address of the house banner configuration; empty: no check for new banners.
+    std::string bannerConfig;
     bool help = false;
 
     // The render subcommand: draw an avatar file into a PNG without a UI.

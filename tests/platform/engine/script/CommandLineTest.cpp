@@ -27,6 +27,7 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_EQ(c.region, "US");
              EXPECT_FALSE(c.seed);
              EXPECT_FALSE(c.render);
+             EXPECT_EQ(c.bannerConfig, "");
          }},
         {{"--headless"},
          "C",
@@ -37,7 +38,7 @@ TEST(CommandLine, GoodCommandLines) {
          }},
         {{"--headless", "--screen", "1920x1080", "--dpi=160.5", "--seed", "18446744073709551615",
           "--platform", "ios", "--script", "a b.txt", "--data-dir", "/d", "--assets=/a", "--gallery-dir",
-          "/g"},
+          "/g", "--banner-config", "HTTPS://banners.example.org/config.json"},
          "",
          [](const CommandLine& c) {
              EXPECT_EQ(c.screenWidth, 1920);
@@ -49,6 +50,7 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_EQ(c.dataDir, "/d");
              EXPECT_EQ(c.assetsDir, "/a");
              EXPECT_EQ(c.galleryDir, "/g");
+             EXPECT_EQ(c.bannerConfig, "HTTPS://banners.example.org/config.json");
          }},
         // The locale gives the defaults; the options override them.
         {{}, "ru_RU.UTF-8", [](const CommandLine& c) { EXPECT_EQ(c.language + c.region, "RussianRU"); }},
@@ -107,6 +109,8 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"--platform", "windows"}, "--platform"},
         {{"--region", "USA"}, "--region"},
         {{"--script"}, "--script"},
+        {{"--banner-config", "ftp://banners.example.org/config.json"}, "--banner-config"},
+        {{"--banner-config", "banners.example.org"}, "--banner-config"},
         {{"--script="}, "--script"},
         {{"stray"}, "stray"},
         {{"-o", "x.png"}, "-o"},

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Sprite.h"
+#include "platform/engine/Task.h"
+
+namespace engine {
+class Canvas;
+class Image;
+}  // namespace engine
+
+// House banners: the app's own banners for the maker's other apps, shown in
+// the banner strip whenever the network banner is not. The list comes from a
+// JSON configuration: the scene's default list, replaced at creation by the
+// stored "bannersConfig.json", and once per start the configuration is
+// fetched again from `configLink`; a greater version is applied once all its
+// pictures are stored. A banner is drawn at random every `delay` seconds, and
+// a tap opens its link for the running platform.
+//
+// The ad placements decide when the strip is the house banner's and call
+// ShowBanner and HideBanner.
+class OfflineAds : public engine::ComponentOf<OfflineAds> {
+  public:
+    // One house banner.
+    class Banner {
+      public:
+        int32_t id = 0;
+        // Kept from the configuration; the rotation does not weigh by it.
+        float rate = 0;
+        std::string androidBundle;
+        std::string iosBundle;
+        std::string androidUrl;
+        std::string iosUrl;
+        // The picture once loaded; default banners may come with it set.
+        engine::SpritePtr cashedBanner;
+
+        // The picture: the cached one, else the stored file "banner" + id +
+        // ".banner" in the data directory, kept in the cache. None when the
+        // file is missing or is not a usable picture; that is logged once
+        // and not tried again.
+        engine::SpritePtr banner();
+
+      private:
+        bool pictureFailed = false;
+    };
+
+    // Where a banner's picture comes from, for one element of the configuration.
+    struct Picture {
+        int32_t id = 0;
+        // "banner-" + the device language's name when the element has it, else "banner".
+        std::string address;
+    };
+
+    // A configuration as read from its text; nothing is applied by reading.
+    struct Config {
+        int32_t version = 0;
+        std::vector<Banner> banners;  // every element, in order, before any filtering
+        std::vector<Picture> pictures;
+    };
+
+    // Scene settings.
+    engine::Canvas* container = nullptr;
+    std::string configLink;
+    std::vector<Banner> defBanners;
+    int32_t delay = 60;
+
+    // State.
+    engine::Image* bannerView = nullptr;
+    int32_t currentVersion = 0;
+    std::vector<Banner> currentBanners;
+    std::optional<Banner> currentBanner;
+    std::string currentConfigFile;
+    int32_t bannerPosition = 1;
+    int32_t bannerHeight = 0;
+    float LastUpdateBanner = -100;
+
+    static constexpr const char* kConfigFile = "bannersConfig.json";
+    static constexpr const char* kNewConfigFile = "newBannersConfig.json";
+    // The ad position code of the bottom-left corner; the banner is
+    // left-aligned there and centred in every other position.
+    static constexpr int32_t kBottomLeft = 4;
+    // A picture download is tried at most this often in one run, waiting
+    // RetryDelay between attempts.
+    static constexpr int kMaxPictureAttempts = 8;
+    // A stored configuration larger than a download may be is not read.
+    static constexpr size_t kMaxConfigBytes = size_t{1} << 20;
+
+    OfflineAds() = default;
+    OfflineAds(const OfflineAds& other);
+
+    // Stores the strip's height (canvas units) and ad position, shows the
+    // view, and makes the next frame draw a new banner laid out for them.
+    void ShowBanner(int32_t height, int32_t adPosition);
+    void HideBanner();
+    // Draws a banner when asked to or when none is drawn, then lays the view out.
+    void UpdateBanner(bool updateImage);
+    engine::Canvas* GetContainer() const { return container; }
+
+    // Reads a configuration; nothing (and `error` set) when the text is not
+    // JSON, is not an object, its "banners" is not an array, or an entry or
+    // field has the wrong type. Missing keys read as empty or 0.
+    static std::optional<Config> ReadConfig(std::string_view text, const std::string& language,
+                                            std::string* error = nullptr);
+    // The picture file as a sprite (pivot in the middle, 40 pixels per unit);
+    // none when the file is missing or does not decode within the limits.
+    static engine::SpritePtr LoadPNG(const std::string& filePath, std::string* error = nullptr);
+    // Seconds to wait after the given failed attempt (1, 2, ...): 2, 4, 8, ... up to 60.
+    static double RetryDelay(int failedAttempts);
+    // The address a tap hands to the system for a banner link, or empty (and
+    // `refusal` set) when it may not be opened: only http, https and market
+    // addresses are. Where no app store is installed (any platform but
+    // Android and iOS), a market address becomes the store's web page.
+    static std::string AddressToOpen(const std::string& link, engine::RuntimePlatform platform,
+                                     std::string* refusal = nullptr);
+
+    void OnCloned(const engine::CloneMap& map) override;
+
+  protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    void OpenUrl();
+    void ApplyConfig(const Config& config);
+    std::optional<Config> ParseLocalConfig(const std::string& fullPath) const;
+    engine::Task TryDownloadNewBanners();
+    // Sets *stored to whether every picture of the configuration is stored.
+    engine::Task UpdateImages(Config config, bool* stored);
+    // Sets *stored to whether the picture reached bannerPath.
+    static engine::Task DownloadImg(std::string url, std::string bannerPath, bool* stored);
+
+    void CreateView();
+    // The view is on show only while the strip is the house banner's and a banner with a picture is drawn.
+    void RefreshView();
+    // The full path of a data file, or empty when there is no file store.
+    static std::string DataPath(const std::string& name);
+
+    bool shown = false;
+    // Shared with the view's tap handler, which may outlive this component.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
