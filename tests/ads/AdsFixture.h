@@ -15,7 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "TempDir.h"
 #include "ads/OfflineAds.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
@@ -27,6 +26,7 @@
 #include "platform/services/FileStore.h"
 #include "platform/services/ImageCodec.h"
 #include "platform/services/LoopbackServer.h"
+#include "support/TempDir.h"
 
 namespace adstest {
 

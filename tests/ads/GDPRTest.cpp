@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "ads/GDPR.h"
 #include "ads/GDPRPanel.h"
 #include "localisation/Local.h"
@@ -18,6 +17,7 @@
 #include "platform/engine/widgets/Text.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 

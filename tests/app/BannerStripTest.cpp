@@ -12,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "TempDir.h"
 #include "ads/OfflineAds.h"
 #include "app/EditorScene.h"
 #include "editor/Layers.h"
@@ -30,6 +29,7 @@
 #include "platform/services/LoopbackServer.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
+#include "support/TempDir.h"
 
 namespace {
 

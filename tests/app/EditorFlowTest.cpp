@@ -7,9 +7,9 @@
 #include <regex>
 #include <vector>
 
-#include "ProgramHarness.h"
 #include "platform/engine/Texture.h"
 #include "platform/services/ImageCodec.h"
+#include "support/ProgramHarness.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramHarness.h"
+#include "support/ProgramHarness.h"
 
 namespace {
 

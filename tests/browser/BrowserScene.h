@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "browser/PointerController.h"
 #include "browser/TabViewController.h"
 #include "browser/TableCell.h"
@@ -28,6 +27,7 @@
 #include "platform/services/ImageCodec.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
+#include "support/TempDir.h"
 
 namespace browsertest {
 

@@ -86,8 +86,8 @@ class AvatarFileSafetyTest : public FilesTest {
     void SetUp() override {
         FilesTest::SetUp();
         assets.Text("xml/avatar.xml", kCatalogue);
-        assets.Parts("background", 4);
-        assets.Parts("eyes", 4);
+        assets.SquareParts("background", 4);
+        assets.SquareParts("eyes", 4);
     }
     void TearDown() override {
         engine::AtomicFile::SetStepHook(nullptr);

@@ -41,7 +41,7 @@ class AvatarFileTest : public FilesTest {
   protected:
     Layers* StartWith(const std::string& catalogue) {
         assets.Text("xml/avatar.xml", catalogue);
-        for (const char* t : {"background", "hair", "brows", "eyes", "glasses"}) assets.Parts(t, 8);
+        for (const char* t : {"background", "hair", "brows", "eyes", "glasses"}) assets.SquareParts(t, 8);
         return Start();
     }
     void Save(const std::string& name) { ASSERT_TRUE(AvatarFile::SaveAvatar(editor(), name)); }

@@ -28,7 +28,7 @@ class AvatarLoadCorpusTest : public FilesTest {
                     "</l>"
                     "<l file='glasses' z='40' nullable='true'/>"
                     "</parts>");
-        for (const char* t : {"background", "hair", "ears", "face", "glasses"}) assets.Parts(t, 3, 4);
+        for (const char* t : {"background", "hair", "ears", "face", "glasses"}) assets.SquareParts(t, 3, 4);
         Start();
     }
 

@@ -26,6 +26,7 @@
 #include "files/MergeKernel.h"
 #include "files/TransparencyCapture.h"
 #include "platform/engine/RectTransform.h"
+#include "support/ProgramHarness.h"
 
 using engine::Color;
 using filestest::FilesTest;
@@ -350,10 +351,10 @@ class ExportTest : public FilesTest {
     Layers* StartExportEditor() {
         assets.Text("xml/avatar.xml", kCatalogue);
         for (const char* t : {"shadow", "glow", "hat"}) assets.Png("p/" + std::string(t) + "_0", 2, 2);
-        assets.Parts("background", 2, kSide, Color(0.25f, 0.5f, 0.75f, 1));
-        assets.Parts("hair", 4, 8, Color(1, 1, 1, 0.5f));
-        assets.Parts("eyes", 2, 8, kBlue);
-        assets.Parts("glasses", 2, 16, kRed);
+        assets.SquareParts("background", 2, kSide, Color(0.25f, 0.5f, 0.75f, 1));
+        assets.SquareParts("hair", 4, 8, Color(1, 1, 1, 0.5f));
+        assets.SquareParts("eyes", 2, 8, kBlue);
+        assets.SquareParts("glasses", 2, 16, kRed);
         assets.Text("images/sizes.txt",
                     "hair_0 8 0 0\nhair_2 8 100 200\neyes_0 8 500 500\nglasses_1 16 40 40\n");
         Layers* layers = Start();
@@ -475,8 +476,8 @@ TEST_F(ExportTest, GalleryCompletionShowsTheAlertOrSaysItFailed) {
 TEST_F(ExportTest, NothingToExportEndsAtOnce) {
     assets.Text("xml/avatar.xml",
                 "<parts><l file='hat' z='0' nullable='true'/><l file='cap' z='1' nullable='true'/></parts>");
-    assets.Parts("hat", 1);
-    assets.Parts("cap", 1);
+    assets.SquareParts("hat", 1);
+    assets.SquareParts("cap", 1);
     Start();
     const engine::TaskHandle task = editor().StartCoroutine(
         TransparencyCapture::Screenshot(&editor(), nullptr, nullptr, editor().loadedParts, false,
@@ -492,8 +493,8 @@ TEST_F(ExportTest, NothingToExportEndsAtOnce) {
 // with the top right corner, onto a transparent 1024 x 1024 canvas.
 TEST_F(ExportTest, SmallBasePictureGivesAFullSizeExport) {
     assets.Text("xml/avatar.xml", "<parts><l file='background' z='0'/><l file='eyes' z='1'/></parts>");
-    assets.Parts("background", 1, 8, kRed);
-    assets.Parts("eyes", 1, 4, kBlue);
+    assets.SquareParts("background", 1, 8, kRed);
+    assets.SquareParts("eyes", 1, 4, kBlue);
     assets.Text("images/sizes.txt", "eyes_0 4 10 3\n");
     Start();
     host->frameDt = 0.5f;
@@ -708,24 +709,9 @@ TEST_F(ExportTest, PackagedAvatarMatchesAPlainCompositor) {
 
 // ------------------------------------------------------------------ the render command
 
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
-ProgramRun RenderProgram(const std::string& args, const fs::path& dir) {
-    const fs::path err = dir / "stderr.txt";
-    const std::string cmd =
-        "'" + std::string(AVATAR_BINARY) + "' render " + args + " 2>'" + err.string() + "'";
-    ProgramRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = filestest::ReadText(err);
-    return r;
+// The render command with its error stream kept apart from its report.
+programtest::ProgramRun RenderProgram(const std::string& args) {
+    return programtest::RunProgram("render " + args, "", /*separateErrors=*/true);
 }
 
 TEST(RenderCommandTest, WritesAPictureOrSaysWhyNot) {
@@ -759,17 +745,16 @@ TEST(RenderCommandTest, WritesAPictureOrSaysWhyNot) {
         if (std::string(c.name) == "a file over 1 MiB")
             std::ofstream(input, std::ios::binary) << cases[0].document << std::string(size_t{2} << 20, ' ');
 
-        const ProgramRun r = RenderProgram(
-            "'" + input.string() + "' -o '" + output.string() + "' --assets '" + assetsDir.string() + "'",
-            dir.path());
-        EXPECT_EQ(r.status == 0, c.ok) << r.status << "\n" << r.out << r.err;
+        const programtest::ProgramRun r = RenderProgram("'" + input.string() + "' -o '" + output.string() +
+                                                        "' --assets '" + assetsDir.string() + "'");
+        EXPECT_EQ(r.status == 0, c.ok) << r.status << "\n" << r.output << r.err;
         if (!c.ok) {
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
             EXPECT_FALSE(fs::exists(output));
             continue;
         }
         const std::regex line("render: wrote .*out\\.png \\(1024 x 1024\\) in [0-9]+\\.[0-9] ms\n");
-        EXPECT_TRUE(std::regex_match(r.out, line)) << r.out;
+        EXPECT_TRUE(std::regex_match(r.output, line)) << r.output;
         const auto header = engine::ImageCodec::ReadHeader(output);
         ASSERT_TRUE(header);
         EXPECT_EQ(header->kind, engine::ImageKind::Png);
@@ -788,10 +773,9 @@ TEST(RenderCommandTest, APlantedLinkIsNotWrittenThrough) {
     std::ofstream(victim) << "victim";
     std::ofstream(dir.path() / "a.avatar") << "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [1]}]}";
     fs::create_symlink(victim, dir.path() / "out.png.tmp");
-    const ProgramRun r =
+    const programtest::ProgramRun r =
         RenderProgram("'" + (dir.path() / "a.avatar").string() + "' -o '" +
-                          (dir.path() / "out.png").string() + "' --assets '" + assetsDir.string() + "'",
-                      dir.path());
+                      (dir.path() / "out.png").string() + "' --assets '" + assetsDir.string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(filestest::ReadText(victim), "victim");
     EXPECT_FALSE(fs::is_symlink(dir.path() / "out.png"));
@@ -816,17 +800,13 @@ TEST(RenderCommandTest, MemoryRunningOutIsAClearFailure) {
     // 7900 x 7900 pixels of one colour: a small file that decodes to 250 MB.
     engine::Texture2D picture(7900, 7900, engine::TextureFormat::RGB24);
     filestest::WriteBytes(dir.path() / "big_bg.bg", engine::ImageCodec::EncodePng(picture, 1));
-    const std::string binary = "'" + std::string(AVATAR_BINARY) + "'";
-    const fs::path err = dir.path() / "stderr.txt";
-    const std::string cmd = "prlimit --data=100000000 " + binary + " render '" +
-                            (dir.path() / "big.avatar").string() + "' -o '" +
-                            (dir.path() / "out.png").string() + "' --assets '" + assetsDir.string() +
-                            "' 2>'" + err.string() + "' >/dev/null";
-    const int st = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(st)) << "the command ended by a signal: " << filestest::ReadText(err);
-    EXPECT_EQ(WEXITSTATUS(st), 3) << filestest::ReadText(err);
-    EXPECT_NE(filestest::ReadText(err).find("render: out of memory"), std::string::npos)
-        << filestest::ReadText(err);
+    const programtest::ProgramRun r = programtest::RunProgram(
+        "render '" + (dir.path() / "big.avatar").string() + "' -o '" + (dir.path() / "out.png").string() +
+            "' --assets '" + assetsDir.string() + "'",
+        "prlimit --data=100000000 ", /*separateErrors=*/true);
+    ASSERT_NE(r.status, -1) << "the command ended by a signal: " << r.err;
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("render: out of memory"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.path() / "out.png"));
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "app/RenderScene.h"
 #include "editor/Layers.h"
 #include "localisation/Local.h"
@@ -26,6 +25,9 @@
 #include "platform/services/ImageCodec.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
+#include "support/AssetFolder.h"
+#include "support/FakeShare.h"
+#include "support/TempDir.h"
 
 namespace filestest {
 
@@ -35,109 +37,30 @@ class TempDir : public testsupport::TempDir {
     TempDir() : testsupport::TempDir("files") {}
 };
 
-inline void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::WriteBytes;
 
 inline std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// What the editor asks of the sharing plugin. Completions are answered by the
-// test, or at once for the gallery save when `autoAnswer` is set.
-class FakeShare : public engine::NativeShare {
-  public:
-    struct Alert {
-        std::string title, message, button;
-    };
-    std::vector<std::string> toasts;
-    std::vector<Alert> alerts;
-    std::function<void(const std::string&)> alertCallback;
-    std::vector<engine::TexturePtr> gallery;  // copies of the saved textures
-    bool gallerySucceeds = true;
-    std::function<void(bool)> galleryCallback;
-    std::string shareText, shareFile;
-    int shares = 0;
+using testsupport::FakeShare;
 
-    void ShowToast(const std::string& text, ToastLength) override { toasts.push_back(text); }
-    void ShowAlert(const std::string& title, const std::string& message, const std::string& button,
-                   std::function<void(const std::string&)> onButtonPressed) override {
-        alerts.push_back({title, message, button});
-        alertCallback = std::move(onButtonPressed);
-    }
-    void PickImage(float, engine::Vector2, PickCallback onPicked) override {}
-    void SaveToGallery(const engine::Texture2D& texture, std::function<void(bool)> onFinished) override {
-        gallery.push_back(std::make_shared<engine::Texture2D>(texture));
-        galleryCallback = std::move(onFinished);
-    }
-    void ShareFile(const std::string& text, const std::string& filePath, const std::vector<std::string>&,
-                   engine::Vector2, std::function<void(bool)>) override {
-        shareText = text;
-        shareFile = filePath;
-        ++shares;
-    }
-    // Delivers the gallery save's completion, as the plugin does a frame later.
-    void FinishGallerySave() {
-        auto callback = std::move(galleryCallback);
-        galleryCallback = nullptr;
-        if (callback) callback(gallerySucceeds);
-    }
-    void PressAlertButton() {
-        auto callback = std::move(alertCallback);
-        alertCallback = nullptr;
-        if (callback) callback(alerts.empty() ? "" : alerts.back().button);
-    }
-};
+using testsupport::AssetFolder;
 
-// A tiny packaged asset folder, written file by file before the store indexes it.
-class AssetFolder {
-  public:
-    const std::filesystem::path& path() const { return dir_.path(); }
-
-    void Text(const std::string& resource, const std::string& text) const {
-        auto file = path() / resource;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    void Picture(const std::string& resource, const engine::Texture2D& texture) const {
-        WriteBytes(path() / (resource + ".png"), engine::ImageCodec::EncodePng(texture, 1));
-    }
-    // A one-colour picture.
-    void Png(const std::string& resource, int width, int height,
-             engine::Color color = engine::Color::white()) const {
-        engine::Texture2D texture(width, height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) texture.SetPixel(x, y, color);
-        Picture(resource, texture);
-    }
-    // Previews p/title_0 .. p/title_{count-1} and part images of the given size.
-    void Parts(const std::string& title, int count, int side = 8,
-               engine::Color color = engine::Color::white()) const {
-        for (int n = 0; n < count; ++n) {
-            Png("p/" + title + "_" + std::to_string(n), 2, 2);
-            Png("images/" + title + "_" + std::to_string(n), side, side, color);
-        }
-    }
-    // The few table entries the avatar files and the export show.
-    void Strings() const {
-        Text("Localization/strings-en.xml",
-             "<resources>"
-             "<string name=\"avatarsaved\">Avatar saved</string>"
-             "<string name=\"avatarloaded\">Avatar loaded</string>"
-             "<string name=\"saved\">In the gallery now</string>"
-             "<string name=\"addtext\">Look at my avatar! {0}</string>"
-             "<string name=\"savefailed\">Couldn't save</string>"
-             "<string name=\"avatardamaged\">Damaged avatar</string>"
-             "<string name=\"datadamaged\">Damaged data</string>"
-             "</resources>");
-    }
-
-  private:
-    TempDir dir_;
-};
+// The few table entries the avatar files and the export show.
+inline void WriteStrings(const testsupport::AssetFolder& assets) {
+    assets.Text("Localization/strings-en.xml",
+                "<resources>"
+                "<string name=\"avatarsaved\">Avatar saved</string>"
+                "<string name=\"avatarloaded\">Avatar loaded</string>"
+                "<string name=\"saved\">In the gallery now</string>"
+                "<string name=\"addtext\">Look at my avatar! {0}</string>"
+                "<string name=\"savefailed\">Couldn't save</string>"
+                "<string name=\"avatardamaged\">Damaged avatar</string>"
+                "<string name=\"datadamaged\">Damaged data</string>"
+                "</resources>");
+}
 
 // Services, an engine and the editor scene of the batch renderer. Tests write
 // their assets first, then call Start() to index them and run the start-up.
@@ -147,7 +70,7 @@ class FilesTest : public ::testing::Test {
         engine::Debug::SetEcho(false);
         engine::Debug::ClearLines();
         Layers::paddings.clear();
-        assets.Strings();
+        WriteStrings(assets);
     }
     void TearDown() override {
         engine.Clear();

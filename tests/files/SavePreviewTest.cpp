@@ -53,7 +53,7 @@ TEST_F(SavePreviewTest, ThePreviewIsTheAvatarsSquareWithoutTheButtons) {
         SetUp();
         // Nothing of the avatar is drawn: only the marks below are on screen.
         assets.Text("xml/avatar.xml", "<parts><l file='glasses' nullable='true'/></parts>");
-        assets.Parts("glasses", 2);
+        assets.SquareParts("glasses", 2);
         Start(/*render=*/true, c.width, c.height);
         const int side = std::min(c.width, c.height);
         const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "editor/Layers.h"
 #include "model/Layer.h"
 #include "platform/Platform.h"
@@ -22,6 +21,9 @@
 #include "platform/services/ImageCodec.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
+#include "support/AssetFolder.h"
+#include "support/FakeShare.h"
+#include "support/TempDir.h"
 
 namespace modeltest {
 
@@ -31,60 +33,8 @@ class TempDir : public testsupport::TempDir {
     TempDir() : testsupport::TempDir("model") {}
 };
 
-// Records what the editor asks of the sharing plugin; a pick is answered by the test.
-class FakeShare : public engine::NativeShare {
-  public:
-    std::vector<std::string> toasts;
-    int picks = 0;
-    PickCallback pending;
-
-    void ShowToast(const std::string& text, ToastLength) override { toasts.push_back(text); }
-    void ShowAlert(const std::string&, const std::string&, const std::string&,
-                   std::function<void(const std::string&)>) override {}
-    void PickImage(float, engine::Vector2, PickCallback onPicked) override {
-        ++picks;
-        pending = std::move(onPicked);
-    }
-    void SaveToGallery(const engine::Texture2D&, std::function<void(bool)>) override {}
-    void ShareFile(const std::string&, const std::string&, const std::vector<std::string>&, engine::Vector2,
-                   std::function<void(bool)>) override {}
-    void Answer(const std::string& reason, engine::TexturePtr image) {
-        auto callback = std::move(pending);
-        pending = nullptr;
-        if (callback) callback(reason, std::move(image));
-    }
-};
-
-// A tiny packaged asset folder, written file by file before the store indexes it.
-class AssetFolder {
-  public:
-    const std::filesystem::path& path() const { return dir_.path(); }
-
-    void Text(const std::string& resource, const std::string& text) const {
-        auto file = path() / resource;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    // A one-colour PNG of the given size under resource + ".png".
-    void Png(const std::string& resource, int width = 4, int height = 4) const {
-        engine::Texture2D texture(width, height);
-        const auto bytes = engine::ImageCodec::EncodePng(texture, 1);
-        auto file = path() / (resource + ".png");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    // Previews p/title_0 .. p/title_{count-1} and, unless told otherwise, the part images.
-    void Parts(const std::string& title, int count, bool images = true) const {
-        for (int n = 0; n < count; ++n) {
-            Png("p/" + title + "_" + std::to_string(n));
-            if (images) Png("images/" + title + "_" + std::to_string(n), 8 + n, 6 + n);
-        }
-    }
-
-  private:
-    TempDir dir_;
-};
+using testsupport::AssetFolder;
+using testsupport::FakeShare;
 
 // Services, an engine and the two scene templates every layer needs. Tests
 // write their assets first, then call Install() to index them.

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "platform/ads/AdConsent.h"
 #include "platform/ads/AdUnitIds.h"
 #include "platform/ads/SimulatedAdNetwork.h"
@@ -17,6 +16,7 @@
 #include "platform/engine/widgets/Text.h"
 #include "platform/plugins/ScriptedShare.h"
 #include "platform/services/Settings.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 

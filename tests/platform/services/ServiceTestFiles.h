@@ -16,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace servicetest {
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,18 +21,40 @@ namespace fs = std::filesystem;
 struct ProgramRun {
     int status;
     std::string output;
+    // What the program wrote to its error stream, when kept apart from `output`.
+    std::string err;
 };
 
-// `prefix` goes in front of the command, for example an xvfb-run call.
-inline ProgramRun RunProgram(const std::string& args, const std::string& prefix = "") {
-    std::string cmd = prefix + "'" + std::string(AVATAR_BINARY) + "' " + args + " 2>&1";
-    ProgramRun r{-1, {}};
+// Runs the program with `args`; `prefix` goes in front of the command, for
+// example an xvfb-run or a prlimit call. The error stream joins `output`
+// unless `separateErrors` keeps it in `err`.
+inline ProgramRun RunProgram(const std::string& args, const std::string& prefix = "",
+                             bool separateErrors = false) {
+    std::string errFile;
+    if (separateErrors) {
+        std::string pattern = (fs::temp_directory_path() / "avatar-program-stderr-XXXXXX").string();
+        const int fd = mkstemp(pattern.data());
+        if (fd >= 0) {
+            close(fd);
+            errFile = pattern;
+        }
+    }
+    const std::string redirect = errFile.empty() ? " 2>&1" : " 2>'" + errFile + "'";
+    std::string cmd = prefix + "'" + std::string(AVATAR_BINARY) + "' " + args + redirect;
+    ProgramRun r{-1, {}, {}};
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (p) {
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+        int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    if (!errFile.empty()) {
+        std::ifstream in(errFile, std::ios::binary);
+        r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::error_code ec;
+        fs::remove(errFile, ec);
+    }
     return r;
 }
 
