@@ -10,9 +10,12 @@
 
 namespace engine {
 
-Vector2 DrawContext::ToScreen(Vector2 w) const { return {w.x, static_cast<float>(engine_.screenHeight) - w.y}; }
+Vector2 DrawContext::ToScreen(Vector2 w) const {
+    return {w.x, static_cast<float>(engine_.screenHeight) - w.y};
+}
 
-void DrawContext::Quad(const std::array<Vector2, 4>& s, const Texture2D* tex, Rect uv, std::array<Color, 4> c) {
+void DrawContext::Quad(const std::array<Vector2, 4>& s, const Texture2D* tex, Rect uv,
+                       std::array<Color, 4> c) {
     // Corners: lower-left, upper-left, upper-right, lower-right; uv origin is top left.
     Vertex v[4] = {{s[0], c[0], {uv.x, uv.y + uv.height}},
                    {s[1], c[1], {uv.x, uv.y}},
@@ -62,17 +65,15 @@ void DrawContext::DrawQuadColors(const RectTransform& t, Rect r, std::array<Colo
          nullptr, {0, 0, 1, 1}, colors);
 }
 
-void DrawContext::DrawText(const RectTransform& t, const std::string& text, TextStyle style, float fontSize,
+void DrawContext::DrawText(const RectTransform& t, const std::string& text, const TextStyle& style,
                            Color color) {
     TextRasterizer* raster = engine_.textRasterizer();
     if (!raster) return;
-    Vector2 scale = t.lossyScale();
     Rect wr = t.WorldRect();
     Vector2 topLeft = ToScreen({wr.xMin(), wr.yMax()});
     int boxW = static_cast<int>(std::lround(wr.width));
     int boxH = static_cast<int>(std::lround(wr.height));
     if (boxW <= 0 || boxH <= 0) return;
-    style.fontSize = fontSize * std::fabs(scale.y);
     if (style.fontSize < 1) return;
     RasterizedText out = raster->Render(text, style, boxW, boxH);
     if (!out.texture) return;
@@ -87,20 +88,21 @@ const Texture2D* SceneRenderer::RoundTexture(int radiusPixels) {
     static std::unordered_map<int, TexturePtr> discs;
     radiusPixels = std::clamp(radiusPixels, 1, 512);
     auto& slot = discs[radiusPixels];
-    if (!slot) slot = [radiusPixels] {
-        const int n = radiusPixels * 2;
-        auto t = std::make_shared<Texture2D>(n, n);
-        float c = n / 2.0f;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
-                float a = std::clamp(c - d, 0.0f, 1.0f);
-                uint8_t* p = t->RowTopDown(y) + x * 4;
-                p[0] = p[1] = p[2] = 255;
-                p[3] = static_cast<uint8_t>(std::lround(a * 255));
-            }
-        return t;
-    }();
+    if (!slot)
+        slot = [radiusPixels] {
+            const int n = radiusPixels * 2;
+            auto t = std::make_shared<Texture2D>(n, n);
+            float c = n / 2.0f;
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+                    float a = std::clamp(c - d, 0.0f, 1.0f);
+                    uint8_t* p = t->RowTopDown(y) + x * 4;
+                    p[0] = p[1] = p[2] = 255;
+                    p[3] = static_cast<uint8_t>(std::lround(a * 255));
+                }
+            return t;
+        }();
     return slot.get();
 }
 
@@ -136,7 +138,8 @@ void SceneRenderer::Render(Engine& engine, Renderer& renderer, Color clear) {
     DrawContext ctx(engine, renderer);
     std::vector<Rect> clips;
     clips.reserve(8);
-    for (size_t i = 0; i < engine.roots().size(); ++i) RenderTree(engine.roots()[i].get(), ctx, renderer, clips, engine);
+    for (size_t i = 0; i < engine.roots().size(); ++i)
+        RenderTree(engine.roots()[i].get(), ctx, renderer, clips, engine);
     renderer.SetClip(nullptr);
     renderer.EndFrame();
 }

@@ -16,7 +16,7 @@ class Engine;
 // What a widget uses to draw itself: rectangles in its own layout space are
 // carried to screen pixels here, so widgets never deal with the backend.
 class DrawContext {
-public:
+  public:
     DrawContext(Engine& engine, Renderer& renderer) : engine_(engine), renderer_(renderer) {}
 
     // A rectangle of the widget's local space, textured by the uv rectangle
@@ -25,20 +25,22 @@ public:
                   float cornerRadius);
     // Colours at the lower-left, upper-left, upper-right and lower-right corners.
     void DrawQuadColors(const RectTransform& t, Rect local, std::array<Color, 4> colors);
-    void DrawText(const RectTransform& t, const std::string& text, TextStyle style, float fontSize, Color color);
+    // The style's sizes are screen pixels; the box is the rectangle's on screen.
+    void DrawText(const RectTransform& t, const std::string& text, const TextStyle& style, Color color);
 
     // Screen pixels (y down) of a world point (y up).
     Vector2 ToScreen(Vector2 world) const;
 
-private:
-    void Quad(const std::array<Vector2, 4>& screen, const Texture2D* tex, Rect uv, std::array<Color, 4> colors);
+  private:
+    void Quad(const std::array<Vector2, 4>& screen, const Texture2D* tex, Rect uv,
+              std::array<Color, 4> colors);
     Engine& engine_;
     Renderer& renderer_;
 };
 
 // Draws the active scene in hierarchy order, clipping below RectMask objects.
 class SceneRenderer {
-public:
+  public:
     static void Render(Engine& engine, Renderer& renderer, Color clear = Color(0.1f, 0.1f, 0.12f, 1));
     // A white anti-aliased disc of the given radius, for rounded corners.
     static const Texture2D* RoundTexture(int radiusPixels);
