@@ -27,11 +27,13 @@ namespace {
 
 constexpr float kActionBarHeight = 132;
 constexpr float kTabBarHeight = 168;
+// The menu panel's width where the avatar square leaves room for it.
+constexpr float kMenuWidth = 520;
 
 // The avatar's own square: the part images and their per-layer containers.
 GameObject* BuildAvatar(GameObject* canvas, Layers*& layers) {
     GameObject* area = canvas->CreateChild("Layers");
-    area->AddComponent<AvatarFrame>();
+    auto* frame = area->AddComponent<AvatarFrame>();
     GameObject* containerTemplate = Area(area, "containerTemplate", {0, 0}, {1, 1});
     containerTemplate->SetActive(false);
     // Part images hang from the container's upper-right corner, where the size
@@ -42,7 +44,9 @@ GameObject* BuildAvatar(GameObject* canvas, Layers*& layers) {
     spriteTemplate->SetActive(false);
 
     layers = area->AddComponent<Layers>();
+    frame->layers = layers;
     layers->canvas = canvas->GetComponent<Canvas>();
+    layers->layout.chromeHeight = kActionBarHeight + kTabBarHeight;
     layers->spriteTemplate = image;
     layers->containerTemplate = containerTemplate;
     return area;
@@ -88,8 +92,8 @@ void BuildTabBar(GameObject* browser, TabViewController* tabs) {
 
 // The part grid: a vertical scroll view whose cells the grid controller recycles.
 TableViewController* BuildGrid(GameObject* browser, TabViewController* tabs) {
-    GameObject* view = Area(browser, "tableViewController", {0, 0}, {1, 1}, {0, 0},
-                            {0, -kActionBarHeight - kTabBarHeight});
+    GameObject* view =
+        Area(browser, "tableViewController", {0, 0}, {1, 1}, {0, 0}, {0, -kActionBarHeight - kTabBarHeight});
     GameObject* viewport = Area(view, "gridViewport", {0, 0}, {1, 1});
     viewport->transform().pivot = {0, 1};
     viewport->AddComponent<RectMask>();
@@ -104,7 +108,10 @@ TableViewController* BuildGrid(GameObject* browser, TabViewController* tabs) {
     // the grid places it by its distance below that pivot.
     GameObject* track = Area(view, "scrollTrack", {1, 0}, {1, 1}, {-18, 0}, {-8, 0});
     track->transform().SetPivotKeepingPosition({0.5f, 1});
-    GameObject* indicator = Box(track, "scrollTransform", {0.5f, 1}, {10, 90});
+    // Its lower edge is the point the grid places, so that from the top of the
+    // content (at its own height) to the bottom it stays inside the track.
+    GameObject* indicator = Box(track, "scrollTransform", {0.5f, 1}, {10, 90}, {0, -90});
+    indicator->transform().pivot = {0.5f, 0};
     auto* indicatorImage = Fill(indicator, Color(0.4f, 0.4f, 0.4f, 0), 5);
     indicatorImage->raycastTarget = false;
 
@@ -116,6 +123,7 @@ TableViewController* BuildGrid(GameObject* browser, TabViewController* tabs) {
     grid->scrollRect = scroll;
     grid->scrollTransform = &indicator->transform();
     grid->scrollImage = indicatorImage;
+    grid->scrollTrack = &track->transform();
 
     tabs->partsContainerTransform = &ct;
     tabs->contentScrollRect = scroll;
@@ -124,8 +132,8 @@ TableViewController* BuildGrid(GameObject* browser, TabViewController* tabs) {
 }
 
 ColorPickerWidget* BuildColorPicker(GameObject* browser, TabViewController* tabs, Layers* layers) {
-    GameObject* panel = Area(browser, "colorPicker", {0, 0}, {1, 1}, {24, 16},
-                             {-24, -kActionBarHeight - kTabBarHeight - 8});
+    GameObject* panel =
+        Area(browser, "colorPicker", {0, 0}, {1, 1}, {24, 16}, {-24, -kActionBarHeight - kTabBarHeight - 8});
     auto* picker = panel->AddComponent<ColorPickerWidget>();
     picker->onColorChanged.AddListener([layers](Color c) { layers->changeColor(c); });
     panel->SetActive(false);
@@ -151,7 +159,7 @@ void BuildActionBar(GameObject* browser, Layers* layers, std::vector<GameObject*
         GameObject* b = Area(bar, a.object, {i / 3.0f, 0}, {(i + 1) / 3.0f, 1}, {i == 0 ? 0 : gap / 2, 0},
                              {i == 2 ? 0 : -gap / 2, 0});
         Button* button = PillButton(b, a.key, a.text, a.primary ? colors::kAccent : colors::kAccentSoft,
-                                    a.primary ? colors::kSurface : colors::kAccent, 42);
+                                    a.primary ? colors::kSurface : colors::kAccent, 42, 16);
         auto op = a.op;
         button->onClick.AddListener([layers, op] { (layers->*op)(); });
         labels.push_back(b->GetChild(0));
@@ -159,10 +167,20 @@ void BuildActionBar(GameObject* browser, Layers* layers, std::vector<GameObject*
     }
 }
 
-// The menu button over the avatar's top-left corner and the panel it opens.
+// The menu button over the avatar's top-left corner and the panel it opens. A
+// tap anywhere outside the open panel closes it: a clear layer over the whole
+// screen, below the panel, takes that tap.
 void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vector<GameObject*>& labels) {
+    GameObject* catcher = Area(canvas, "menuOutside", {0, 0}, {1, 1});
+    auto* catcherButton = catcher->AddComponent<Button>();
+    Fill(catcher, Color::clear());
+    catcher->SetActive(false);
+
     GameObject* overlay = canvas->CreateChild("avatarOverlay");
-    overlay->AddComponent<AvatarFrame>();
+    auto* frame = overlay->AddComponent<AvatarFrame>();
+    frame->layers = layers;
+    // The menu keeps its size when the avatar square shrinks on a small screen.
+    frame->scaleContent = false;
 
     GameObject* menuButton = Box(overlay, "menuButton", {0, 1}, {128, 128}, {36, -36});
     Fill(menuButton, Color(1, 1, 1, 0.92f), 64);
@@ -173,7 +191,7 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
         Fill(line, colors::kInk, 4.5f)->raycastTarget = false;
     }
 
-    GameObject* panel = Box(overlay, "menuPanel", {0, 1}, {520, 290}, {36, -184});
+    GameObject* panel = Box(overlay, "menuPanel", {0, 1}, {kMenuWidth, 290}, {36, -184});
     Fill(panel, colors::kSurface, 36);
     struct Entry {
         const char* object;
@@ -183,18 +201,22 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
     } entries[] = {{"clearLayerButton", "clearlayerbutton", "Clear layer", &Layers::ResetLayer},
                    {"clearButton", "clearbutton", "Clear all", &Layers::ResetAvatar}};
     for (int i = 0; i < 2; ++i) {
-        GameObject* b = Box(panel, entries[i].object, {0.5f, 1}, {456, 110}, {0, -32.0f - 126.0f * i});
-        Button* button = PillButton(b, entries[i].key, entries[i].text, colors::kAccentSoft, colors::kAccent, 40);
+        const float top = -32.0f - 126.0f * i;
+        GameObject* b = Area(panel, entries[i].object, {0, 1}, {1, 1}, {32, top - 110}, {-32, top});
+        Button* button =
+            PillButton(b, entries[i].key, entries[i].text, colors::kAccentSoft, colors::kAccent, 40);
         auto op = entries[i].op;
         button->onClick.AddListener([layers, op] { (layers->*op)(); });
         labels.push_back(b->GetChild(0));
     }
     panel->SetActive(false);
     mb->onClick.AddListener([panel] { panel->SetActive(!panel->activeSelf()); });
+    catcherButton->onClick.AddListener([panel] { panel->SetActive(false); });
 
     layers->menuButton = menuButton;
     layers->menuPanel = panel;
     scene.menuPanel = panel;
+    scene.menuOutside = catcher;
 }
 
 // A dimmed full-screen layer that takes every tap, with a card in the middle.
@@ -230,7 +252,8 @@ void BuildExporter(GameObject* canvas, Layers* layers, EditorScene& scene, std::
     scene.exporter = exporter;
 }
 
-void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene, std::vector<GameObject*>& labels) {
+void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene,
+                      std::vector<GameObject*>& labels) {
     GameObject* card = nullptr;
     GameObject* panel = Modal(canvas, "UnlockPanel", {880, 560}, card);
     GameObject* lock = Box(card, "lockBadge", {0.5f, 1}, {150, 150}, {0, -50});
@@ -281,7 +304,9 @@ EditorScene BuildEditorScene(Engine& engine) {
 
     // The part browser; the editor's layout step gives it the screen outside the avatar square.
     GameObject* browser = Area(canvas, "tabViewController", {0, 0}, {1, 0.4375f});
-    Fill(Area(browser, "browserPanel", {0, 0}, {1, 1}, {0, -60}, {0, 0}), colors::kSurface, 48);
+    // Rounded at the top only: a square-cornered lower half covers the lower corners.
+    Fill(Area(browser, "browserPanel", {0, 0}, {1, 1}), colors::kSurface, 48);
+    Fill(Area(browser, "browserPanelBase", {0, 0}, {1, 0.5f}), colors::kSurface);
     auto* tabs = browser->AddComponent<TabViewController>();
     std::vector<GameObject*> labels;
     BuildActionBar(browser, layers, labels);
@@ -300,6 +325,9 @@ EditorScene BuildEditorScene(Engine& engine) {
     auto* chrome = canvas->CreateChild("editorChrome")->AddComponent<EditorChrome>();
     chrome->layers = layers;
     chrome->panels = {scene.UnlockPanel, scene.menuPanel};
+    chrome->menuPanel = scene.menuPanel;
+    chrome->menuOutside = scene.menuOutside;
+    chrome->menuWidth = kMenuWidth;
 
     // The developer's screen capture on the key S.
     canvas->AddComponent<Screenshoter>();

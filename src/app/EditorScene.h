@@ -18,6 +18,8 @@ struct EditorScene {
     TableViewController* tableViewController = nullptr;
     engine::ColorPicker* colorPicker = nullptr;
     engine::GameObject* menuPanel = nullptr;
+    // The clear layer under the open menu that closes it on a tap outside.
+    engine::GameObject* menuOutside = nullptr;
     engine::GameObject* UnlockPanel = nullptr;
     engine::GameObject* exporter = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include "localisation/Keys.h"
+#include "model/EditorLayout.h"
 #include "model/Layer.h"
 #include "model/LayerDictionary.h"
 #include "platform/engine/Component.h"
@@ -123,6 +124,13 @@ class Layers : public engine::ComponentOf<Layers> {
     void SetOffsetMin();
     // Re-lays the part browser out when the screen size changes.
     void LayoutStep();
+    // Where the avatar square and the browser go on the screen as it is now
+    // (canvas units); the avatar's frames follow it every frame.
+    EditorLayout::Arrangement CurrentArrangement() const;
+    // Height in pixels of the strip kept free for the banner (EditorLayout::BannerStripHeight).
+    int BannerStripHeight() const;
+    // The rules of the arrangement; the scene sets the sizes of its browser rows.
+    EditorLayout layout;
 
     // Banner strip height in pixels for a screen density (dpi) and height (pixels).
     static int CalculateBannerHeight(float dpi, int screenHeight);
