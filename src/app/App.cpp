@@ -7,14 +7,15 @@
 #include <memory>
 
 #include "app/EditorScene.h"
+#include "app/PluginTexts.h"
 #include "model/Layers.h"
-#include "platform/plugins/DesktopShare.h"
-#include "platform/plugins/ScriptedShare.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/script/ScriptDriver.h"
 #include "platform/headless/HeadlessHost.h"
+#include "platform/plugins/DesktopShare.h"
+#include "platform/plugins/ScriptedShare.h"
 #include "platform/sdl/SdlPaths.h"
 #include "platform/sdl/SdlWindowHost.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
@@ -51,8 +52,11 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
     app.systemLanguage = o.language;
     app.region = o.region;
     engine.dpi = o.dpi;
-    if (o.seed) engine.random().Seed(*o.seed);
-    else engine.random().Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    if (o.seed)
+        engine.random().Seed(*o.seed);
+    else
+        engine.random().Seed(
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
 }  // namespace
@@ -81,7 +85,11 @@ int RunApp(const CommandLine& o) {
         else
             host = std::make_unique<SdlWindowHost>(engine, o.screenWidth, o.screenHeight, "Avatar Maker");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\nRun headless with: avatar-maker --headless [--script FILE]\n", e.what());
+        std::fprintf(stderr,
+                     "%s\n"
+                     "Run it headless with: avatar-maker --headless [--script FILE]\n"
+                     "or in a virtual display with: xvfb-run avatar-maker\n",
+                     e.what());
         return 1;
     }
 
@@ -96,17 +104,22 @@ int RunApp(const CommandLine& o) {
 
     // The sharing plugin: the desktop one in a window, the scripted one headless.
     std::unique_ptr<SceneShare> share;
-    if (o.headless) share = std::make_unique<ScriptedShare>(engine, o.galleryDir);
-    else share = std::make_unique<DesktopShare>(engine, o.galleryDir);
+    if (o.headless)
+        share = std::make_unique<ScriptedShare>(engine, o.galleryDir);
+    else
+        share = std::make_unique<DesktopShare>(engine, o.galleryDir);
     Platform::Get().share = share.get();
 
     EditorScene scene = BuildEditorScene(engine);
     Platform::Get().colorPicker = scene.colorPicker;
+    share->SetTexts(ShareTextsFromTables());
 
     if (script)
         script->onPick = [&share](std::optional<std::string> file) {
-            if (file) share->AnswerPick(*file);
-            else share->AnswerPickCancelled();
+            if (file)
+                share->AnswerPick(*file);
+            else
+                share->AnswerPickCancelled();
         };
     // A picture dropped on the window answers an open picker, or else becomes
     // the custom background straight away.
@@ -116,7 +129,8 @@ int RunApp(const CommandLine& o) {
             return;
         }
         DecodedImage picture = SceneShare::LoadPicture(path);
-        if (!picture.texture) Debug::LogWarning("Dropped file " + path + " is not a usable picture: " + picture.error);
+        if (!picture.texture)
+            Debug::LogWarning("Dropped file " + path + " is not a usable picture: " + picture.error);
         scene.layers->CustomBackgroundSelected(picture.texture ? "" : picture.error, picture.texture);
     });
 

@@ -194,15 +194,21 @@ void Engine::ResumeTasks(bool endOfFrame) {
             ready = s.wait == WaitKind::EndOfFrame;
         } else {
             switch (s.wait) {
-                case WaitKind::NextFrame: ready = true; break;
-                case WaitKind::Seconds: ready = time_.time >= s.wakeTime - 1e-9; break;
+                case WaitKind::NextFrame:
+                    ready = true;
+                    break;
+                case WaitKind::Seconds:
+                    ready = time_.time >= s.wakeTime - 1e-9;
+                    break;
                 case WaitKind::Until: {
                     bool ok = false;
-                    if (!Guard("task condition", [&] { ok = s.condition && s.condition(); })) s.cancelled = true;
+                    if (!Guard("task condition", [&] { ok = s.condition && s.condition(); }))
+                        s.cancelled = true;
                     ready = ok;
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
         if (ready) ResumeOne(t);
@@ -315,6 +321,7 @@ void Engine::Frame(float dt) {
     time_.inFixedStep = false;
 
     events_->Process(input_.BeginFrame());
+    input_.OfferBackKey();
 
     for (Component* c : ActiveComponents())
         if (c->isActiveAndEnabled() && c->started_) Guard("Update", [c] { c->Update(); });

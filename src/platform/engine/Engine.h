@@ -22,7 +22,8 @@ class EventSystem;
 //   2. Start() of every active, enabled component that has not started yet;
 //   3. physics steps: FixedUpdate() for every whole 0.02 s of accumulated game
 //      time (zero or more per frame);
-//   4. input: queued pointer events are routed to their targets;
+//   4. input: queued pointer events are routed to their targets, and the back
+//      key is offered to the back-key handlers (InputState::AddBackKeyHandler);
 //   5. Update();
 //   6. tasks waiting for the next frame, for seconds or for a condition resume;
 //   7. LateUpdate();
@@ -37,7 +38,7 @@ class EventSystem;
 // An exception thrown by a hook, a handler or a task is logged and ends only
 // that call.
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -91,7 +92,7 @@ public:
     // Calls fn, logging an exception instead of letting it out.
     static bool Guard(const char* what, const std::function<void()>& fn);
 
-private:
+  private:
     struct RunningTask {
         std::coroutine_handle<Task::promise_type> root;
         std::shared_ptr<TaskState> state;

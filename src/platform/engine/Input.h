@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -22,7 +24,7 @@ struct PointerEvent {
 // Input state of the engine: events are queued by a backend or a script
 // between frames and take effect in the next frame.
 class InputState {
-public:
+  public:
     void QueuePointer(PointerEvent e) { queued_.push_back(e); }
     void QueueKeyDown(KeyCode key) { queuedKeys_.push_back(key); }
     void QueueText(const std::string& utf8) { queuedText_ += utf8; }
@@ -34,12 +36,21 @@ public:
 
     // Called by the engine at the start of a frame.
     std::vector<PointerEvent> BeginFrame();
+
+    // The back key goes first to these handlers, the latest added first, as a
+    // phone's back key closes the topmost dialog before the app sees it. A
+    // handler that returns true takes the key: GetKeyDown(Escape) stays false
+    // for the rest of the frame. Returns an id for RemoveBackKeyHandler.
+    int AddBackKeyHandler(std::function<bool()> handler);
+    void RemoveBackKeyHandler(int id);
+    // Called by the engine after the frame's pointer events are routed.
+    void OfferBackKey();
     void SetPointer(Vector2 pos, bool held) {
         lastPosition_ = pos;
         held_ = held;
     }
 
-private:
+  private:
     std::vector<PointerEvent> queued_;
     std::vector<KeyCode> queuedKeys_;
     std::string queuedText_;
@@ -47,6 +58,8 @@ private:
     std::string text_;
     Vector2 lastPosition_;
     bool held_ = false;
+    std::vector<std::pair<int, std::function<bool()>>> backHandlers_;
+    int nextBackHandler_ = 1;
 };
 
 namespace Input {
