@@ -1,6 +1,7 @@
 #include "app/EditorScene.h"
 
 #include "app/AvatarFrame.h"
+#include "app/CaptionRow.h"
 #include "app/EditorChrome.h"
 #include "app/Ui.h"
 #include "browser/PointerController.h"
@@ -144,6 +145,7 @@ ColorPickerWidget* BuildColorPicker(GameObject* browser, TabViewController* tabs
 // The row of the editor's main actions above the tabs.
 void BuildActionBar(GameObject* browser, Layers* layers, std::vector<GameObject*>& labels) {
     GameObject* bar = Area(browser, "actionBar", {0, 1}, {1, 1}, {24, -kActionBarHeight + 18}, {-24, -22});
+    auto* row = bar->AddComponent<CaptionRow>();
     struct Action {
         const char* object;
         const char* key;
@@ -163,6 +165,7 @@ void BuildActionBar(GameObject* browser, Layers* layers, std::vector<GameObject*
         auto op = a.op;
         button->onClick.AddListener([layers, op] { (layers->*op)(); });
         labels.push_back(b->GetChild(0));
+        row->labels.push_back(b->GetChild(0)->GetComponent<Text>());
         if (std::string(a.object) == "shareButton") layers->shareButton = b;
     }
 }
@@ -312,7 +315,10 @@ EditorScene BuildEditorScene(Engine& engine) {
     BuildActionBar(browser, layers, labels);
     BuildTabBar(browser, tabs);
     scene.tableViewController = BuildGrid(browser, tabs);
-    scene.colorPicker = BuildColorPicker(browser, tabs, layers);
+    ColorPickerWidget* picker = BuildColorPicker(browser, tabs, layers);
+    scene.colorPicker = picker;
+    // The picker's panel is inset by 16 below and 8 under the tab bar.
+    layers->layout.minContentHeight = [picker] { return picker->MinimumHeight() + 24; };
     layers->tabViewController = tabs;
     layers->colorPicker = scene.colorPicker;
     scene.tabViewController = tabs;

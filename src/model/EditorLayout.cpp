@@ -21,10 +21,13 @@ EditorLayout::Arrangement EditorLayout::Arrange(engine::Vector2 canvasSize, floa
     const float height = std::max(canvasSize.y, 0.0f);
     a.bannerStrip = std::clamp(bannerStrip, 0.0f, height);
     a.landscape = width > height;
+    const float content = minContentHeight ? std::max(0.0f, minContentHeight()) : 0.0f;
     if (a.landscape) {
         a.columns = 2;
         // Beside the avatar the grid's cells grow with the browser's width; the
         // browser is kept no wider than the height that shows a whole row of them.
+        // (A landscape screen is always tall enough for the other content: its
+        // shorter side is the canvas's full reference height.)
         const float gridHeight = height - a.bannerStrip - chromeHeight;
         const float widestForOneRow = 2 * (gridHeight - gridPadding - gridPadding / 2) + 3 * gridPadding;
         const float widest = std::max(minBrowserWidth, widestForOneRow);
@@ -34,7 +37,8 @@ EditorLayout::Arrangement EditorLayout::Arrange(engine::Vector2 canvasSize, floa
         a.browser = engine::Rect(0, a.bannerStrip, browserWidth, height - a.bannerStrip);
     } else {
         a.columns = 4;
-        const float minBrowserHeight = chromeHeight + OneRowHeight(TileSize(width, a.columns));
+        const float minBrowserHeight =
+            chromeHeight + std::max(content, OneRowHeight(TileSize(width, a.columns)));
         a.avatarSide = std::max(0.0f, std::min(width, height - a.bannerStrip - minBrowserHeight));
         a.avatarCenter = {width / 2, height - a.avatarSide / 2};
         a.browser = engine::Rect(0, a.bannerStrip, width, height - a.avatarSide - a.bannerStrip);

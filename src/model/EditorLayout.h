@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "platform/engine/Application.h"
@@ -33,6 +34,9 @@ class EditorLayout {
     // The narrowest browser beside the avatar: three action captions and two
     // columns of cells stay readable and touchable.
     float minBrowserWidth = 720;
+    // The least height under the tab bar that its other content (the colour
+    // picker) needs; none when not set.
+    std::function<float()> minContentHeight;
 
     // The arrangement for a canvas of this size with a banner strip of this
     // height at the bottom.
