@@ -49,3 +49,8 @@ void PaletteTab::OpenPalette(const std::string& tag) {
     }
     if (colorPicker && myLayer) colorPicker->Show(myLayer->GetColor(tag));
 }
+
+void PaletteTab::ShowCurrentColor() {
+    if (!colorPicker || !myLayer || !layers || layers->PaletteTag.empty()) return;
+    colorPicker->Show(myLayer->GetColor(layers->PaletteTag));
+}
