@@ -32,13 +32,21 @@ float RubberDelta(float overStretching, float viewSize) {
            (overStretching < 0 ? -1.0f : 1.0f);
 }
 
-float& Axis(Vector2& v, int i) { return i == 0 ? v.x : v.y; }
-float Axis(const Vector2& v, int i) { return i == 0 ? v.x : v.y; }
+float& Axis(Vector2& v, int i) {
+    return i == 0 ? v.x : v.y;
+}
+float Axis(const Vector2& v, int i) {
+    return i == 0 ? v.x : v.y;
+}
 }  // namespace
 
-RectTransform& ScrollRect::View() const { return viewport ? *viewport : rectTransform(); }
+RectTransform& ScrollRect::View() const {
+    return viewport ? *viewport : rectTransform();
+}
 
-Vector2 ScrollRect::ToViewLocal(Vector2 screen) const { return View().LocalToWorld().Inverse().Apply(screen); }
+Vector2 ScrollRect::ToViewLocal(Vector2 screen) const {
+    return View().LocalToWorld().Inverse().Apply(screen);
+}
 
 ScrollRect::Bounds ScrollRect::ViewBounds() const {
     Rect r = View().rect();
@@ -74,11 +82,15 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
         if ((i == 0 && !horizontal) || (i == 1 && !vertical)) continue;
         float mn = Axis(c.min, i) + Axis(delta, i), mx = Axis(c.max, i) + Axis(delta, i);
         if (i == 0) {
-            if (mn > Axis(v.min, i)) Axis(offset, i) = Axis(v.min, i) - mn;
-            else if (mx < Axis(v.max, i)) Axis(offset, i) = Axis(v.max, i) - mx;
+            if (mn > Axis(v.min, i))
+                Axis(offset, i) = Axis(v.min, i) - mn;
+            else if (mx < Axis(v.max, i))
+                Axis(offset, i) = Axis(v.max, i) - mx;
         } else {
-            if (mx < Axis(v.max, i)) Axis(offset, i) = Axis(v.max, i) - mx;
-            else if (mn > Axis(v.min, i)) Axis(offset, i) = Axis(v.min, i) - mn;
+            if (mx < Axis(v.max, i))
+                Axis(offset, i) = Axis(v.max, i) - mx;
+            else if (mn > Axis(v.min, i))
+                Axis(offset, i) = Axis(v.min, i) - mn;
         }
     }
     return offset;
@@ -136,12 +148,19 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     SetContentAnchoredPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::OnScroll(PointerEventData& e) {
     if (!content) return;
     Vector2 position = content->anchoredPosition;
-    position.y -= e.scrollDelta * scrollSensitivity;
+    // A view that only scrolls sideways (a row of tabs) takes the wheel sideways:
+    // a turn towards the user moves on along the row, as a turn does down a list.
+    if (vertical)
+        position.y -= e.scrollDelta * scrollSensitivity;
+    else if (horizontal)
+        position.x += e.scrollDelta * scrollSensitivity;
     // The wheel never overshoots: it stops at the ends.
     Vector2 offset = CalculateOffset(position - content->anchoredPosition);
     SetContentAnchoredPosition(position + offset);
@@ -151,7 +170,8 @@ void ScrollRect::OnScroll(PointerEventData& e) {
 void ScrollRect::ReportIfChanged() {
     if (!content) return;
     Bounds v = ViewBounds(), c = ContentBounds();
-    if (havePrev_ && v == prevView_ && c == prevContent_ && content->anchoredPosition == prevPosition_) return;
+    if (havePrev_ && v == prevView_ && c == prevContent_ && content->anchoredPosition == prevPosition_)
+        return;
     havePrev_ = true;
     prevView_ = v;
     prevContent_ = c;
@@ -172,9 +192,9 @@ void ScrollRect::LateUpdate() {
             }
             if (movementType == MovementType::Elastic && Axis(offset, i) != 0) {
                 float speed = Axis(velocity, i);
-                Axis(position, i) = SmoothDamp(Axis(content->anchoredPosition, i),
-                                               Axis(content->anchoredPosition, i) + Axis(offset, i), speed,
-                                               elasticity, dt);
+                Axis(position, i) =
+                    SmoothDamp(Axis(content->anchoredPosition, i),
+                               Axis(content->anchoredPosition, i) + Axis(offset, i), speed, elasticity, dt);
                 if (std::fabs(speed) < 1) speed = 0;
                 Axis(velocity, i) = speed;
             } else if (inertia) {

@@ -12,9 +12,14 @@ namespace engine {
 // release and an elastic pull back when the content is dragged past an edge.
 // Every change of the content's position is reported through onValueChanged
 // with the normalised position (y: 1 at the top of the content, 0 at the bottom).
-class ScrollRect : public ComponentOf<ScrollRect>, public IBeginDragHandler, public IDragHandler,
-                   public IEndDragHandler, public IScrollHandler {
-public:
+// The mouse wheel scrolls it too: vertically, or sideways when it only scrolls
+// sideways.
+class ScrollRect : public ComponentOf<ScrollRect>,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
+  public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
     RectTransform* content = nullptr;
@@ -45,11 +50,14 @@ public:
         viewport = map.Remap(viewport);
     }
 
-protected:
+  protected:
     void LateUpdate() override;
-    void OnDisable() override { dragging_ = false; velocity = {}; }
+    void OnDisable() override {
+        dragging_ = false;
+        velocity = {};
+    }
 
-private:
+  private:
     struct Bounds {
         Vector2 min, max;
         Vector2 size() const { return max - min; }
