@@ -31,6 +31,7 @@
 #include "platform/engine/widgets/Image.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/plugins/NativeShare.h"
+#include "platform/sdl/SdlPaths.h"
 #include "platform/services/AtomicFile.h"
 #include "platform/services/FileStore.h"
 #include "platform/services/ImageCodec.h"
@@ -195,10 +196,24 @@ int RunRender(const engine::CommandLine& o) {
     const auto started = std::chrono::steady_clock::now();
     engine::Debug::SetEcho(false);
 
-    const fs::path input = o.renderInput;
+    fs::path input = o.renderInput;
     const fs::path output = o.renderOutput;
     const std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
-    std::optional<std::vector<uint8_t>> document = ReadFile(input);
+    // The current avatar is the data folder's automatic save; a folder without
+    // one (a first start) gets a random avatar instead.
+    bool random = false;
+    if (o.renderCurrent) {
+        const fs::path dataDir =
+            o.dataDir.empty() ? fs::path(engine::DefaultDataDirectory()) : fs::path(o.dataDir);
+        input = dataDir / "autoSave.avatar";
+        std::error_code ec;
+        random = !fs::is_regular_file(input, ec);
+        std::printf(random ? "render: no avatar saved in %s yet: a random one\n"
+                           : "render: the current avatar of %s\n",
+                    dataDir.c_str());
+    }
+    std::optional<std::vector<uint8_t>> document =
+        random ? std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{}) : ReadFile(input);
     if (!document) {
         std::fprintf(stderr, "render: cannot read the avatar file %s\n", input.c_str());
         return 2;
@@ -221,6 +236,11 @@ int RunRender(const engine::CommandLine& o) {
         app.platform = o.platform;
         app.systemLanguage = o.language;
         app.region = o.region;
+        if (o.seed)
+            engine.random().Seed(*o.seed);
+        else
+            engine.random().Seed(
+                static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 
         engine::Settings settings(engine::Settings::PathIn(data.path()));
         engine::FileStore files(data.path());
@@ -234,8 +254,8 @@ int RunRender(const engine::CommandLine& o) {
 
         // The avatar and its background picture go where the editor reads saves.
         const std::string text(document->begin(), document->end());
-        bool copied = static_cast<bool>(files.WriteText(std::string(kSaveName) + ".avatar", text));
-        if (auto bg = ReadFile(BackgroundFileOf(input)))
+        bool copied = random || static_cast<bool>(files.WriteText(std::string(kSaveName) + ".avatar", text));
+        if (auto bg = random ? std::nullopt : ReadFile(BackgroundFileOf(input)))
             copied = copied && static_cast<bool>(files.WriteBytes(std::string(kSaveName) + "_bg.bg", *bg));
 
         engine::HeadlessHost host(engine, 1080, 1920, /*render=*/false);
@@ -244,8 +264,14 @@ int RunRender(const engine::CommandLine& o) {
         host.Step();  // the editor's start-up: catalogue and default parts
 
         // As a slot load: from a clear avatar, so every listed part is set.
-        scene.layers->ClearAvatar();
-        const bool loaded = copied && AvatarFile::ApplyDocument(*scene.layers, text, kSaveName, false);
+        bool loaded = false;
+        if (random) {
+            scene.layers->RandomAvatar();
+            loaded = true;
+        } else {
+            scene.layers->ClearAvatar();
+            loaded = copied && AvatarFile::ApplyDocument(*scene.layers, text, kSaveName, false);
+        }
         if (!copied) {
             std::fprintf(stderr, "render: cannot copy the avatar into the data folder %s\n",
                          data.path().c_str());

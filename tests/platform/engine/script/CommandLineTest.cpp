@@ -74,6 +74,13 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_EQ(c.renderOutput, "out.png");
              EXPECT_EQ(c.assetsDir, "/a");
          }},
+        {{"render", "--current", "-o", "out.png", "--data-dir", "/d"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.renderCurrent);
+             EXPECT_EQ(c.renderInput, "");
+             EXPECT_EQ(c.dataDir, "/d");
+         }},
     };
     for (const Good& g : cases) {
         CommandLine c = CommandLine::Parse(g.args, g.locale);
@@ -103,6 +110,8 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"render", "me.avatar"}, "-o"},
         {{"render", "-o", "out.png"}, "avatar file"},
         {{"render", "a.avatar", "b.avatar", "-o", "out.png"}, "b.avatar"},
+        {{"render", "a.avatar", "--current", "-o", "out.png"}, "--current"},
+        {{"--current"}, "--current"},
     };
     for (const auto& [args, named] : cases) {
         CommandLine c = CommandLine::Parse(args, "");
