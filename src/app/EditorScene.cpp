@@ -340,5 +340,6 @@ EditorScene BuildEditorScene(Engine& engine) {
 
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;
+    scene.localiser = localiser;
     return scene;
 }

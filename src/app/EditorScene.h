@@ -7,6 +7,7 @@ class ColorPicker;
 }  // namespace engine
 
 class Layers;
+class LocalizationUI;
 class TabViewController;
 class TableViewController;
 
@@ -22,6 +23,7 @@ struct EditorScene {
     engine::GameObject* menuOutside = nullptr;
     engine::GameObject* UnlockPanel = nullptr;
     engine::GameObject* exporter = nullptr;
+    LocalizationUI* localiser = nullptr;
 };
 
 // Builds the editor screen: the avatar square, the part browser (action row,
