@@ -195,7 +195,10 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
     }
 
     GameObject* panel = Box(overlay, "menuPanel", {0, 1}, {kMenuWidth, 290}, {36, -184});
-    Fill(panel, colors::kSurface, 36);
+    // An outline keeps the card apart from the white browser it may reach over
+    // when the avatar square is small.
+    Fill(panel, Color(0.80f, 0.78f, 0.95f, 1), 36);
+    Fill(Area(panel, "menuPanelFace", {0, 0}, {1, 1}, {3, 3}, {-3, -3}), colors::kSurface, 33);
     struct Entry {
         const char* object;
         const char* key;
