@@ -1,6 +1,7 @@
 #include "platform/plugins/DesktopShare.h"
 
 #include <cstdlib>
+#include <system_error>
 
 #include "platform/engine/Log.h"
 #include "platform/sdl/Clipboard.h"
@@ -87,7 +88,10 @@ void DesktopShare::OpenFolder(const std::filesystem::path& folder) {
     SceneShare::OpenFolder(folder);
     if (folderOpener.empty()) return;
     std::vector<std::string> command = folderOpener;
-    command.push_back(folder.string());
+    // An absolute path can never be taken for one of the opener's options.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    command.push_back((ec ? folder : absolute).string());
     if (!opener_.Start(command))
         Debug::LogWarning("The folder " + folder.string() + " did not open: " + opener_.error());
 }
