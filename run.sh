@@ -9,7 +9,15 @@ cmake --build --preset release --parallel "$(nproc)" --target avatar-maker avata
 headless=0
 for a in "$@"; do [ "$a" = "--headless" ] && headless=1; done
 if [ $headless -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: run headless with ./build/avatar-maker --headless --script FILE (or under xvfb-run ./run.sh)."
-  exit 1
+  # No window can open here, so draw the avatar instead: the one the editor
+  # would show (its automatic save), or a random one on a first start.
+  out="$PWD/build/current-avatar.png"
+  echo "No display found, so no window: drawing your avatar instead."
+  status=0
+  ./build/avatar-maker render --current -o "$out" "$@" || status=$?
+  [ $status -eq 0 ] && echo "Your avatar is in $out"
+  echo "To edit it, run ./run.sh where there is a display, or in a virtual one with xvfb-run ./run.sh;"
+  echo "or headless with ./build/avatar-maker --headless --script FILE (script commands: README.md)."
+  exit $status
 fi
 exec ./build/avatar-maker "$@"

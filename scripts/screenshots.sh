@@ -29,6 +29,21 @@ shot() {
   echo "$out/$name.png"
 }
 
+# The same in a window on a virtual display, where the desktop's own dialogs
+# (share sheet, picture prompt, gallery alert with its folder) appear.
+window_shot() {
+  local name=$1 screen=$2 language=$3
+  shift 3
+  local dir="$work/$name"
+  mkdir -p "$dir/Pictures/Avatar Maker"
+  { printf '%s\n' "$@"; printf 'shot %s\nquit\n' "$out/$name.png"; } >"$dir/script.txt"
+  env -u WAYLAND_DISPLAY xvfb-run -a -s '-screen 0 1280x1024x24' \
+    "$bin" --screen "$screen" --seed 11 --language "$language" --data-dir "$dir/data" \
+    --gallery-dir "$dir/Pictures/Avatar Maker" --script "$dir/script.txt" >"$dir/log.txt" 2>&1 ||
+    { echo "screenshot $name failed:"; grep -m3 "line [0-9]" "$dir/log.txt" || tail -5 "$dir/log.txt"; exit 1; }
+  echo "$out/$name.png"
+}
+
 # A friendlier avatar than the first start's: a few chosen parts and colours.
 edit=("wait 0.5" "tap-object Icon 4" "tap-object \"Icon hair\"" "wait 0.3" "tap-object Icon 6"
   "tap-object \"Icon hair\" 1" "wait 0.3" "tap-object Preset7" "tap-object \"Icon head\" 1" "wait 0.3"
@@ -40,3 +55,30 @@ shot palette 540x960 English "${edit[@]}" "tap-object \"Icon hair\" 1" "wait 0.5
 shot export 540x960 English "${edit[@]}" "tap-object exportButton" "wait 2.2"
 shot arabic 540x960 Arabic "${edit[@]}" "tap-object menuButton" "wait 0.5"
 shot japanese 540x960 Japanese "${edit[@]}" "tap-object exportButton" "await DialogButton" "wait 0.3"
+
+# Every screen shape in four languages, as a first start shows it.
+for size in 2048x1536 1000x800 800x600 900x900 800x1000 1080x1920 1920x1080; do
+  for language in English German Greek Arabic; do
+    shot "size-$size-${language,,}" "$size" "$language" "wait 1.2"
+  done
+done
+# The colour picker with a preset chosen, and the menu on a square screen.
+shot palette-preset-greek 1080x1920 Greek "${edit[@]}" "tap-object \"Icon hair\" 1" "wait 0.3" \
+  "tap-object Preset8" "wait 1.2"
+shot menu-900x900-german 900x900 German "wait 0.5" "tap-object menuButton" "wait 1.2"
+
+# The desktop's own dialogs, where xvfb-run is installed.
+if command -v xvfb-run >/dev/null; then
+  for language in English Arabic; do
+    window_shot "dialog-share-${language,,}" 540x960 "$language" "${edit[@]}" "tap-object shareButton" \
+      "await DialogButton 5" "wait 0.5"
+    window_shot "dialog-gallery-${language,,}" 540x960 "$language" "${edit[@]}" "tap-object exportButton" \
+      "await DialogSecondButton 10" "wait 0.5"
+    window_shot "dialog-picture-${language,,}" 540x960 "$language" "wait 0.5" "tap-object Icon 0" \
+      "await DialogButton 5" "wait 0.5"
+  done
+  window_shot dialog-gallery-german 540x960 German "${edit[@]}" "tap-object exportButton" \
+    "await DialogSecondButton 10" "wait 0.5"
+else
+  echo "xvfb-run is not installed: the desktop dialogs are left out"
+fi

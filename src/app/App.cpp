@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/EditorScene.h"
+#include "app/PluginTexts.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
 #include "localisation/Keys.h"
@@ -127,7 +128,11 @@ int RunApp(const CommandLine& o) {
         else
             host = std::make_unique<SdlWindowHost>(engine, o.screenWidth, o.screenHeight, "Avatar Maker");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\nRun headless with: avatar-maker --headless [--script FILE]\n", e.what());
+        std::fprintf(stderr,
+                     "%s\n"
+                     "Run it headless with: avatar-maker --headless [--script FILE]\n"
+                     "or in a virtual display with: xvfb-run avatar-maker\n",
+                     e.what());
         return 1;
     }
 

@@ -2,12 +2,23 @@
 
 #include "platform/engine/Component.h"
 
-// Keeps the avatar's 1024 x 1024 area in the square the layout leaves for it:
-// the top of the screen in portrait, its right side in landscape, with the
-// side of the screen's shorter edge. The part browser takes the rest.
+class Layers;
+
+// Keeps an object on the avatar square of the editor's arrangement
+// (Layers::CurrentArrangement): the avatar's own 1024 x 1024 area, scaled to
+// the square, or an overlay over the square whose content keeps canvas units
+// (the menu). Without an editor the square is the screen's shorter side, on
+// top in portrait and on the right in landscape.
 class AvatarFrame : public engine::ComponentOf<AvatarFrame> {
   public:
     static constexpr float kAvatarSide = 1024;
+
+    Layers* layers = nullptr;
+    // The 1024 x 1024 area scaled to the square; off, the object is the
+    // square itself at scale 1.
+    bool scaleContent = true;
+
+    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Awake() override { Fit(); }

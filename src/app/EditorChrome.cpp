@@ -1,5 +1,7 @@
 #include "app/EditorChrome.h"
 
+#include <algorithm>
+
 #include "editor/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/GameObject.h"
@@ -27,7 +29,23 @@ void EditorChrome::Update() {
         }
 }
 
+void EditorChrome::LateUpdate() {
+    if (!menuPanel) return;
+    if (menuOutside && menuOutside->activeSelf() != menuPanel->activeSelf())
+        menuOutside->SetActive(menuPanel->activeSelf());
+    // The panel hangs from the avatar square's left edge with the margin of the
+    // menu button; on a small square it keeps that margin on the right too.
+    if (GameObject* frame = menuPanel->parent()) {
+        RectTransform& t = menuPanel->transform();
+        const float room = frame->transform().rect().width - 2 * t.anchoredPosition.x;
+        const float width = std::max(0.0f, std::min(menuWidth, room));
+        if (t.sizeDelta.x != width) t.sizeDelta = {width, t.sizeDelta.y};
+    }
+}
+
 void EditorChrome::OnCloned(const CloneMap& map) {
     layers = map.Remap(layers);
+    menuPanel = map.Remap(menuPanel);
+    menuOutside = map.Remap(menuOutside);
     for (auto*& p : panels) p = map.Remap(p);
 }

@@ -2,6 +2,7 @@
 
 #include "ads/OfflineAds.h"
 #include "app/AvatarFrame.h"
+#include "app/CaptionRow.h"
 #include "app/EditorChrome.h"
 #include "app/Ui.h"
 #include "browser/PointerController.h"
@@ -28,11 +29,13 @@ namespace {
 
 constexpr float kActionBarHeight = 132;
 constexpr float kTabBarHeight = 168;
+// The menu panel's width where the avatar square leaves room for it.
+constexpr float kMenuWidth = 520;
 
 // The avatar's own square: the part images and their per-layer containers.
 GameObject* BuildAvatar(GameObject* canvas, Layers*& layers) {
     GameObject* area = canvas->CreateChild("Layers");
-    area->AddComponent<AvatarFrame>();
+    auto* frame = area->AddComponent<AvatarFrame>();
     GameObject* containerTemplate = Area(area, "containerTemplate", {0, 0}, {1, 1});
     containerTemplate->SetActive(false);
     // Part images hang from the container's upper-right corner, where the size
@@ -43,7 +46,9 @@ GameObject* BuildAvatar(GameObject* canvas, Layers*& layers) {
     spriteTemplate->SetActive(false);
 
     layers = area->AddComponent<Layers>();
+    frame->layers = layers;
     layers->canvas = canvas->GetComponent<Canvas>();
+    layers->layout.chromeHeight = kActionBarHeight + kTabBarHeight;
     layers->spriteTemplate = image;
     layers->containerTemplate = containerTemplate;
     return area;
@@ -105,7 +110,10 @@ TableViewController* BuildGrid(GameObject* browser, TabViewController* tabs) {
     // the grid places it by its distance below that pivot.
     GameObject* track = Area(view, "scrollTrack", {1, 0}, {1, 1}, {-18, 0}, {-8, 0});
     track->transform().SetPivotKeepingPosition({0.5f, 1});
-    GameObject* indicator = Box(track, "scrollTransform", {0.5f, 1}, {10, 90});
+    // Its lower edge is the point the grid places, so that from the top of the
+    // content (at its own height) to the bottom it stays inside the track.
+    GameObject* indicator = Box(track, "scrollTransform", {0.5f, 1}, {10, 90}, {0, -90});
+    indicator->transform().pivot = {0.5f, 0};
     auto* indicatorImage = Fill(indicator, Color(0.4f, 0.4f, 0.4f, 0), 5);
     indicatorImage->raycastTarget = false;
 
@@ -117,6 +125,7 @@ TableViewController* BuildGrid(GameObject* browser, TabViewController* tabs) {
     grid->scrollRect = scroll;
     grid->scrollTransform = &indicator->transform();
     grid->scrollImage = indicatorImage;
+    grid->scrollTrack = &track->transform();
 
     tabs->partsContainerTransform = &ct;
     tabs->contentScrollRect = scroll;
@@ -137,6 +146,7 @@ ColorPickerWidget* BuildColorPicker(GameObject* browser, TabViewController* tabs
 // The row of the editor's main actions above the tabs.
 void BuildActionBar(GameObject* browser, Layers* layers, std::vector<GameObject*>& labels) {
     GameObject* bar = Area(browser, "actionBar", {0, 1}, {1, 1}, {24, -kActionBarHeight + 18}, {-24, -22});
+    auto* row = bar->AddComponent<CaptionRow>();
     struct Action {
         const char* object;
         const char* key;
@@ -152,18 +162,29 @@ void BuildActionBar(GameObject* browser, Layers* layers, std::vector<GameObject*
         GameObject* b = Area(bar, a.object, {i / 3.0f, 0}, {(i + 1) / 3.0f, 1}, {i == 0 ? 0 : gap / 2, 0},
                              {i == 2 ? 0 : -gap / 2, 0});
         Button* button = PillButton(b, a.key, a.text, a.primary ? colors::kAccent : colors::kAccentSoft,
-                                    a.primary ? colors::kSurface : colors::kAccent, 42);
+                                    a.primary ? colors::kSurface : colors::kAccent, 42, 16);
         auto op = a.op;
         button->onClick.AddListener([layers, op] { (layers->*op)(); });
         labels.push_back(b->GetChild(0));
+        row->labels.push_back(b->GetChild(0)->GetComponent<Text>());
         if (std::string(a.object) == "shareButton") layers->shareButton = b;
     }
 }
 
-// The menu button over the avatar's top-left corner and the panel it opens.
+// The menu button over the avatar's top-left corner and the panel it opens. A
+// tap anywhere outside the open panel closes it: a clear layer over the whole
+// screen, below the panel, takes that tap.
 void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vector<GameObject*>& labels) {
+    GameObject* catcher = Area(canvas, "menuOutside", {0, 0}, {1, 1});
+    auto* catcherButton = catcher->AddComponent<Button>();
+    Fill(catcher, Color::clear());
+    catcher->SetActive(false);
+
     GameObject* overlay = canvas->CreateChild("avatarOverlay");
-    overlay->AddComponent<AvatarFrame>();
+    auto* frame = overlay->AddComponent<AvatarFrame>();
+    frame->layers = layers;
+    // The menu keeps its size when the avatar square shrinks on a small screen.
+    frame->scaleContent = false;
 
     GameObject* menuButton = Box(overlay, "menuButton", {0, 1}, {128, 128}, {36, -36});
     Fill(menuButton, Color(1, 1, 1, 0.92f), 64);
@@ -174,8 +195,11 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
         Fill(line, colors::kInk, 4.5f)->raycastTarget = false;
     }
 
-    GameObject* panel = Box(overlay, "menuPanel", {0, 1}, {520, 290}, {36, -184});
-    Fill(panel, colors::kSurface, 36);
+    GameObject* panel = Box(overlay, "menuPanel", {0, 1}, {kMenuWidth, 290}, {36, -184});
+    // An outline keeps the card apart from the white browser it may reach over
+    // when the avatar square is small.
+    Fill(panel, Color(0.80f, 0.78f, 0.95f, 1), 36);
+    Fill(Area(panel, "menuPanelFace", {0, 0}, {1, 1}, {3, 3}, {-3, -3}), colors::kSurface, 33);
     struct Entry {
         const char* object;
         const char* key;
@@ -184,7 +208,8 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
     } entries[] = {{"clearLayerButton", "clearlayerbutton", "Clear layer", &Layers::ResetLayer},
                    {"clearButton", "clearbutton", "Clear all", &Layers::ResetAvatar}};
     for (int i = 0; i < 2; ++i) {
-        GameObject* b = Box(panel, entries[i].object, {0.5f, 1}, {456, 110}, {0, -32.0f - 126.0f * i});
+        const float top = -32.0f - 126.0f * i;
+        GameObject* b = Area(panel, entries[i].object, {0, 1}, {1, 1}, {32, top - 110}, {-32, top});
         Button* button =
             PillButton(b, entries[i].key, entries[i].text, colors::kAccentSoft, colors::kAccent, 40);
         auto op = entries[i].op;
@@ -193,10 +218,12 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
     }
     panel->SetActive(false);
     mb->onClick.AddListener([panel] { panel->SetActive(!panel->activeSelf()); });
+    catcherButton->onClick.AddListener([panel] { panel->SetActive(false); });
 
     layers->menuButton = menuButton;
     layers->menuPanel = panel;
     scene.menuPanel = panel;
+    scene.menuOutside = catcher;
 }
 
 // A dimmed full-screen layer that takes every tap, with a card in the middle.
@@ -301,13 +328,18 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
 
     // The part browser; the editor's layout step gives it the screen outside the avatar square.
     GameObject* browser = Area(canvas, "tabViewController", {0, 0}, {1, 0.4375f});
-    Fill(Area(browser, "browserPanel", {0, 0}, {1, 1}, {0, -60}, {0, 0}), colors::kSurface, 48);
+    // Rounded at the top only: a square-cornered lower half covers the lower corners.
+    Fill(Area(browser, "browserPanel", {0, 0}, {1, 1}), colors::kSurface, 48);
+    Fill(Area(browser, "browserPanelBase", {0, 0}, {1, 0.5f}), colors::kSurface);
     auto* tabs = browser->AddComponent<TabViewController>();
     std::vector<GameObject*> labels;
     BuildActionBar(browser, layers, labels);
     BuildTabBar(browser, tabs);
     scene.tableViewController = BuildGrid(browser, tabs);
-    scene.colorPicker = BuildColorPicker(browser, tabs, layers);
+    ColorPickerWidget* picker = BuildColorPicker(browser, tabs, layers);
+    scene.colorPicker = picker;
+    // The picker's panel is inset by 16 below and 8 under the tab bar.
+    layers->layout.minContentHeight = [picker] { return picker->MinimumHeight() + 24; };
     layers->tabViewController = tabs;
     layers->colorPicker = scene.colorPicker;
     scene.tabViewController = tabs;
@@ -320,12 +352,16 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     auto* chrome = canvas->CreateChild("editorChrome")->AddComponent<EditorChrome>();
     chrome->layers = layers;
     chrome->panels = {scene.UnlockPanel, scene.menuPanel};
+    chrome->menuPanel = scene.menuPanel;
+    chrome->menuOutside = scene.menuOutside;
+    chrome->menuWidth = kMenuWidth;
 
     // The developer's screen capture on the key S.
     canvas->AddComponent<Screenshoter>();
 
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;
+    scene.localiser = localiser;
 
     scene.offlineAds = BuildBannerStrip(engine, settings, layers);
     return scene;

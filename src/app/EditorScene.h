@@ -10,6 +10,7 @@ class ColorPicker;
 
 class Layers;
 class OfflineAds;
+class LocalizationUI;
 class TabViewController;
 class TableViewController;
 
@@ -21,8 +22,11 @@ struct EditorScene {
     TableViewController* tableViewController = nullptr;
     engine::ColorPicker* colorPicker = nullptr;
     engine::GameObject* menuPanel = nullptr;
+    // The clear layer under the open menu that closes it on a tap outside.
+    engine::GameObject* menuOutside = nullptr;
     engine::GameObject* UnlockPanel = nullptr;
     engine::GameObject* exporter = nullptr;
+    LocalizationUI* localiser = nullptr;
     OfflineAds* offlineAds = nullptr;
 };
 

@@ -32,6 +32,7 @@
 #include "platform/engine/widgets/Image.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/plugins/NativeShare.h"
+#include "platform/sdl/SdlPaths.h"
 #include "platform/services/AtomicFile.h"
 #include "platform/services/FileStore.h"
 #include "platform/services/ImageCodec.h"
@@ -226,13 +227,27 @@ int RenderAvatar(const engine::CommandLine& o) {
     const auto started = std::chrono::steady_clock::now();
     engine::Debug::SetEcho(false);
 
-    const fs::path input = o.renderInput;
+    fs::path input = o.renderInput;
     const fs::path output = o.renderOutput;
     const std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
     // The editor's own limit for avatar documents, checked before anything is read.
     std::string error;
+    // The current avatar is the data folder's automatic save; a folder without
+    // one (a first start) gets a random avatar instead.
+    bool random = false;
+    if (o.renderCurrent) {
+        const fs::path dataDir =
+            o.dataDir.empty() ? fs::path(engine::DefaultDataDirectory()) : fs::path(o.dataDir);
+        input = dataDir / "autoSave.avatar";
+        std::error_code ec;
+        random = !fs::is_regular_file(input, ec);
+        std::printf(random ? "render: no avatar saved in %s yet: a random one\n"
+                           : "render: the current avatar of %s\n",
+                    dataDir.c_str());
+    }
     std::optional<std::vector<uint8_t>> document =
-        engine::AtomicFile::ReadAll(input, &error, AvatarFile::kMaxDocumentBytes);
+        random ? std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{})
+               : engine::AtomicFile::ReadAll(input, &error, AvatarFile::kMaxDocumentBytes);
     if (!document) {
         std::fprintf(stderr, "render: cannot read the avatar file: %s\n", error.c_str());
         return 2;
@@ -255,6 +270,11 @@ int RenderAvatar(const engine::CommandLine& o) {
         app.platform = o.platform;
         app.systemLanguage = o.language;
         app.region = o.region;
+        if (o.seed)
+            engine.random().Seed(*o.seed);
+        else
+            engine.random().Seed(
+                static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 
         engine::Settings settings(engine::Settings::PathIn(data.path()));
         engine::FileStore files(data.path());
@@ -277,11 +297,11 @@ int RenderAvatar(const engine::CommandLine& o) {
 
         // The avatar and its background picture go where the editor reads saves.
         const std::string text(document->begin(), document->end());
-        bool copied = static_cast<bool>(files.WriteText(std::string(kSaveName) + ".avatar", text));
+        bool copied = random || static_cast<bool>(files.WriteText(std::string(kSaveName) + ".avatar", text));
         // The picker's limit for pictures; a picture over it is not copied, as one the editor cannot read.
         const fs::path backgroundFile = BackgroundFileOf(input);
         std::error_code ec;
-        if (fs::exists(backgroundFile, ec)) {
+        if (!random && fs::exists(backgroundFile, ec)) {
             if (auto bg =
                     engine::AtomicFile::ReadAll(backgroundFile, &error, engine::DecodeLimits{}.maxFileBytes))
                 copied =
@@ -296,8 +316,14 @@ int RenderAvatar(const engine::CommandLine& o) {
         host.Step();  // the editor's start-up: catalogue and default parts
 
         // As a slot load: from a clear avatar, so every listed part is set.
-        scene.layers->ClearAvatar();
-        const bool loaded = copied && AvatarFile::ApplyDocument(*scene.layers, text, kSaveName, false);
+        bool loaded = false;
+        if (random) {
+            scene.layers->RandomAvatar();
+            loaded = true;
+        } else {
+            scene.layers->ClearAvatar();
+            loaded = copied && AvatarFile::ApplyDocument(*scene.layers, text, kSaveName, false);
+        }
         if (!copied) {
             std::fprintf(stderr, "render: cannot copy the avatar into the data folder %s\n",
                          data.path().c_str());

@@ -49,11 +49,11 @@ Text* Label(GameObject* obj, float fontSize, Color color, TextAnchor alignment, 
 }
 
 Button* PillButton(GameObject* obj, const std::string& labelName, const std::string& text, Color fill,
-                   Color ink, float fontSize) {
+                   Color ink, float fontSize, float inset) {
     float h = obj->transform().rect().height;
     Fill(obj, fill, h > 0 ? h / 2 : 40);
     auto* b = obj->AddComponent<Button>();
-    GameObject* label = Area(obj, labelName, {0, 0}, {1, 1}, {24, 8}, {-24, -8});
+    GameObject* label = Area(obj, labelName, {0, 0}, {1, 1}, {inset, 8}, {-inset, -8});
     Label(label, fontSize, ink, TextAnchor::MiddleCenter, true)->text = text;
     return b;
 }

@@ -37,8 +37,9 @@ engine::Image* Fill(engine::GameObject* obj, engine::Color color, float cornerRa
 engine::Text* Label(engine::GameObject* obj, float fontSize, engine::Color color,
                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter, bool bold = false);
 // A rounded button with a centred label object named `labelName` (a localisation
-// key, so that the localiser finds it) and the given placeholder text.
+// key, so that the localiser finds it) and the given placeholder text, inset
+// by `inset` from the button's sides.
 engine::Button* PillButton(engine::GameObject* obj, const std::string& labelName, const std::string& text,
-                           engine::Color fill, engine::Color ink, float fontSize = 44);
+                           engine::Color fill, engine::Color ink, float fontSize = 44, float inset = 24);
 
 }  // namespace ui

@@ -44,10 +44,16 @@ void PaletteTab::ColorizePart(int32_t id) {
 }
 
 void PaletteTab::OpenPalette(const std::string& tag) {
+    openTag = tag;
     if (setPaletteTag) setPaletteTag(tag);
     if (tabViewController) {
         tabViewController->hideAllTabs();
         tabViewController->viewPaletteTab();
     }
     if (colorPicker && myLayer) colorPicker->Show(myLayer->GetColor(tag));
+}
+
+void PaletteTab::ShowCurrentColor() {
+    if (!colorPicker || !myLayer || openTag.empty()) return;
+    colorPicker->Show(myLayer->GetColor(openTag));
 }

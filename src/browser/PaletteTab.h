@@ -27,6 +27,9 @@ class PaletteTab : public Tab {
     void OpenPalette(const std::string& tag);
     // Click callback of the chooser grid: cell `id` is the id-th selected part.
     void ColorizePart(int32_t id);
+    // Shows the open picker the colour its key has now, after the avatar changed
+    // under it (a random avatar, a reset, a load).
+    void ShowCurrentColor();
 
     const std::vector<std::string>& GetSelected() const { return selected; }
 
@@ -36,6 +39,8 @@ class PaletteTab : public Tab {
     Layer* myLayer;
     engine::ColorPicker* colorPicker;
     PaletteTagFunction setPaletteTag;
+    // The colour key this tab last opened the picker for.
+    std::string openTag;
     // Preview paths offered by the chooser, rebuilt every time it opens.
     std::vector<std::string> selected;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "browser/PaletteTab.h"
 #include "browser/PointerController.h"
 #include "browser/Tab.h"
 #include "browser/TableViewController.h"
@@ -96,6 +97,11 @@ void TabViewController::viewPaletteTab() {
 
 void TabViewController::updateSelected() {
     if (tableViewController && tableViewController->hasPool()) tableViewController->updateSelected();
+    // Whatever changed the avatar may have changed the colour the open palette shows.
+    if (colorPicker && colorPicker->activeSelf() && currentTab >= 0 &&
+        static_cast<size_t>(currentTab) < tabs.size())
+        if (auto* palette = dynamic_cast<PaletteTab*>(tabs[static_cast<size_t>(currentTab)].get()))
+            palette->ShowCurrentColor();
 }
 
 bool TabViewController::HasTab(const std::string& title) const {

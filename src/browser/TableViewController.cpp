@@ -136,6 +136,7 @@ void TableViewController::SetContent(const std::string& title, const std::vector
 
     moveHeight = padding;
     scrollLimit = cellSize;
+    FitScrollTrack();
     updateSelected();
 }
 
@@ -177,11 +178,9 @@ void TableViewController::OnAllUnlocked() {
 }
 
 void TableViewController::Scroll(engine::Vector2 np) {
-    if (scrollTransform) {
-        float v = (1 - np.y) * scrollRectHeight;
-        v = std::max(v, scrollTransform->sizeDelta.y);
-        scrollTransform->SetLocalPosition({scrollTransform->localPosition().x, -v});
-    }
+    lastNormalizedY = np.y;
+    FitScrollTrack();
+    PlaceIndicator();
     scrollTimer = 1;
 
     if (!partsContainerTransform) return;
@@ -276,7 +275,31 @@ void TableViewController::MoveDown() {
     updateSelected();
 }
 
+void TableViewController::PlaceIndicator() {
+    if (!scrollTransform) return;
+    float v = (1 - lastNormalizedY) * scrollRectHeight;
+    // An elastic pull past the bottom must not carry it out of its track.
+    v = std::min(v, scrollRectHeight);
+    v = std::max(v, scrollTransform->sizeDelta.y);
+    scrollTransform->SetLocalPosition({scrollTransform->localPosition().x, -v});
+}
+
+void TableViewController::FitScrollTrack() {
+    if (!scrollTrack || !scrollTransform) return;
+    if (!(indicatorLength > 0)) indicatorLength = scrollTransform->sizeDelta.y;
+    const float view = scrollTrack->rect().height;
+    const float scale = scrollRectHeight > view && view > 0 ? view / scrollRectHeight : 1.0f;
+    const engine::Vector2 size{scrollTransform->sizeDelta.x, indicatorLength / scale};
+    if (scrollTrack->localScale.y == scale && scrollTransform->sizeDelta == size) return;
+    scrollTrack->localScale = {1, scale, 1};
+    scrollTransform->sizeDelta = size;
+    // The same scroll position in the new proportions.
+    PlaceIndicator();
+}
+
 void TableViewController::Update() {
+    // The view changes height with the layout; the content with every SetContent.
+    FitScrollTrack();
     scrollTimer -= engine::Time::deltaTime();
     if (scrollTimer >= 0 && scrollImage) {
         engine::Color c = kIndicatorColor;

@@ -33,6 +33,11 @@ class TableViewController : public engine::ComponentOf<TableViewController> {
     engine::ScrollRect* scrollRect = nullptr;
     engine::RectTransform* scrollTransform = nullptr;  // the scroll indicator's rectangle
     engine::Image* scrollImage = nullptr;              // the scroll indicator's image
+    // The track the indicator moves in, its pivot at the view's top edge; may
+    // be null. The grid scales it so that the whole content maps onto the
+    // view's height, which keeps the indicator inside the view however long
+    // the content is, at the length it had when the grid started.
+    engine::RectTransform* scrollTrack = nullptr;
     float padding = 40;
     int32_t tilesNumInRow = 4;
     int32_t cashSize = 20;
@@ -73,6 +78,10 @@ class TableViewController : public engine::ComponentOf<TableViewController> {
   protected:
     void Start() override;
     void Update() override;
+    // Maps the content onto the track (see scrollTrack).
+    void FitScrollTrack();
+    // The indicator at the last reported scroll position.
+    void PlaceIndicator();
 
   private:
     // Locked tint or not, by the unlock counter (the background content has
@@ -104,5 +113,7 @@ class TableViewController : public engine::ComponentOf<TableViewController> {
     float scrollProgress = 0;
     float scrollLimit = 0;
     float scrollTimer = 0;
+    float indicatorLength = 0;
+    float lastNormalizedY = 1;
     bool listening_ = false;
 };

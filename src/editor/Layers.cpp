@@ -481,15 +481,23 @@ int Layers::CalculateBannerHeight(float dpi, int screenHeight) {
     return static_cast<int>(static_cast<float>(base * d) * 1.1f);
 }
 
-void Layers::SetOffsetMin() {
-    if (!tabViewTransform) return;
+int Layers::BannerStripHeight() const {
     engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
     if (!e) e = engine::Engine::Current();
-    const float dpi = e ? e->dpi : 0;
-    const int height = e ? e->screenHeight : 0;
+    if (!e) return 0;
     // Network banners are not wired in yet, so the strip is always the
     // computed one that house banners use.
-    const float bannerHeight = static_cast<float>(CalculateBannerHeight(dpi, height));
+    return EditorLayout::BannerStripHeight(e->application().platform, e->dpi, e->screenHeight);
+}
+
+EditorLayout::Arrangement Layers::CurrentArrangement() const {
+    const float s = CanvasScale();
+    return layout.Arrange(ScreenSize() / s, static_cast<float>(BannerStripHeight()) / s);
+}
+
+void Layers::SetOffsetMin() {
+    if (!tabViewTransform) return;
+    const float bannerHeight = static_cast<float>(BannerStripHeight());
     tabViewTransform->SetOffsetMin({tabViewTransform->offsetMin().x, bannerHeight / CanvasScale()});
 }
 
@@ -501,21 +509,22 @@ void Layers::LayoutStep() {
     oldResolution = screen;
     if (!tabViewTransform) return;
 
+    // The browser's rectangle comes from the arrangement: in landscape it ends
+    // where the avatar's side of the screen begins, in portrait where the
+    // avatar square above it ends. Its lower edge is SetOffsetMin's.
     const float s = CanvasScale();
-    const float shortSide = std::min(screen.x, screen.y);
-    const float longSide = std::max(screen.x, screen.y);
+    const engine::Vector2 canvasSize = screen / s;
+    const EditorLayout::Arrangement arrangement = CurrentArrangement();
     const bool canUpdateTab = tabViewController && tabViewController->GetTabsNum() > 0;
-    if (screen.x > screen.y) {
-        // Landscape: the avatar square sits on the right, the browser fills the rest.
+    if (arrangement.landscape) {
         tabViewTransform->anchorMax = {1, 1};
-        tabViewTransform->SetOffsetMax({-shortSide / s, tabViewTransform->offsetMax().y});
-        if (canUpdateTab) tabViewController->UpdateTab(2);
+        tabViewTransform->SetOffsetMax(
+            {arrangement.browser.xMax() - canvasSize.x, tabViewTransform->offsetMax().y});
     } else {
-        // Portrait or square: the avatar square sits on top, the browser below it.
-        tabViewTransform->anchorMax = {1, longSide > 0 ? 1 - shortSide / longSide : 0};
+        tabViewTransform->anchorMax = {1, canvasSize.y > 0 ? arrangement.browser.yMax() / canvasSize.y : 0};
         tabViewTransform->SetOffsetMax({0, tabViewTransform->offsetMax().y});
-        if (canUpdateTab) tabViewController->UpdateTab(4);
     }
+    if (canUpdateTab) tabViewController->UpdateTab(arrangement.columns);
     SetOffsetMin();
 }
 

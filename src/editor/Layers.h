@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "editor/EditorLayout.h"
 #include "localisation/Keys.h"
 #include "model/Catalogue.h"
 #include "model/EditorAvatar.h"
@@ -127,6 +128,13 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar {
     void SetOffsetMin();
     // Re-lays the part browser out when the screen size changes.
     void LayoutStep();
+    // Where the avatar square and the browser go on the screen as it is now
+    // (canvas units); the avatar's frames follow it every frame.
+    EditorLayout::Arrangement CurrentArrangement() const;
+    // Height in pixels of the strip kept free for the banner (EditorLayout::BannerStripHeight).
+    int BannerStripHeight() const;
+    // The rules of the arrangement; the scene sets the sizes of its browser rows.
+    EditorLayout layout;
 
     // Banner strip height in pixels for a screen density (dpi) and height (pixels).
     static int CalculateBannerHeight(float dpi, int screenHeight);

@@ -52,7 +52,17 @@
     X(savefailed)                   \
     X(avatardamaged)                \
     X(settingsdamaged)              \
-    X(datadamaged)
+    X(datadamaged)                  \
+    X(sharetitle)                   \
+    X(sharedfile)                   \
+    X(textcopied)                   \
+    X(closebutton)                  \
+    X(choosepicture)                \
+    X(droppicture)                  \
+    X(picturefiles)                 \
+    X(allfiles)                     \
+    X(savedin)                      \
+    X(openfolder)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -79,6 +89,14 @@
 //   avatardamaged                   toast: a saved avatar could not be read and was not loaded
 //   settingsdamaged                 toast at start: the settings file was damaged and refused
 //   datadamaged                     toast at start: the packaged layer document did not load
+//   sharetitle, sharedfile,
+//   textcopied, closebutton         desktop share sheet: title, the shared file's line ({0}: its
+//                                   path), the clipboard note and the button that closes it
+//   choosepicture, droppicture,
+//   picturefiles, allfiles          picture chooser: title, the prompt shown without a file
+//                                   chooser, and the chooser's two file filters
+//   savedin, openfolder             gallery alert on the desktop: the folder line ({0}: the
+//                                   folder) and the button that opens the folder
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -112,4 +130,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 43);
+static_assert(kKeyCount == 53);

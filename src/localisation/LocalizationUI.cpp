@@ -23,7 +23,7 @@ engine::Text* FindLabel(const engine::GameObject& obj) {
 
 }  // namespace
 
-void LocalizationUI::Start() {
+void LocalizationUI::Localise() {
     for (engine::GameObject* obj : goArray) {
         if (!obj) continue;
         engine::Text* label = FindLabel(*obj);

@@ -14,6 +14,9 @@ class LocalizationUI : public engine::ComponentOf<LocalizationUI> {
 
     // Developer action: writes the key listing of the Russian table (see Local).
     void generateKeys();
+    // Fills the labels from the loaded table, as the start does (again after
+    // another table was loaded).
+    void Localise();
 
     void OnCloned(const engine::CloneMap& map) override {
         for (auto*& o : goArray) o = map.Remap(o);
@@ -21,5 +24,5 @@ class LocalizationUI : public engine::ComponentOf<LocalizationUI> {
 
   protected:
     // A missing key ends the pass there, so the labels after it keep their scene texts.
-    void Start() override;
+    void Start() override { Localise(); }
 };

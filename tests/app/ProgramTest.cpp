@@ -112,4 +112,44 @@ TEST(Program, AStartTellsOfDamagedDataAndClearsWhatACrashLeft) {
     EXPECT_TRUE(ReadJson(data / "autoSave.avatar").is_object());
 }
 
+TEST(Program, WithoutADisplayTheWindowStopsAtOnceNamingTheWaysToRun) {
+    fs::path dir = TempDir("nodisplay");
+    // No display of any kind, and no say in SDL's choice of driver; a timeout
+    // stands for a program that keeps running unseen.
+    ProgramRun r = RunProgram("--data-dir '" + (dir / "data").string() + "'",
+                              "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 ");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("display"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("xvfb-run"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("XDG_RUNTIME_DIR"), std::string::npos) << r.output;
+}
+
+TEST(Program, RenderDrawsTheCurrentAvatarOrARandomOne) {
+    fs::path dir = TempDir("current");
+    ProgramRun fresh = RunProgram("render --current -o '" + (dir / "fresh.png").string() + "' --data-dir '" +
+                                  (dir / "data").string() + "' --seed 5");
+    ASSERT_EQ(fresh.status, 0) << fresh.output;
+    EXPECT_NE(fresh.output.find("random"), std::string::npos) << fresh.output;
+    EXPECT_GT(fs::file_size(dir / "fresh.png"), 1000u);
+    EXPECT_FALSE(fs::exists(dir / "data" / "autoSave.avatar")) << "the user's data is left alone";
+
+    // After a session the automatic save is what the command draws.
+    WriteFile(dir / "quit.txt", "wait 0.2\nquit\n");
+    ProgramRun session = RunProgram("--headless --screen 540x960 --data-dir '" + (dir / "data").string() +
+                                    "' --script '" + (dir / "quit.txt").string() + "'");
+    ASSERT_EQ(session.status, 0) << session.output;
+    ProgramRun current = RunProgram("render --current -o '" + (dir / "current.png").string() +
+                                    "' --data-dir '" + (dir / "data").string() + "'");
+    ASSERT_EQ(current.status, 0) << current.output;
+    EXPECT_NE(current.output.find("current avatar"), std::string::npos) << current.output;
+    ProgramRun file = RunProgram("render '" + (dir / "data" / "autoSave.avatar").string() + "' -o '" +
+                                 (dir / "file.png").string() + "'");
+    ASSERT_EQ(file.status, 0) << file.output;
+    std::ifstream a(dir / "current.png", std::ios::binary), b(dir / "file.png", std::ios::binary);
+    const std::string pa((std::istreambuf_iterator<char>(a)), {}),
+        pb((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_EQ(pa, pb) << "the same picture as rendering the saved file";
+}
+
 }  // namespace

@@ -135,6 +135,8 @@ TEST_F(EditorSceneTest, LayoutFollowsTheScreen) {
     assets.Text("xml/avatar.xml", "<parts><l file='eyes'/></parts>");
     assets.Parts("eyes", 3);
     Install();
+    // A phone, where the banner strip is kept free.
+    engine.application().platform = engine::RuntimePlatform::Android;
     Layers* layers = Start(1080, 1920, 480);
     auto browserRect = [&] { return layers->tabViewTransform->WorldRect(); };
     ASSERT_EQ(layers->tabViewTransform, &tabs->rectTransform());

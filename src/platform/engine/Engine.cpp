@@ -334,6 +334,7 @@ void Engine::Frame(float dt) {
     time_.inFixedStep = false;
 
     events_->Process(input_.BeginFrame());
+    input_.OfferBackKey();
 
     for (Component* c : ActiveComponents())
         if (c->isActiveAndEnabled() && c->started_) Guard("Update", [c] { c->Update(); });

@@ -23,7 +23,8 @@ class EventSystem;
 //   2. Start() of every active, enabled component that has not started yet;
 //   3. physics steps: FixedUpdate() for every whole 0.02 s of accumulated game
 //      time (zero or more per frame);
-//   4. input: queued pointer events are routed to their targets;
+//   4. input: queued pointer events are routed to their targets, and the back
+//      key is offered to the back-key handlers (InputState::AddBackKeyHandler);
 //   5. Update();
 //   6. the services' pollers hand over what finished in the background (finished
 //      downloads), then tasks waiting for the next frame, for seconds or for a

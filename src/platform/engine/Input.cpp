@@ -1,5 +1,7 @@
 #include "platform/engine/Input.h"
 
+#include <algorithm>
+
 #include "platform/engine/Engine.h"
 
 namespace engine {
@@ -13,6 +15,30 @@ std::vector<PointerEvent> InputState::BeginFrame() {
     std::vector<PointerEvent> events;
     events.swap(queued_);
     return events;
+}
+
+int InputState::AddBackKeyHandler(std::function<bool()> handler) {
+    const int id = nextBackHandler_++;
+    backHandlers_.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void InputState::RemoveBackKeyHandler(int id) {
+    std::erase_if(backHandlers_, [id](const auto& h) { return h.first == id; });
+}
+
+void InputState::OfferBackKey() {
+    if (!GetKeyDown(KeyCode::Escape)) return;
+    // A handler may add or remove handlers while it runs.
+    const auto handlers = backHandlers_;
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+        bool taken = false;
+        Engine::Guard("back key", [&] { taken = it->second && it->second(); });
+        if (taken) {
+            keysDown_.erase(static_cast<int>(KeyCode::Escape));
+            return;
+        }
+    }
 }
 
 namespace Input {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -34,6 +36,15 @@ class InputState {
 
     // Called by the engine at the start of a frame.
     std::vector<PointerEvent> BeginFrame();
+
+    // The back key goes first to these handlers, the latest added first, as a
+    // phone's back key closes the topmost dialog before the app sees it. A
+    // handler that returns true takes the key: GetKeyDown(Escape) stays false
+    // for the rest of the frame. Returns an id for RemoveBackKeyHandler.
+    int AddBackKeyHandler(std::function<bool()> handler);
+    void RemoveBackKeyHandler(int id);
+    // Called by the engine after the frame's pointer events are routed.
+    void OfferBackKey();
     void SetPointer(Vector2 pos, bool held) {
         lastPosition_ = pos;
         held_ = held;
@@ -47,6 +58,8 @@ class InputState {
     std::string text_;
     Vector2 lastPosition_;
     bool held_ = false;
+    std::vector<std::pair<int, std::function<bool()>>> backHandlers_;
+    int nextBackHandler_ = 1;
 };
 
 namespace Input {

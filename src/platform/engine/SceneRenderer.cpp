@@ -65,17 +65,15 @@ void DrawContext::DrawQuadColors(const RectTransform& t, Rect r, std::array<Colo
          nullptr, {0, 0, 1, 1}, colors);
 }
 
-void DrawContext::DrawText(const RectTransform& t, const std::string& text, TextStyle style, float fontSize,
+void DrawContext::DrawText(const RectTransform& t, const std::string& text, const TextStyle& style,
                            Color color) {
     TextRasterizer* raster = engine_.textRasterizer();
     if (!raster) return;
-    Vector2 scale = t.lossyScale();
     Rect wr = t.WorldRect();
     Vector2 topLeft = ToScreen({wr.xMin(), wr.yMax()});
     int boxW = static_cast<int>(std::lround(wr.width));
     int boxH = static_cast<int>(std::lround(wr.height));
     if (boxW <= 0 || boxH <= 0) return;
-    style.fontSize = fontSize * std::fabs(scale.y);
     if (style.fontSize < 1) return;
     RasterizedText out = raster->Render(text, style, boxW, boxH);
     if (!out.texture) return;

@@ -25,8 +25,8 @@ class DrawContext {
                   float cornerRadius);
     // Colours at the lower-left, upper-left, upper-right and lower-right corners.
     void DrawQuadColors(const RectTransform& t, Rect local, std::array<Color, 4> colors);
-    void DrawText(const RectTransform& t, const std::string& text, TextStyle style, float fontSize,
-                  Color color);
+    // The style's sizes are screen pixels; the box is the rectangle's on screen.
+    void DrawText(const RectTransform& t, const std::string& text, const TextStyle& style, Color color);
 
     // Screen pixels (y down) of a world point (y up).
     Vector2 ToScreen(Vector2 world) const;

@@ -1,5 +1,9 @@
 #include "platform/plugins/ColorPickerWidget.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Engine.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Gradient.h"
 #include "platform/engine/widgets/Image.h"
@@ -31,6 +35,23 @@ Image* AddImage(GameObject* o, Color color, float cornerRadius, bool takesTaps) 
 Color Opaque(Color c) {
     return {c.r, c.g, c.b, 1};
 }
+
+// Places an object at a rectangle of its parent's rectangle (from its lower-left corner).
+void Place(GameObject* o, Rect r) {
+    if (!o) return;
+    RectTransform& t = o->transform();
+    t.anchorMin = t.anchorMax = {0, 0};
+    t.pivot = {0, 0};
+    t.anchoredPosition = {r.x, r.y};
+    t.sizeDelta = {std::max(0.0f, r.width), std::max(0.0f, r.height)};
+}
+
+bool SameBytes(Color a, Color b) {
+    auto byte = [](float v) { return static_cast<int>(std::lround(Mathf::Clamp01(v) * 255)); };
+    return byte(a.r) == byte(b.r) && byte(a.g) == byte(b.g) && byte(a.b) == byte(b.b);
+}
+
+constexpr Color kMarkColor{0.18f, 0.16f, 0.29f, 1};
 
 }  // namespace
 
@@ -95,6 +116,7 @@ void ColorPickerWidget::Build() {
     preview_ = AddImage(previewObject, color_, 20, false);
 
     GameObject* hexObject = Area(panel, "Hex", {0.35f, 0.2f}, {0.95f, 0.31f});
+    hexObject_ = hexObject;
     AddImage(hexObject, Color(1, 1, 1, 0.75f), 20, true);
     hexField_ = hexObject->AddComponent<ColorHexField>();
     GameObject* hexLabel = Area(hexObject, "HexLabel", {0, 0}, {1, 1});
@@ -105,6 +127,12 @@ void ColorPickerWidget::Build() {
     hexField_->label = label;
 
     GameObject* row = Area(panel, "Presets", {0.05f, 0.04f}, {0.95f, 0.15f});
+    presetRow_ = row;
+    // Drawn under the swatches: a dark ring with a white gap around the chosen one.
+    presetMark_ = row->CreateChild("PresetMark");
+    AddImage(presetMark_, kMarkColor, 1000, false);
+    AddImage(Area(presetMark_, "PresetMarkGap", {0, 0}, {1, 1}), Color::white(), 1000, false);
+    presetMark_->SetActive(false);
     const auto& presets = Presets();
     const float n = static_cast<float>(presets.size());
     for (size_t i = 0; i < presets.size(); ++i) {
@@ -116,6 +144,109 @@ void ColorPickerWidget::Build() {
     }
 
     Wire();
+    Arrange();
+    Refresh();
+}
+
+float ColorPickerWidget::MinTouchSize() const {
+    Engine* e = gameObject()->engine();
+    const float pixelsPerDp = e && e->dpi > 0 ? e->dpi / 160.0f : 1.0f;
+    const float shortSide = e ? static_cast<float>(std::min(e->screenWidth, e->screenHeight)) : 0.0f;
+    float pixels = 36;
+    if (shortSide / pixelsPerDp >= 480) pixels = std::max(pixels, 40 * pixelsPerDp);
+    const float scale = std::fabs(rectTransform().lossyScale().y);
+    return scale > 0 ? pixels / scale : pixels;
+}
+
+float ColorPickerWidget::MinimumHeight() const {
+    // Two rows of presets beside the square, with the hex row above them.
+    const float touch = MinTouchSize();
+    const float preset = std::max(touch, presetSide);
+    const float gap = std::max(12.0f, touch * 0.15f);
+    return 2 * 24 + touch + gap + 2 * preset + gap;
+}
+
+void ColorPickerWidget::Arrange() {
+    if (!built_) return;
+    const Rect panel = rectTransform().rect();
+    Engine* e = gameObject()->engine();
+    const Vector3 key{panel.width, panel.height, std::fabs(rectTransform().lossyScale().y)};
+    const float dpi = e ? e->dpi : 0;
+    if (key.x == arrangedFor_.x && key.y == arrangedFor_.y && key.z == arrangedFor_.z && dpi == arrangedDpi_)
+        return;
+    arrangedFor_ = key;
+    arrangedDpi_ = dpi;
+
+    const float w = panel.width, h = panel.height;
+    const float touch = MinTouchSize();
+    const float margin = std::min(24.0f, std::min(w, h) * 0.04f);
+    const float gap = std::max(12.0f, touch * 0.15f);
+    const float preset = std::max(touch, presetSide);
+    const float rowHeight = std::max(touch, std::min(110.0f, h * 0.14f));
+    const float hueWidth = std::max(touch, 60.0f);
+    const int count = static_cast<int>(presetButtons_.size());
+
+    struct Plan {
+        Rect square, presets, controls;  // controls: the preview and hex row
+        int columns = 1;
+        float side = 0;    // of a preset
+        float score = -1;  // the square's shorter side
+    };
+    auto rowsFor = [&](int columns) { return (count + columns - 1) / std::max(columns, 1); };
+    auto blockHeight = [&](int rows, float side) { return rows * side + (rows - 1) * gap; };
+
+    // Presets under the square, across the whole width.
+    Plan below;
+    {
+        const float width = w - 2 * margin;
+        const int columns =
+            std::clamp(static_cast<int>((width + gap) / (preset + gap)), 1, std::max(count, 1));
+        const float side = std::min(preset * 1.4f, (width - (columns - 1) * gap) / columns);
+        const float presetsHeight = blockHeight(rowsFor(columns), side);
+        below.columns = columns;
+        below.side = side;
+        below.presets = Rect(margin, margin, width, presetsHeight);
+        below.controls = Rect(margin, margin + presetsHeight + gap, width, rowHeight);
+        const float top = margin + presetsHeight + gap + rowHeight + gap;
+        below.square = Rect(margin, top, width, h - margin - top);
+        below.score = std::min(below.square.width - gap - hueWidth, below.square.height);
+    }
+    // Presets and the hex row in a block on the right, as narrow as the height allows.
+    Plan beside;
+    for (int columns = 1; columns <= count; ++columns) {
+        const float presetsHeight = blockHeight(rowsFor(columns), preset);
+        if (rowHeight + gap + presetsHeight > h - 2 * margin && columns < count) continue;
+        const float blockWidth = std::max(columns * preset + (columns - 1) * gap, 3 * rowHeight);
+        beside.columns = columns;
+        beside.side = preset;
+        beside.presets = Rect(w - margin - blockWidth, h - margin - rowHeight - gap - presetsHeight,
+                              blockWidth, presetsHeight);
+        beside.controls = Rect(w - margin - blockWidth, h - margin - rowHeight, blockWidth, rowHeight);
+        beside.square = Rect(margin, margin, w - 3 * margin - blockWidth, h - 2 * margin);
+        beside.score = std::min(beside.square.width - gap - hueWidth, beside.square.height);
+        break;
+    }
+    const Plan& plan = beside.score > below.score ? beside : below;
+
+    // The square with the hue strip at its right.
+    const Rect sq = plan.square;
+    Place(saturationValue_ ? saturationValue_->gameObject() : nullptr,
+          Rect(sq.x, sq.y, sq.width - gap - hueWidth, sq.height));
+    Place(hueArea_ ? hueArea_->gameObject() : nullptr, Rect(sq.xMax() - hueWidth, sq.y, hueWidth, sq.height));
+    // The preview swatch and the hex field share a row.
+    const Rect row = plan.controls;
+    const float previewWidth = std::min(row.height * 1.6f, row.width * 0.3f);
+    Place(preview_ ? preview_->gameObject() : nullptr, Rect(row.x, row.y, previewWidth, row.height));
+    Place(hexObject_, Rect(row.x + previewWidth + gap, row.y, row.width - previewWidth - gap, row.height));
+    // The presets fill their block from its top-left corner, row by row.
+    Place(presetRow_, plan.presets);
+    for (int i = 0; i < count; ++i) {
+        if (!presetButtons_[static_cast<size_t>(i)]) continue;
+        const int column = i % plan.columns, line = i / plan.columns;
+        const float x = column * (plan.side + gap);
+        const float y = plan.presets.height - (line + 1) * plan.side - line * gap;
+        Place(presetButtons_[static_cast<size_t>(i)]->gameObject(), Rect(x, y, plan.side, plan.side));
+    }
     Refresh();
 }
 
@@ -142,12 +273,17 @@ void ColorPickerWidget::OnCloned(const CloneMap& map) {
     saturationValueArea_ = map.Remap(saturationValueArea_);
     hueArea_ = map.Remap(hueArea_);
     for (auto*& b : presetButtons_) b = map.Remap(b);
+    presetMark_ = map.Remap(presetMark_);
+    presetRow_ = map.Remap(presetRow_);
+    hexObject_ = map.Remap(hexObject_);
+    arrangedFor_ = {-1, -1, -1};
     Wire();
 }
 
 void ColorPickerWidget::Show(Color current) {
     gameObject()->SetActive(true);
     Build();
+    Arrange();
     if (hexField_) hexField_->Blur();
     SetColor(current);
 }
@@ -221,6 +357,24 @@ void ColorPickerWidget::Refresh() {
     }
     if (preview_) preview_->color = Opaque(color_);
     if (hexField_) hexField_->ShowColor(color_);
+    if (presetMark_) {
+        // The ring goes around the first preset of exactly the current colour.
+        GameObject* chosen = nullptr;
+        for (size_t i = 0; i < presetButtons_.size() && !chosen; ++i)
+            if (presetButtons_[i] && SameBytes(color_, Presets()[i]))
+                chosen = presetButtons_[i]->gameObject();
+        presetMark_->SetActive(chosen != nullptr);
+        if (chosen) {
+            const RectTransform& t = chosen->transform();
+            const float ring = std::max(4.0f, t.sizeDelta.x * 0.08f);
+            Place(presetMark_, Rect(t.anchoredPosition.x - 2 * ring, t.anchoredPosition.y - 2 * ring,
+                                    t.sizeDelta.x + 4 * ring, t.sizeDelta.y + 4 * ring));
+            if (GameObject* gapObject = presetMark_->Find("PresetMarkGap")) {
+                gapObject->transform().SetOffsetMin({ring, ring});
+                gapObject->transform().SetOffsetMax({-ring, -ring});
+            }
+        }
+    }
 }
 
 }  // namespace engine

@@ -27,7 +27,12 @@ class Image;
 //
 // Objects below the panel, by name: Background, SaturationValue (with Shade and
 // SaturationValueMarker), Hue (with HueMarker), Preview, Hex (with HexLabel), Presets
-// (with Preset0, Preset1, ...).
+// (with PresetMark, the ring around the preset of the current colour, and Preset0,
+// Preset1, ...).
+//
+// The parts are arranged for the panel's size whenever it changes: the presets keep at
+// least presetSide and a touch target's size (MinTouchSize), in as many rows as the width
+// needs, below the square or in a block beside it, whichever leaves the square larger.
 class ColorPickerWidget : public ComponentOf<ColorPickerWidget>, public ColorPicker {
   public:
     // Skin tones from light to dark, then hair colours.
@@ -49,11 +54,22 @@ class ColorPickerWidget : public ComponentOf<ColorPickerWidget>, public ColorPic
 
     void OnCloned(const CloneMap& map) override;
 
+    // The smallest side of a touch target on this screen, in the panel's layout units:
+    // 36 pixels, and 40 dp where the screen's shorter side is 480 dp or more.
+    float MinTouchSize() const;
+    // The smallest side of a preset swatch in layout units: 40 dp on the 1080 x 1920,
+    // 420 dpi phone screen a layout is drawn for.
+    float presetSide = 105;
+    // The panel height the arrangement needs to keep every part usable.
+    float MinimumHeight() const;
+
   protected:
     void Awake() override { Build(); }
+    void LateUpdate() override { Arrange(); }
 
   private:
     void Build();
+    void Arrange();
     void Wire();
     void SetColor(Color c);
     void Refresh();
@@ -73,6 +89,12 @@ class ColorPickerWidget : public ComponentOf<ColorPickerWidget>, public ColorPic
     ColorPickerArea* saturationValueArea_ = nullptr;
     ColorPickerArea* hueArea_ = nullptr;
     std::vector<Button*> presetButtons_;
+    GameObject* presetMark_ = nullptr;
+    GameObject* presetRow_ = nullptr;
+    GameObject* hexObject_ = nullptr;
+    // What the last arrangement was made for: panel size, pixels per unit and density.
+    Vector3 arrangedFor_{-1, -1, -1};
+    float arrangedDpi_ = -1;
 };
 
 }  // namespace engine

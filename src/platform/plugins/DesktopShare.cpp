@@ -1,6 +1,7 @@
 #include "platform/plugins/DesktopShare.h"
 
 #include <cstdlib>
+#include <system_error>
 
 #include "platform/Platform.h"
 #include "platform/engine/Log.h"
@@ -19,15 +20,29 @@ DesktopShare::DesktopShare(Engine& engine, std::filesystem::path galleryDir)
 
 DesktopShare::~DesktopShare() {
     chooser_.Stop();
+    opener_.Stop();
 }
 
-std::vector<std::string> DesktopShare::DefaultChooserCommand() {
+std::vector<std::string> DesktopShare::DefaultChooserCommand(const ShareTexts& texts) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool display = (x11 && *x11) || (wayland && *wayland);
     if (!display || !ChildProcess::IsOnPath("zenity")) return {};
-    return {"zenity", "--file-selection", "--title=Choose a picture",
-            "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG", "--file-filter=All files | *"};
+    // zenity splits a filter at " | " into its name and its patterns.
+    auto name = [](std::string text) {
+        for (char& c : text)
+            if (c == '|') c = '/';
+        return text;
+    };
+    return {"zenity", "--file-selection", "--title=" + texts.chooseTitle,
+            "--file-filter=" + name(texts.pictureFiles) + " | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG",
+            "--file-filter=" + name(texts.allFiles) + " | *"};
+}
+
+void DesktopShare::SetTexts(ShareTexts texts) {
+    const bool defaultChooser = chooserCommand == DefaultChooserCommand(this->texts());
+    SceneShare::SetTexts(std::move(texts));
+    if (defaultChooser) chooserCommand = DefaultChooserCommand(this->texts());
 }
 
 void DesktopShare::OnPickStarted() {
@@ -39,8 +54,8 @@ void DesktopShare::OnPickStarted() {
 }
 
 void DesktopShare::AskForDrop() {
-    dropDialog_ = AddDialog("Choose a picture", "Drop a PNG or JPEG picture on this window.", "Cancel",
-                            [this] { AnswerPickCancelled(); });
+    dropDialog_ =
+        AddDialog(texts().chooseTitle, texts().dropPrompt, texts().cancel, [this] { AnswerPickCancelled(); });
 }
 
 void DesktopShare::PollPick() {
@@ -69,9 +84,26 @@ bool DesktopShare::DeliverPickedFile(const std::string& path) {
 void DesktopShare::ShowShareSheet(const std::string& text, const std::string& filePath,
                                   std::function<void(bool)> onFinished) {
     const bool copied = copyToClipboard && copyToClipboard(text);
-    std::string message = text + "\n\n" + filePath;
-    if (copied) message += "\n\nThe text is on the clipboard.";
-    AddDialog("Share", message, "Close", [onFinished] { onFinished(true); });
+    std::string message = text + "\n\n" + ShareTexts::Format(texts().sharedFile, filePath);
+    if (copied) message += "\n\n" + texts().textCopied;
+    AddDialog(texts().shareTitle, message, texts().close, [onFinished] { onFinished(true); });
+}
+
+void DesktopShare::OpenFolder(const std::filesystem::path& folder) {
+    SceneShare::OpenFolder(folder);
+    if (folderOpener.empty()) return;
+    std::vector<std::string> command = folderOpener;
+    // An absolute path can never be taken for one of the opener's options.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    command.push_back((ec ? folder : absolute).string());
+    if (!opener_.Start(command))
+        Debug::LogWarning("The folder " + folder.string() + " did not open: " + opener_.error());
+}
+
+void DesktopShare::OnTick() {
+    // Reaps the opener once it has handed the folder to the file manager.
+    if (opener_.running()) opener_.Poll();
 }
 
 }  // namespace engine

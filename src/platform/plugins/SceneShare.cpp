@@ -26,6 +26,7 @@ constexpr float kDialogTitleSize = 48;
 constexpr float kDialogMessageSize = 38;
 constexpr Color kInk{0.13f, 0.13f, 0.16f, 1};
 constexpr Color kAccent{0.42f, 0.36f, 0.9f, 1};
+constexpr Color kAccentSoft{0.90f, 0.89f, 0.99f, 1};
 
 // A rough width of a text in layout units, for sizing a box before the rasterizer has
 // laid the text out: wide scripts (CJK, Hangul) take about a full em, the rest about half.
@@ -118,9 +119,14 @@ fs::path XdgPicturesDir() {
 }  // namespace
 
 SceneShare::SceneShare(Engine& engine, fs::path galleryDir)
-    : engine_(engine), galleryDir_(galleryDir.empty() ? DefaultGalleryDir() : std::move(galleryDir)) {}
+    : engine_(engine), galleryDir_(galleryDir.empty() ? DefaultGalleryDir() : std::move(galleryDir)) {
+    // The back key closes the dialog on screen as its (first) button does, as a phone's
+    // back key closes the system's dialogs before the app sees the key.
+    backKeyHandler_ = engine_.input().AddBackKeyHandler([this] { return PressShown(false); });
+}
 
 SceneShare::~SceneShare() {
+    engine_.input().RemoveBackKeyHandler(backKeyHandler_);
     if (pump_) pump_->owner = nullptr;
     CloseDialogObject();
     if (overlay_) Destroy(overlay_);
@@ -175,6 +181,7 @@ void SceneShare::Tick() {
     for (Pending& p : due) Engine::Guard("share completion", p.fn);
 
     if (pick_) PollPick();
+    OnTick();
 
     if (toastShown_ && now >= toastShownAt_ + toastSeconds_ - 1e-9) {
         toastShown_ = false;
@@ -213,27 +220,37 @@ void SceneShare::ShowToast(const std::string& text, ToastLength length) {
 
 GameObject* SceneShare::BuildToast(const std::string& text) {
     const float padX = 44, padY = 26;
-    const float maxWidth = std::max(300.0f, overlay_->transform().rect().width * 0.86f);
-    const TextExtent extent = EstimateText(text, kToastFontSize, maxWidth - 2 * padX);
-    const float lines = static_cast<float>(std::min(extent.lines, 6));
-    const float width = extent.widestLine + 2 * padX;
-    const float height = lines * kToastFontSize * 1.3f + 2 * padY;
+    const Rect screen = overlay_->transform().rect();
+    const float maxWidth = std::max(300.0f, screen.width * 0.86f);
+    const float maxTextHeight = kToastFontSize * 1.4f * 6;
 
     GameObject* toast = overlay_->CreateChild("Toast");
     RectTransform& t = toast->transform();
     t.anchorMin = t.anchorMax = {0.5f, 0};
     t.pivot = {0.5f, 0};
     t.anchoredPosition = {0, 220};
-    t.sizeDelta = {width, height};
     auto* back = toast->AddComponent<Image>();
     back->color = Color(0.12f, 0.12f, 0.12f, 0.9f);
-    back->cornerRadius = std::min(height / 2, 48.0f);
     back->raycastTarget = false;  // a toast never takes a tap meant for the screen below
 
     GameObject* label = Child(toast, "ToastText", {0, 0}, {1, 1});
+    Text* labelText = AddLabel(label, text, kToastFontSize, Color::white());
+    // The pill is as wide and as tall as the text laid out in it.
+    const TextFit fit = labelText->FitIn({maxWidth - 2 * padX, maxTextHeight});
+    float width = 0, height = 0;
+    if (fit.lines > 0) {
+        const float scale = std::max(std::fabs(label->transform().lossyScale().y), 1e-6f);
+        width = fit.width / scale + 2 * padX + 2;
+        height = std::min(fit.height / scale, maxTextHeight) + 2 * padY + 2;
+    } else {
+        const TextExtent extent = EstimateText(text, kToastFontSize, maxWidth - 2 * padX);
+        width = extent.widestLine + 2 * padX;
+        height = static_cast<float>(std::min(extent.lines, 6)) * kToastFontSize * 1.3f + 2 * padY;
+    }
+    t.sizeDelta = {std::min(width, maxWidth), height};
+    back->cornerRadius = std::min(height / 2, 48.0f);
     label->transform().SetOffsetMin({padX, padY});
     label->transform().SetOffsetMax({-padX, -padY});
-    AddLabel(label, text, kToastFontSize, Color::white());
     return toast;
 }
 
@@ -242,17 +259,44 @@ GameObject* SceneShare::BuildToast(const std::string& text) {
 void SceneShare::ShowAlert(const std::string& title, const std::string& message,
                            const std::string& buttonLabel,
                            std::function<void(const std::string&)> onButtonPressed) {
-    AddDialog(title, message, buttonLabel, [onButtonPressed, buttonLabel] {
-        if (onButtonPressed) onButtonPressed(buttonLabel);
-    });
+    auto press = [onButtonPressed](const std::string& label) {
+        return [onButtonPressed, label] {
+            if (onButtonPressed) onButtonPressed(label);
+        };
+    };
+    if (savedFolderNote_.empty()) {
+        AddDialog(title, message, buttonLabel, press(buttonLabel));
+        return;
+    }
+    // The alert answering a gallery save: where the picture went, and a way to see it.
+    const fs::path folder = savedFolderNote_;
+    const std::string note = ShareTexts::Format(texts_.savedIn, folder.string());
+    auto open = press(texts_.openFolder);
+    AddDialog(title, message.empty() ? note : message + "\n\n" + note, buttonLabel, press(buttonLabel),
+              texts_.openFolder, [this, folder, open] {
+                  OpenFolder(folder);
+                  open();
+              });
 }
 
 uint64_t SceneShare::AddDialog(const std::string& title, const std::string& message,
                                const std::string& buttonLabel, std::function<void()> onPress) {
+    return AddDialog(title, message, buttonLabel, std::move(onPress), {}, nullptr);
+}
+
+uint64_t SceneShare::AddDialog(const std::string& title, const std::string& message,
+                               const std::string& buttonLabel, std::function<void()> onPress,
+                               const std::string& secondLabel, std::function<void()> onSecondPress) {
     EnsureOverlay();
     const uint64_t id = nextDialogId_++;
-    dialogs_.push_back({id, title, message, buttonLabel, std::move(onPress)});
+    dialogs_.push_back(
+        {id, title, message, buttonLabel, std::move(onPress), secondLabel, std::move(onSecondPress)});
     return id;
+}
+
+void SceneShare::OpenFolder(const fs::path& folder) {
+    openedFolders_.push_back(folder);
+    Debug::Log("Open the folder " + folder.string());
 }
 
 void SceneShare::RemoveDialog(uint64_t id) {
@@ -270,20 +314,35 @@ const std::string& SceneShare::dialogMessage() const {
     return dialogs_.empty() ? none : dialogs_.front().message;
 }
 
+const std::string& SceneShare::dialogSecondButton() const {
+    static const std::string none;
+    return dialogs_.empty() ? none : dialogs_.front().secondLabel;
+}
+
 bool SceneShare::PressDialogButton() {
-    if (dialogs_.empty()) return false;
+    return PressShown(false);
+}
+
+bool SceneShare::PressDialogSecondButton() {
+    return PressShown(true);
+}
+
+bool SceneShare::PressShown(bool second) {
+    if (dialogs_.empty() || (second && dialogs_.front().secondLabel.empty())) return false;
     Dialog pressed = std::move(dialogs_.front());
     dialogs_.pop_front();
     if (dialogShownId_ == pressed.id) CloseDialogObject();
-    if (pressed.onPress) pressed.onPress();
+    const auto& action = second ? pressed.onSecondPress : pressed.onPress;
+    if (action) action();
     return true;
 }
 
 void SceneShare::CloseDialogObject() {
     if (dialogObject_) {
         // The button may still see this frame's release; it must not reach a closed dialog.
-        if (GameObject* b = dialogObject_->Find("DialogButton"))
-            if (auto* button = b->GetComponent<Button>()) button->onClick.RemoveAllListeners();
+        for (const char* name : {"DialogButton", "DialogSecondButton"})
+            if (GameObject* b = dialogObject_->Find(name))
+                if (auto* button = b->GetComponent<Button>()) button->onClick.RemoveAllListeners();
         Destroy(dialogObject_);
     }
     dialogObject_ = nullptr;
@@ -293,13 +352,9 @@ void SceneShare::CloseDialogObject() {
 GameObject* SceneShare::BuildDialog(const Dialog& dialog) {
     const Rect screen = overlay_->transform().rect();
     const float width = std::min(860.0f, screen.width * 0.9f);
-    const float textWidth = width - 80;
-    const TextExtent title = EstimateText(dialog.title, kDialogTitleSize, textWidth);
-    const TextExtent message = EstimateText(dialog.message, kDialogMessageSize, textWidth);
-    const float titleHeight = dialog.title.empty() ? 0 : title.lines * kDialogTitleSize * 1.3f;
-    const float messageHeight = dialog.message.empty() ? 0 : message.lines * kDialogMessageSize * 1.3f;
-    const float height =
-        std::min(screen.height * 0.85f, 48 + titleHeight + 24 + messageHeight + 40 + 110 + 40);
+    const float pad = 40, top = 48, gap = 24, buttonHeight = 110;
+    const float textWidth = width - 2 * pad;
+    const float maxHeight = screen.height * 0.85f;
 
     // A dim layer over the whole screen: the dialog is modal, taps around it go nowhere.
     GameObject* root = Child(overlay_, "Dialog", {0, 0}, {1, 1});
@@ -307,38 +362,69 @@ GameObject* SceneShare::BuildDialog(const Dialog& dialog) {
     dim->color = Color(0, 0, 0, 0.5f);
 
     GameObject* panel = root->CreateChild("DialogPanel");
-    panel->transform().sizeDelta = {width, height};
     auto* back = panel->AddComponent<Image>();
     back->color = Color::white();
     back->cornerRadius = 36;
 
+    // The labels come first, so that the panel can be sized to their texts as
+    // the renderer lays them out at the dialog's width.
     GameObject* titleObject = Child(panel, "DialogTitle", {0, 1}, {1, 1});
-    titleObject->transform().pivot = {0.5f, 1};
-    titleObject->transform().anchoredPosition = {0, -48};
-    titleObject->transform().sizeDelta = {-80, titleHeight};
-    AddLabel(titleObject, dialog.title, kDialogTitleSize, kInk, true);
-
+    Text* title = AddLabel(titleObject, dialog.title, kDialogTitleSize, kInk, true);
     GameObject* messageObject = Child(panel, "DialogMessage", {0, 0}, {1, 1});
-    messageObject->transform().SetOffsetMin({40, 40 + 110 + 40});
-    messageObject->transform().SetOffsetMax({-40, -(48 + titleHeight + 24)});
-    AddLabel(messageObject, dialog.message, kDialogMessageSize, Color(0.3f, 0.3f, 0.34f, 1));
+    Text* message = AddLabel(messageObject, dialog.message, kDialogMessageSize, Color(0.3f, 0.3f, 0.34f, 1));
+    auto measure = [&](const Text& label, float fontSize, float limit) {
+        if (label.text.empty()) return 0.0f;
+        const TextFit fit = label.FitIn({textWidth, limit});
+        if (fit.lines == 0) {
+            const TextExtent extent = EstimateText(label.text, fontSize, textWidth);
+            return std::min(limit, static_cast<float>(extent.lines) * fontSize * 1.3f);
+        }
+        const float scale = std::max(std::fabs(label.rectTransform().lossyScale().y), 1e-6f);
+        // A pixel of room against rounding between layout units and pixels.
+        return std::min(limit, fit.height / scale + 2);
+    };
+    const float fixed = top + gap + pad + buttonHeight + pad;
+    const float titleHeight = measure(*title, kDialogTitleSize, std::max(0.0f, (maxHeight - fixed) / 3));
+    const float messageHeight =
+        measure(*message, kDialogMessageSize, std::max(0.0f, maxHeight - fixed - titleHeight));
+    const float height = fixed + titleHeight + messageHeight;
+    panel->transform().sizeDelta = {width, height};
 
-    GameObject* buttonObject = panel->CreateChild("DialogButton");
-    RectTransform& bt = buttonObject->transform();
-    bt.anchorMin = bt.anchorMax = {0.5f, 0};
-    bt.pivot = {0.5f, 0};
-    bt.anchoredPosition = {0, 40};
-    bt.sizeDelta = {std::min(width - 80, 420.0f), 110};
-    auto* face = buttonObject->AddComponent<Image>();
-    face->color = kAccent;
-    face->cornerRadius = 55;
-    auto* button = buttonObject->AddComponent<Button>();
+    titleObject->transform().pivot = {0.5f, 1};
+    titleObject->transform().anchoredPosition = {0, -top};
+    titleObject->transform().sizeDelta = {-2 * pad, titleHeight};
+    messageObject->transform().SetOffsetMin({pad, pad + buttonHeight + pad});
+    messageObject->transform().SetOffsetMax({-pad, -(top + titleHeight + gap)});
+
+    // One button in the middle; with two, the first takes the side a reader
+    // ends on: the right in a left-to-right language, the left otherwise.
+    const bool two = !dialog.secondLabel.empty();
+    const float buttonWidth = two ? (textWidth - gap) / 2 : std::min(textWidth, 420.0f);
+    const float side = (buttonWidth + gap) / 2;
+    const float firstX = two ? (texts_.rightToLeft ? -side : side) : 0;
     const uint64_t id = dialog.id;
-    button->onClick.AddListener([this, id] {
-        if (!dialogs_.empty() && dialogs_.front().id == id) PressDialogButton();
-    });
-    GameObject* label = Child(buttonObject, "DialogButtonLabel", {0, 0}, {1, 1});
-    AddLabel(label, dialog.buttonLabel, 42, Color::white(), true);
+    auto addButton = [&](const char* name, const std::string& label, float x, bool primary, bool second) {
+        GameObject* buttonObject = panel->CreateChild(name);
+        RectTransform& bt = buttonObject->transform();
+        bt.anchorMin = bt.anchorMax = {0.5f, 0};
+        bt.pivot = {0.5f, 0};
+        bt.anchoredPosition = {x, pad};
+        bt.sizeDelta = {buttonWidth, buttonHeight};
+        auto* face = buttonObject->AddComponent<Image>();
+        face->color = primary ? kAccent : kAccentSoft;
+        face->cornerRadius = buttonHeight / 2;
+        auto* button = buttonObject->AddComponent<Button>();
+        button->onClick.AddListener([this, id, second] {
+            if (!dialogs_.empty() && dialogs_.front().id == id) PressShown(second);
+        });
+        GameObject* text =
+            Child(buttonObject, second ? "DialogSecondButtonLabel" : "DialogButtonLabel", {0, 0}, {1, 1});
+        text->transform().SetOffsetMin({24, 8});
+        text->transform().SetOffsetMax({-24, -8});
+        AddLabel(text, label, 42, primary ? Color::white() : kAccent, true)->wrap = false;
+    };
+    addButton("DialogButton", dialog.buttonLabel, firstX, true, false);
+    if (two) addButton("DialogSecondButton", dialog.secondLabel, -firstX, false, true);
     return root;
 }
 
@@ -347,8 +433,14 @@ GameObject* SceneShare::BuildDialog(const Dialog& dialog) {
 void SceneShare::SaveToGallery(const Texture2D& texture, std::function<void(bool saved)> onFinished) {
     // The picture is taken during the call, as the phone plugins copy it before returning.
     const bool saved = WriteToGallery(texture);
-    Later([onFinished, saved] {
-        if (onFinished) onFinished(saved);
+    const fs::path folder = saved ? lastSavedFile_.parent_path() : fs::path();
+    Later([this, onFinished, saved, folder] {
+        // An alert shown from the completion names the folder the picture went to.
+        savedFolderNote_ = folder;
+        Engine::Guard("gallery save completion", [&] {
+            if (onFinished) onFinished(saved);
+        });
+        savedFolderNote_.clear();
     });
 }
 

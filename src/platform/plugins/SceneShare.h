@@ -9,6 +9,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/plugins/NativeShare.h"
+#include "platform/plugins/ShareTexts.h"
 #include "platform/services/ImageCodec.h"
 
 namespace engine {
@@ -24,6 +25,12 @@ class ShareOverlay;
 // when first needed and kept last among the roots so that it is drawn over the scene and
 // takes the taps first. Every completion is run by that overlay in a frame after the call
 // that asked for it, on the main thread, as the phone plugins deliver theirs.
+//
+// The dialogs' own texts come from texts() (the app gives its localised ones); each dialog
+// is sized to its texts as the text renderer lays them out. The back key closes the dialog
+// on screen, as its button would, before the scene sees the key. Since a desktop has no
+// gallery app, the alert that answers a gallery save also names the folder the picture
+// went to and offers to open it.
 class SceneShare : public NativeShare {
   public:
     static constexpr double kLongToastSeconds = 3.5;
@@ -61,6 +68,16 @@ class SceneShare : public NativeShare {
     const std::string& dialogMessage() const;
     // Presses the shown dialog's button, as a tap on it does; false when none is shown.
     bool PressDialogButton();
+    // The shown dialog's second button (empty when it has one button), and a press on it.
+    const std::string& dialogSecondButton() const;
+    bool PressDialogSecondButton();
+
+    // The texts of the plugin's own dialogs; dialogs built afterwards use the new ones.
+    virtual void SetTexts(ShareTexts texts) { texts_ = std::move(texts); }
+    const ShareTexts& texts() const { return texts_; }
+
+    // Folders the user asked to open (after a gallery save), in order.
+    const std::vector<std::filesystem::path>& openedFolders() const { return openedFolders_; }
 
     // Whether a PickImage() call waits for its picture.
     bool pickPending() const { return static_cast<bool>(pick_); }
@@ -87,11 +104,15 @@ class SceneShare : public NativeShare {
     virtual void OnPickStarted() {}
     // Once per frame while a picture is asked for.
     virtual void PollPick() {}
+    // Once per frame.
+    virtual void OnTick() {}
     // The request has its answer (or the scene went away): stop choosing.
     virtual void OnPickEnded() {}
     // The share sheet for an existing file; the default completes in the next frame.
     virtual void ShowShareSheet(const std::string& text, const std::string& filePath,
                                 std::function<void(bool)> onFinished);
+    // Shows a folder to the user; the default only records it (see openedFolders()).
+    virtual void OpenFolder(const std::filesystem::path& folder);
 
     // Runs fn in a later frame.
     void Later(std::function<void()> fn);
@@ -100,6 +121,10 @@ class SceneShare : public NativeShare {
     // is pressed, after the dialog has gone. Returns an id for RemoveDialog.
     uint64_t AddDialog(const std::string& title, const std::string& message, const std::string& buttonLabel,
                        std::function<void()> onPress);
+    // The same with a second button beside the first; either button closes the dialog.
+    uint64_t AddDialog(const std::string& title, const std::string& message, const std::string& buttonLabel,
+                       std::function<void()> onPress, const std::string& secondLabel,
+                       std::function<void()> onSecondPress);
     void RemoveDialog(uint64_t id);
 
     Engine& engine() { return engine_; }
@@ -113,6 +138,8 @@ class SceneShare : public NativeShare {
         uint64_t id;
         std::string title, message, buttonLabel;
         std::function<void()> onPress;
+        std::string secondLabel;
+        std::function<void()> onSecondPress;
     };
     struct Pending {
         int64_t afterFrame;
@@ -122,6 +149,7 @@ class SceneShare : public NativeShare {
     void EnsureOverlay();
     GameObject* BuildToast(const std::string& text);
     GameObject* BuildDialog(const Dialog& dialog);
+    bool PressShown(bool second);
     void CloseDialogObject();
     bool WriteToGallery(const Texture2D& texture);
     std::filesystem::path UniqueGalleryFile() const;
@@ -129,6 +157,11 @@ class SceneShare : public NativeShare {
     Engine& engine_;
     std::filesystem::path galleryDir_;
     std::filesystem::path lastSavedFile_;
+    ShareTexts texts_;
+    int backKeyHandler_ = 0;
+    // Set while a gallery save's completion runs: the folder its alert names.
+    std::filesystem::path savedFolderNote_;
+    std::vector<std::filesystem::path> openedFolders_;
 
     GameObject* overlay_ = nullptr;
     ShareOverlay* pump_ = nullptr;

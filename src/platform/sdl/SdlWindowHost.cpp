@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "platform/engine/Log.h"
@@ -13,10 +14,37 @@
 
 namespace engine {
 
+namespace {
+
+bool HasEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// SDL falls back to drivers that show nothing when no display is reachable;
+// a window there would run unseen, so they count only when asked for by name.
+bool ShowsNothing(const char* driver) {
+    const std::string name = driver ? driver : "";
+    return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+}  // namespace
+
 SdlWindowHost::SdlWindowHost(Engine& engine, int width, int height, const std::string& title)
     : engine_(engine) {
+    const bool driverChosen = HasEnvironment("SDL_VIDEODRIVER");
+    // Without a Wayland socket named, trying Wayland only prints an error about
+    // XDG_RUNTIME_DIR before SDL goes on to the next driver.
+    if (!driverChosen && !HasEnvironment("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("Could not open a window: ") + SDL_GetError());
+        throw std::runtime_error(std::string("The avatar maker cannot open its window: no usable display (") +
+                                 SDL_GetError() + ").");
+    if (!driverChosen && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw std::runtime_error(
+            "The avatar maker cannot open its window: no usable display (DISPLAY and WAYLAND_DISPLAY name "
+            "none).");
+    }
     if (width <= 0 || height <= 0) {
         // A phone-shaped window that fits the display with room for its frame.
         SDL_Rect usable{0, 0, 1280, 800};

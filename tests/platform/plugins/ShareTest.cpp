@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
@@ -405,6 +406,87 @@ TEST_F(ShareTest, DesktopShareSheetShowsTheTextAndCopiesIt) {
     EXPECT_FALSE(result.has_value()) << "the sheet is open until it is closed";
     EXPECT_TRUE(share.PressDialogButton());
     EXPECT_EQ(result, std::optional<bool>(true));
+}
+
+TEST_F(ShareTest, TheBackKeyClosesEachDialogAsItsButtonWould) {
+    DesktopShare share(engine, dir_);
+    share.chooserCommand.clear();
+    share.copyToClipboard = [](const std::string&) { return true; };
+    const fs::path file = WritePicture("shared-avatar.png");
+    int editorBackKeys = 0;
+    GameObject* screen = engine.CreateRoot("Screen");
+    // Stands for the editor's own back-key handling, which runs in Update.
+    struct BackCounter : ComponentOf<BackCounter> {
+        int* count = nullptr;
+        void Update() override {
+            if (Input::GetKeyDown(KeyCode::Escape)) ++*count;
+        }
+    };
+    screen->AddComponent<BackCounter>()->count = &editorBackKeys;
+    auto back = [&] {
+        engine.input().QueueKeyDown(KeyCode::Escape);
+        engine.Frame(kFrame);
+        engine.Frame(kFrame);
+    };
+
+    std::optional<bool> shared;
+    share.ShareFile("text", file.string(), {}, {0, 0}, [&](bool ok) { shared = ok; });
+    engine.Frame(kFrame);
+    ASSERT_TRUE(share.dialogShown());
+    back();
+    EXPECT_FALSE(share.dialogShown());
+    EXPECT_EQ(shared, std::optional<bool>(true));
+
+    Picked picked;
+    share.PickImage(1, {0, 0}, Recorder(picked));
+    engine.Frame(kFrame);
+    ASSERT_TRUE(share.dialogShown());
+    back();
+    EXPECT_TRUE(picked.called);
+    EXPECT_FALSE(picked.image) << "the prompt's back key cancels the pick";
+
+    std::string pressed;
+    share.ShowAlert("Saved", "The picture is saved.", "OK",
+                    [&](const std::string& label) { pressed = label; });
+    share.ShowAlert("Second", "", "OK", nullptr);
+    engine.Frame(kFrame);
+    back();
+    EXPECT_EQ(pressed, "OK");
+    EXPECT_EQ(share.dialogTitle(), "Second") << "one dialog per key press";
+    EXPECT_EQ(editorBackKeys, 0) << "the scene never saw a key a dialog took";
+    back();
+    EXPECT_FALSE(share.dialogShown());
+    back();
+    EXPECT_EQ(editorBackKeys, 1) << "without a dialog the key reaches the scene";
+}
+
+TEST_F(ShareTest, TheGalleryAlertNamesTheFolderAndOpensIt) {
+    ScriptedShare share(engine, dir_ / "gallery");
+    ShareTexts texts;
+    texts.savedIn = "In {0}";
+    texts.openFolder = "Show";
+    share.SetTexts(texts);
+    Texture2D picture(2, 2);
+    std::string pressed;
+    share.SaveToGallery(picture, [&](bool saved) {
+        ASSERT_TRUE(saved);
+        share.ShowAlert("Saved", "The picture is saved.", "OK",
+                        [&](const std::string& label) { pressed = label; });
+    });
+    engine.Frame(kFrame);
+    engine.Frame(kFrame);
+    ASSERT_TRUE(share.dialogShown());
+    EXPECT_EQ(share.dialogMessage(),
+              "The picture is saved.\n\nIn \u2066" + (dir_ / "gallery").string() + "\u2069");
+    EXPECT_EQ(share.dialogSecondButton(), "Show");
+    EXPECT_TRUE(share.PressDialogSecondButton());
+    EXPECT_EQ(share.openedFolders(), std::vector<fs::path>{dir_ / "gallery"});
+    EXPECT_EQ(pressed, "Show") << "the alert's completion runs either way";
+
+    // An alert that answers no gallery save has its one button.
+    share.ShowAlert("Hello", "", "OK", nullptr);
+    engine.Frame(kFrame);
+    EXPECT_EQ(share.dialogSecondButton(), "");
 }
 
 }  // namespace

@@ -209,6 +209,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             cl.headless = true;
             continue;
         }
+        if (option == "--current" && cl.render) {
+            cl.renderCurrent = true;
+            continue;
+        }
         if (option == "-o") option = "--output";
         std::optional<std::string> value;
         if (const size_t eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -234,7 +238,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
     }
     if (cl.help) return cl;
     if (cl.render) {
-        if (cl.renderInput.empty()) return fail("render needs an avatar file: render FILE.avatar -o OUT.png");
+        if (cl.renderInput.empty() && !cl.renderCurrent)
+            return fail("render needs an avatar file: render FILE.avatar -o OUT.png (or --current)");
+        if (!cl.renderInput.empty() && cl.renderCurrent)
+            return fail("render takes an avatar file or --current, not both");
         if (cl.renderOutput.empty()) return fail("render needs -o OUT.png");
     }
     if (cl.headless && cl.screenWidth == 0) {
@@ -254,6 +261,10 @@ std::string CommandLine::Usage(const std::string& program) {
            "       " +
            program +
            " render FILE.avatar -o OUT.png [--assets DIR]\n"
+           "       " +
+           program +
+           " render --current -o OUT.png [--data-dir DIR] [--seed N]\n"
+           "                        (the data folder's avatar, or a random one when it has none)\n"
            "\n"
            "Options:\n"
            "  --headless            no window; without --script, run one second of game time and quit\n"

@@ -15,6 +15,7 @@ namespace engine {
 //
 //   avatar-maker [options]
 //   avatar-maker render FILE.avatar -o OUT.png [--assets DIR]
+//   avatar-maker render --current -o OUT.png [--data-dir DIR] [--seed N]
 struct CommandLine {
     bool headless = false;
     // Pixels; 0 when not given. Headless runs get 1080 x 1920 then, while a
@@ -47,6 +48,9 @@ struct CommandLine {
     bool render = false;
     std::string renderInput;
     std::string renderOutput;
+    // Render the data folder's current avatar instead of a file (a random one
+    // when the folder has none).
+    bool renderCurrent = false;
 
     // Empty when the command line was good.
     std::string error;

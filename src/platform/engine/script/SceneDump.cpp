@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/EventSystem.h"
+#include "platform/engine/TextRasterizer.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/RectMask.h"
 #include "platform/engine/widgets/Text.h"
@@ -49,7 +51,27 @@ nlohmann::json SceneDump::DumpObject(const Engine& engine, const GameObject& obj
                       {"color", {image->color.r, image->color.g, image->color.b, image->color.a}},
                       {"enabled", image->enabled()}};
     }
-    if (const Text* text = obj.GetComponent<Text>()) j["text"] = text->text;
+    if (const Text* text = obj.GetComponent<Text>()) {
+        j["text"] = text->text;
+        // How the text sits in its rectangle on screen, so that a script can
+        // check that every caption fits.
+        if (!text->text.empty() && engine.textRasterizer()) {
+            const TextFit fit = text->Fit();
+            j["textFit"] = {{"fontSize", fit.fontSize},  {"width", fit.width}, {"height", fit.height},
+                            {"lines", fit.lines},        {"fits", fit.fits},   {"ellipsized", fit.ellipsized},
+                            {"brokeWord", fit.brokeWord}};
+        }
+    }
+    // What a tap can reach and what clips its children, for layout checks.
+    bool touch = false;
+    for (const auto& c : obj.components()) {
+        if (!c->enabled()) continue;
+        if (dynamic_cast<const IPointerClickHandler*>(c.get()) ||
+            dynamic_cast<const IPointerDownHandler*>(c.get()))
+            touch = true;
+    }
+    if (touch) j["touch"] = true;
+    if (const RectMask* mask = obj.GetComponent<RectMask>(); mask && mask->enabled()) j["mask"] = true;
     nlohmann::json children = nlohmann::json::array();
     for (auto& child : obj.children())
         if (!child->isDestroyed()) children.push_back(DumpObject(engine, *child));

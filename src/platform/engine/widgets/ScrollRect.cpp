@@ -155,7 +155,12 @@ void ScrollRect::OnEndDrag(PointerEventData&) {
 void ScrollRect::OnScroll(PointerEventData& e) {
     if (!content) return;
     Vector2 position = content->anchoredPosition;
-    position.y -= e.scrollDelta * scrollSensitivity;
+    // A view that only scrolls sideways (a row of tabs) takes the wheel sideways:
+    // a turn towards the user moves on along the row, as a turn does down a list.
+    if (vertical)
+        position.y -= e.scrollDelta * scrollSensitivity;
+    else if (horizontal)
+        position.x += e.scrollDelta * scrollSensitivity;
     // The wheel never overshoots: it stops at the ends.
     Vector2 offset = CalculateOffset(position - content->anchoredPosition);
     SetContentAnchoredPosition(position + offset);

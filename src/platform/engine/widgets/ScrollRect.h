@@ -12,6 +12,8 @@ namespace engine {
 // release and an elastic pull back when the content is dragged past an edge.
 // Every change of the content's position is reported through onValueChanged
 // with the normalised position (y: 1 at the top of the content, 0 at the bottom).
+// The mouse wheel scrolls it too: vertically, or sideways when it only scrolls
+// sideways.
 class ScrollRect : public ComponentOf<ScrollRect>,
                    public IBeginDragHandler,
                    public IDragHandler,

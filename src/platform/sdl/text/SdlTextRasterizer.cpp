@@ -23,6 +23,27 @@ struct PixelRect {
 float AnchorOffset(int slot, float box, float content) {
     return slot == 0 ? 0.0f : slot == 1 ? (box - content) / 2 : box - content;
 }
+
+// Advances are fractional and boxes whole pixels: half a pixel over still fits.
+constexpr float kBoxSlack = 0.5f;
+constexpr char32_t kEllipsis = U'\u2026';
+
+bool Inside(const LaidOutText& laid, int boxWidth, int boxHeight) {
+    return laid.width <= static_cast<float>(boxWidth) + kBoxSlack &&
+           laid.height <= static_cast<float>(boxHeight) + kBoxSlack;
+}
+
+TextFit FitOf(const LaidOutText& laid, float fontSize, bool ellipsized, int boxWidth, int boxHeight) {
+    TextFit fit;
+    fit.fontSize = fontSize;
+    fit.width = laid.width;
+    fit.height = laid.height;
+    fit.lines = static_cast<int>(laid.lines.size());
+    fit.ellipsized = ellipsized;
+    fit.brokeWord = laid.wordTooWide;
+    fit.fits = Inside(laid, boxWidth, boxHeight);
+    return fit;
+}
 }  // namespace
 
 SdlTextRasterizer::SdlTextRasterizer(size_t cacheBytes, FamilyChooser families)
@@ -40,10 +61,8 @@ RasterizedText SdlTextRasterizer::Render(const std::string& utf8, const TextStyl
     std::lock_guard lock(mutex_);
     TextCacheKey key{utf8, style, boxWidth, boxHeight};
     if (const RasterizedText* hit = cache_.Find(key)) return *hit;
-    const FontChain& chain = ChainFor(style);
-    const float maxWidth = style.wrap && boxWidth > 0 ? static_cast<float>(boxWidth) : 0.0f;
-    const LaidOutText laid = layout_.Lay(UnicodeText::Decode(utf8), chain, style, maxWidth);
-    RasterizedText result = Draw(laid, style, boxWidth, boxHeight);
+    const Fitted fitted = FitText(UnicodeText::Decode(utf8), style, boxWidth, boxHeight);
+    RasterizedText result = Draw(fitted.laid, style, boxWidth, boxHeight);
     if (result.texture) result.texture->name = "text: " + utf8.substr(0, 40);
     cache_.Insert(key, result);
     return result;
@@ -54,6 +73,129 @@ LaidOutText SdlTextRasterizer::Layout(const std::string& utf8, const TextStyle& 
     const float maxWidth = style.wrap && boxWidth > 0 ? static_cast<float>(boxWidth) : 0.0f;
     if (!(style.fontSize > 0)) return {UnicodeText::Decode(utf8), {}, {}, 0, 0, 0};
     return layout_.Lay(UnicodeText::Decode(utf8), ChainFor(style), style, maxWidth);
+}
+
+TextFit SdlTextRasterizer::Fit(const std::string& utf8, const TextStyle& style, int boxWidth, int boxHeight) {
+    if (utf8.empty() || !(style.fontSize > 0)) return {};
+    std::lock_guard lock(mutex_);
+    return FitText(UnicodeText::Decode(utf8), style, boxWidth, boxHeight).fit;
+}
+
+SdlTextRasterizer::Fitted SdlTextRasterizer::FitText(const std::u32string& text, const TextStyle& style,
+                                                     int boxWidth, int boxHeight) {
+    const float maxWidth = style.wrap && boxWidth > 0 ? static_cast<float>(boxWidth) : 0.0f;
+    auto layAt = [&](float size, bool cutWords) {
+        TextStyle sized = style;
+        sized.fontSize = size;
+        return layout_.Lay(text, ChainFor(sized), sized, maxWidth, cutWords);
+    };
+    const bool bestFit = style.minFontSize > 0 && style.minFontSize < style.fontSize;
+    if (!bestFit) {
+        LaidOutText laid = layAt(style.fontSize, true);
+        if (style.ellipsis && !Inside(laid, boxWidth, boxHeight))
+            return Ellipsize(text, style, boxWidth, boxHeight);
+        TextFit fit = FitOf(laid, style.fontSize, false, boxWidth, boxHeight);
+        return {std::move(laid), fit};
+    }
+
+    // A size fits when the block is inside the box and no word had to be cut.
+    auto fits = [&](const LaidOutText& laid) {
+        return !laid.wordTooWide && Inside(laid, boxWidth, boxHeight);
+    };
+    LaidOutText laid = layAt(style.fontSize, false);
+    if (fits(laid)) {
+        TextFit fit = FitOf(laid, style.fontSize, false, boxWidth, boxHeight);
+        return {std::move(laid), fit};
+    }
+    // The largest whole pixel size below fontSize that fits. Text gets narrower
+    // and shorter as it gets smaller, so halving the range finds it in a few
+    // layouts.
+    int low = static_cast<int>(std::ceil(style.minFontSize));
+    int high = static_cast<int>(std::ceil(style.fontSize)) - 1;
+    int found = -1;
+    LaidOutText best;
+    while (low <= high) {
+        const int middle = low + (high - low + 1) / 2;
+        LaidOutText trial = layAt(static_cast<float>(middle), false);
+        if (fits(trial)) {
+            found = middle;
+            best = std::move(trial);
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    if (found > 0) {
+        TextFit fit = FitOf(best, static_cast<float>(found), false, boxWidth, boxHeight);
+        return {std::move(best), fit};
+    }
+    laid = layAt(style.minFontSize, false);
+    if (fits(laid)) {
+        TextFit fit = FitOf(laid, style.minFontSize, false, boxWidth, boxHeight);
+        return {std::move(laid), fit};
+    }
+    TextStyle smallest = style;
+    smallest.fontSize = style.minFontSize;
+    if (style.ellipsis) return Ellipsize(text, smallest, boxWidth, boxHeight);
+    laid = layAt(style.minFontSize, true);
+    TextFit fit = FitOf(laid, style.minFontSize, false, boxWidth, boxHeight);
+    return {std::move(laid), fit};
+}
+
+SdlTextRasterizer::Fitted SdlTextRasterizer::Ellipsize(const std::u32string& text, const TextStyle& style,
+                                                       int boxWidth, int boxHeight) {
+    const FontChain& chain = ChainFor(style);
+    const float maxWidth = style.wrap && boxWidth > 0 ? static_cast<float>(boxWidth) : 0.0f;
+    const LaidOutText laid = layout_.Lay(text, chain, style, maxWidth, false);
+    auto widthOf = [&](const std::u32string& line) { return layout_.Lay(line, chain, style, 0.0f).width; };
+    const float box = static_cast<float>(boxWidth) + kBoxSlack;
+
+    // A line cut at the longest prefix that leaves room for the ellipsis; a cut
+    // never separates a mark from its letter.
+    auto shorten = [&](const std::u32string& line) {
+        auto candidate = [&](size_t k) {
+            std::u32string s = line.substr(0, k);
+            while (!s.empty() && UnicodeText::IsSpace(s.back())) s.pop_back();
+            return s + kEllipsis;
+        };
+        std::vector<size_t> cuts;
+        for (size_t k = 0; k < line.size(); ++k)
+            if (!UnicodeText::IsMark(line[k])) cuts.push_back(k);
+        // cuts[0] is 0: the ellipsis alone, whether or not it fits.
+        size_t low = 0, high = cuts.empty() ? 0 : cuts.size() - 1;
+        while (low < high) {
+            const size_t middle = low + (high - low + 1) / 2;
+            if (widthOf(candidate(cuts[middle])) <= box)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        return candidate(cuts.empty() ? 0 : cuts[low]);
+    };
+
+    size_t keep = laid.lines.size();
+    if (laid.lineStep > 0 && laid.lineHeight > 0) {
+        const float room = static_cast<float>(boxHeight) + kBoxSlack - laid.lineHeight;
+        const size_t fitting = room < 0 ? 1 : 1 + static_cast<size_t>(room / laid.lineStep);
+        keep = std::min(keep, fitting);
+    }
+    std::u32string shown;
+    bool cut = false;
+    for (size_t i = 0; i < keep; ++i) {
+        const LaidOutLine& line = laid.lines[i];
+        std::u32string part = laid.text.substr(line.start, line.end - line.start);
+        const bool dropsLines = i + 1 == keep && keep < laid.lines.size();
+        if (dropsLines || line.width > box) {
+            part = shorten(part);
+            cut = true;
+        }
+        if (i > 0) shown += U'\n';
+        shown += part;
+    }
+    // The kept lines are laid out exactly as chosen, one per line.
+    LaidOutText result = layout_.Lay(shown, chain, style, 0.0f);
+    TextFit fit = FitOf(result, style.fontSize, cut, boxWidth, boxHeight);
+    return {std::move(result), fit};
 }
 
 std::vector<char32_t> SdlTextRasterizer::MissingGlyphs(const std::string& utf8, const std::string& language) {

@@ -16,6 +16,7 @@ namespace engine {
 
 // The desktop text renderer: fonts found through fontconfig, shaped with
 // HarfBuzz, drawn with FreeType. Renderings are cached by text, style and box.
+// A style with a minimum size is fitted to its box first (see TextStyle).
 class SdlTextRasterizer : public TextRasterizer {
   public:
     // Font families to try, in order, for a language hint.
@@ -26,6 +27,7 @@ class SdlTextRasterizer : public TextRasterizer {
 
     RasterizedText Render(const std::string& utf8, const TextStyle& style, int boxWidth,
                           int boxHeight) override;
+    TextFit Fit(const std::string& utf8, const TextStyle& style, int boxWidth, int boxHeight) override;
 
     // The lines and glyph positions Render draws, before the block is placed in the box.
     LaidOutText Layout(const std::string& utf8, const TextStyle& style, int boxWidth);
@@ -38,7 +40,16 @@ class SdlTextRasterizer : public TextRasterizer {
     const TextCache& cache() const { return cache_; }
 
   private:
+    struct Fitted {
+        LaidOutText laid;
+        TextFit fit;
+    };
     const FontChain& ChainFor(const TextStyle& style);
+    // The text laid out as it is drawn: at its size, or fitted to the box.
+    Fitted FitText(const std::u32string& text, const TextStyle& style, int boxWidth, int boxHeight);
+    // The lines that fit the box at the style's size, each cut to the box's
+    // width where needed and the last ending in "…" when lines are left out.
+    Fitted Ellipsize(const std::u32string& text, const TextStyle& style, int boxWidth, int boxHeight);
     RasterizedText Draw(const LaidOutText& laid, const TextStyle& style, int boxWidth, int boxHeight) const;
 
     std::mutex mutex_;

@@ -18,6 +18,7 @@ size_t TextCacheKeyHash::operator()(const TextCacheKey& key) const {
     Mix(seed, (key.style.wrap ? 1u : 0u) | (key.style.bold ? 2u : 0u));
     Mix(seed, std::hash<std::string>{}(key.style.language));
     Mix(seed, std::hash<float>{}(key.style.lineSpacing));
+    Mix(seed, std::hash<float>{}(key.style.minFontSize) ^ (key.style.ellipsis ? 1u : 0u));
     Mix(seed, std::hash<int>{}(key.boxWidth));
     Mix(seed, std::hash<int>{}(key.boxHeight));
     return seed;

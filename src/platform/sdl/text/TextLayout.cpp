@@ -63,10 +63,11 @@ struct LineRange {
 };
 
 // Greedy filling: as many break-separated segments as fit; a segment that
-// does not fit even on an empty line is cut at cluster boundaries.
+// does not fit even on an empty line is cut at cluster boundaries, or with
+// cutWords off left whole on a line of its own. tooWide reports either.
 std::vector<LineRange> BreakLines(const std::u32string& text, const std::vector<float>& advance,
                                   const std::vector<bool>& clusterStart, const std::vector<BreakKind>& breaks,
-                                  float maxWidth) {
+                                  float maxWidth, bool cutWords, bool& tooWide) {
     const size_t n = text.size();
     std::vector<LineRange> lines;
     auto visibleEnd = [&](size_t start, size_t end) {
@@ -94,7 +95,12 @@ std::vector<LineRange> BreakLines(const std::u32string& text, const std::vector<
                 if (breaks[segEnd - 1] == BreakKind::Mandatory || pos >= n) break;
                 continue;
             }
-            if (pos == lineStart) {
+            if (pos == lineStart && !cutWords) {
+                tooWide = true;
+                width += widthOf(pos, segEnd);
+                pos = segEnd;
+            } else if (pos == lineStart) {
+                tooWide = true;
                 // Too wide for any line: take whole clusters while they fit,
                 // at least one, and never leave a closing mark to start the
                 // next line (the line overflows by that mark instead).
@@ -137,7 +143,7 @@ bool TextLayout::IsRightToLeftLanguage(const std::string& language) {
 }
 
 LaidOutText TextLayout::Lay(const std::u32string& source, const FontChain& chain, const TextStyle& style,
-                            float maxWidth) const {
+                            float maxWidth, bool cutWords) const {
     LaidOutText out;
     out.text = source;
     if (source.empty() || chain.empty()) return out;
@@ -183,7 +189,8 @@ LaidOutText TextLayout::Lay(const std::u32string& source, const FontChain& chain
             }
         }
         const std::vector<BreakKind> breaks = breaker_.Breaks(paragraph, style.language);
-        for (const LineRange& range : BreakLines(paragraph, advance, clusterStart, breaks, maxWidth)) {
+        for (const LineRange& range :
+             BreakLines(paragraph, advance, clusterStart, breaks, maxWidth, cutWords, out.wordTooWide)) {
             PendingLine line;
             line.line.start = paraStart + range.start;
             line.line.end = paraStart + range.end;
@@ -240,6 +247,7 @@ LaidOutText TextLayout::Lay(const std::u32string& source, const FontChain& chain
         out.lines.push_back(line);
     }
     out.lineHeight = lineHeight;
+    out.lineStep = step;
     out.height = pending.empty() ? 0 : static_cast<float>(pending.size() - 1) * step + lineHeight;
     return out;
 }

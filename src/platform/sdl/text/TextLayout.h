@@ -37,6 +37,11 @@ struct LaidOutText {
     float width = 0;                  // of the widest line
     float height = 0;
     float lineHeight = 0;
+    // Distance between the tops of neighbouring lines.
+    float lineStep = 0;
+    // A word wider than the line was cut between characters (or, when cutting
+    // is off, left whole and wider than the line).
+    bool wordTooWide = false;
 };
 
 // Breaks text into lines and places its glyphs: paragraphs at hard breaks,
@@ -44,14 +49,16 @@ struct LaidOutText {
 // filling of lines at the breaker's opportunities (a word wider than the line
 // is cut between characters), and per line the runs in visual order. All
 // fonts share one baseline per line and one line height per text, so labels
-// keep an even rhythm whatever mix of scripts they hold.
+// keep an even rhythm whatever mix of scripts they hold. With cutWords off, a
+// word wider than the line keeps a line of its own and runs past the width,
+// so that a caller fitting the text can see it and pick a smaller size.
 class TextLayout {
   public:
     explicit TextLayout(const LineBreaker& breaker) : breaker_(breaker) {}
 
     // maxWidth <= 0 lays every paragraph on one line.
     LaidOutText Lay(const std::u32string& text, const FontChain& chain, const TextStyle& style,
-                    float maxWidth) const;
+                    float maxWidth, bool cutWords = true) const;
 
     // The paragraph direction a language writes in when its text has no say.
     static bool IsRightToLeftLanguage(const std::string& language);

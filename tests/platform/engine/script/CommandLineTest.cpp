@@ -86,6 +86,13 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_EQ(c.renderOutput, "out.png");
              EXPECT_EQ(c.assetsDir, "/a");
          }},
+        {{"render", "--current", "-o", "out.png", "--data-dir", "/d"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.renderCurrent);
+             EXPECT_EQ(c.renderInput, "");
+             EXPECT_EQ(c.dataDir, "/d");
+         }},
     };
     for (const Good& g : cases) {
         CommandLine c = CommandLine::Parse(g.args, g.locale);
@@ -123,6 +130,8 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"--ad-fill", "banner"}, "--ad-fill"},
         {{"--ad-unit", "ANDROIDbannerId"}, "--ad-unit"},
         {{"--ad-unit", "=x"}, "--ad-unit"},
+        {{"render", "a.avatar", "--current", "-o", "out.png"}, "--current"},
+        {{"--current"}, "--current"},
     };
     for (const auto& [args, named] : cases) {
         CommandLine c = CommandLine::Parse(args, "");

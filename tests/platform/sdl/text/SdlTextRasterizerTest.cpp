@@ -158,3 +158,98 @@ TEST(SdlTextRasterizer, MissingFontsAreReportedNotFatal) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A caption fitted to its box: the size it gets, and the lines it makes there,
+// which break only between words.
+TEST_F(SdlTextRasterizerTest, CaptionsShrinkToFitAndNeverBreakInsideAWord) {
+    SdlTextRasterizer& r = *rasterizer_;
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* language;
+        bool wrap;
+        int width, height;
+        bool shrinks;  // drawn below its own size
+        int lines;
+    };
+    const Case cases[] = {
+        {"one word in a narrow pill", "Exportieren", "de", true, 150, 60, true, 1},
+        {"one word on a single line", "Κοινοποίηση", "el", false, 150, 60, true, 1},
+        {"two words on two lines at full size", "Clear layer", "en", true, 130, 120, false, 2},
+        {"two words on one line when the box is short", "Clear layer", "en", true, 140, 50, true, 1},
+        {"Arabic", "مسح الطبقة", "ar", false, 140, 60, true, 1},
+        {"Thai, between dictionary words", "ล้างทั้งหมดเลย", "th", true, 200, 130, false, 2},
+        {"a text that fits", "OK", "en", false, 200, 60, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextStyle style;
+        style.language = c.language;
+        style.fontSize = 40;
+        style.minFontSize = 20;
+        style.ellipsis = true;
+        style.wrap = c.wrap;
+        const TextFit fit = r.Fit(c.text, style, c.width, c.height);
+        EXPECT_TRUE(fit.fits);
+        EXPECT_FALSE(fit.ellipsized);
+        EXPECT_FALSE(fit.brokeWord);
+        EXPECT_EQ(fit.fontSize < 40, c.shrinks) << fit.fontSize;
+        EXPECT_GE(fit.fontSize, 20);
+        EXPECT_EQ(fit.lines, c.lines);
+        EXPECT_LE(fit.width, c.width + 0.5f);
+        EXPECT_LE(fit.height, c.height + 0.5f);
+        // The size is the largest that fits: a pixel more does not.
+        if (c.shrinks) {
+            TextStyle bigger = style;
+            bigger.fontSize = fit.fontSize + 1;
+            bigger.minFontSize = 0;
+            const LaidOutText laid = r.Layout(c.text, bigger, c.wrap ? c.width : 0);
+            EXPECT_TRUE(laid.wordTooWide || laid.width > c.width + 0.5f || laid.height > c.height + 0.5f);
+        }
+    }
+}
+
+TEST_F(SdlTextRasterizerTest, PastTheSmallestSizeTheTextEndsInAnEllipsis) {
+    SdlTextRasterizer& r = *rasterizer_;
+    TextStyle style;
+    style.language = "en";
+    style.fontSize = 40;
+    style.minFontSize = 30;
+    style.ellipsis = true;
+
+    // One line: cut at a character, with the ellipsis inside the box.
+    style.wrap = false;
+    const TextFit line = r.Fit("Donaudampfschifffahrtsgesellschaft", style, 200, 60);
+    EXPECT_TRUE(line.ellipsized);
+    EXPECT_TRUE(line.fits);
+    EXPECT_EQ(line.fontSize, 30);
+    EXPECT_EQ(line.lines, 1);
+
+    // Wrapped: the lines that fit the height, the last one ending in the ellipsis.
+    style.wrap = true;
+    const char* paragraph = "one two three four five six seven eight nine ten eleven twelve";
+    const TextFit lines = r.Fit(paragraph, style, 200, 100);
+    EXPECT_TRUE(lines.ellipsized);
+    EXPECT_TRUE(lines.fits);
+    EXPECT_GE(lines.lines, 1);
+    EXPECT_LE(lines.height, 100.5f);
+
+    // The picture drawn is the fitted one.
+    const RasterizedText drawn = r.Render("Donaudampfschifffahrtsgesellschaft", TextStyle{style}, 200, 60);
+    ASSERT_TRUE(drawn.texture);
+    EXPECT_LE(drawn.texture->width(), 202);
+
+    // Without a smallest size nothing shrinks, and a word too wide is cut as before.
+    style.minFontSize = 0;
+    style.ellipsis = false;
+    const TextFit plain = r.Fit("Donaudampfschifffahrtsgesellschaft", style, 200, 400);
+    EXPECT_EQ(plain.fontSize, 40);
+    EXPECT_TRUE(plain.brokeWord);
+    EXPECT_FALSE(plain.ellipsized);
+}
+
+}  // namespace
+}  // namespace engine

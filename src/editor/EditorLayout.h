@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Math.h"
+
+// Where the editor screen's two parts go: the avatar square and the part
+// browser (action row, tab bar and grid). The orientation follows the screen
+// (landscape when it is wider than tall, portrait otherwise); within it the
+// browser keeps a usable size on every screen, a full row of grid cells and,
+// in landscape, room for its action row, and the avatar square shrinks to
+// make room before the browser does. All sizes are canvas units.
+class EditorLayout {
+  public:
+    struct Arrangement {
+        bool landscape = false;
+        // Grid columns: 2 beside the avatar, 4 below it.
+        int columns = 4;
+        // The avatar square: its side and its centre from the canvas's lower-left corner.
+        float avatarSide = 0;
+        engine::Vector2 avatarCenter;
+        // The browser's rectangle from the canvas's lower-left corner; its
+        // lower edge is the top of the banner strip.
+        engine::Rect browser;
+        float bannerStrip = 0;
+    };
+
+    // Height of the browser's rows above the grid (action row and tab bar).
+    float chromeHeight = 300;
+    // The grid's margin around and between its cells.
+    float gridPadding = 40;
+    // The narrowest browser beside the avatar: three action captions and two
+    // columns of cells stay readable and touchable.
+    float minBrowserWidth = 720;
+    // The least height under the tab bar that its other content (the colour
+    // picker) needs; none when not set.
+    std::function<float()> minContentHeight;
+
+    // The arrangement for a canvas of this size with a banner strip of this
+    // height at the bottom.
+    Arrangement Arrange(engine::Vector2 canvasSize, float bannerStrip) const;
+
+    // Side of a grid cell in a browser of this width.
+    float TileSize(float browserWidth, int columns) const;
+    // The grid height that shows one whole row of cells of this side.
+    float OneRowHeight(float tileSize) const;
+
+    // Whether a banner can ever show on the platform: the desktop makes no
+    // network ad and shows no house banner in their place.
+    static bool BannersCanShow(engine::RuntimePlatform platform);
+    // Height in pixels of the strip kept free for the banner at the bottom of
+    // the screen: none where no banner can show, the network banner's own
+    // height while one is shown instead of house banners, otherwise the
+    // computed banner height (Layers::CalculateBannerHeight).
+    static int BannerStripHeight(engine::RuntimePlatform platform, float dpi, int screenHeight,
+                                 std::optional<int> networkBannerHeight = std::nullopt);
+};
