@@ -16,6 +16,9 @@ RuntimePlatform platform() {
 const std::string& systemLanguage() {
     return A().systemLanguage;
 }
+const std::string& region() {
+    return A().region;
+}
 const std::string& identifier() {
     return A().identifier;
 }

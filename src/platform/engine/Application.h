@@ -27,6 +27,8 @@ namespace Application {
 const std::string& persistentDataPath();
 RuntimePlatform platform();
 const std::string& systemLanguage();
+// The device region, two capital letters ("US").
+const std::string& region();
 const std::string& identifier();
 void Quit();
 void OpenURL(const std::string& url);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/RectMask.h"
 #include "platform/engine/widgets/Text.h"
@@ -43,6 +44,8 @@ nlohmann::json SceneDump::DumpObject(const Engine& engine, const GameObject& obj
                       {"enabled", image->enabled()}};
     }
     if (const Text* text = obj.GetComponent<Text>()) j["text"] = text->text;
+    if (const Button* button = obj.GetComponent<Button>())
+        j["button"] = {{"interactable", button->interactable}};
     nlohmann::json children = nlohmann::json::array();
     for (auto& child : obj.children())
         if (!child->isDestroyed()) children.push_back(DumpObject(engine, *child));
