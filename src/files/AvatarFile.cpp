@@ -332,17 +332,17 @@ engine::Task AvatarFile::SaveAvatarImage(EditorAvatar* layers, std::string path)
         engine::Debug::LogError("The save preview " + path + " was not written: " + r.error);
 }
 
-void AvatarFile::LoadAvatar(EditorAvatar& layers, bool manual, const std::string& file) {
+bool AvatarFile::LoadAvatar(EditorAvatar& layers, bool manual, const std::string& file) {
     if (!engine::Platform::Get().files) {
         engine::Debug::LogError("No file store: the avatar " + file + " cannot be loaded");
-        return;
+        return false;
     }
     engine::FileStore& files = engine::Platform::Files();
     const std::string name = file + ".avatar";
     if (!files.Exists(name)) {
         // Nothing saved under this name: a manual load still starts from a clear avatar.
         if (manual) layers.ClearAvatar();
-        return;
+        return false;
     }
     if (auto full = files.FullPath(name)) {
         std::error_code ec;
@@ -350,15 +350,15 @@ void AvatarFile::LoadAvatar(EditorAvatar& layers, bool manual, const std::string
         if (!ec && bytes > kMaxDocumentBytes) {
             engine::Debug::LogError("The avatar file " + name + " is " + std::to_string(bytes) +
                                     " bytes, far too large for an avatar; it is not loaded");
-            return;
+            return false;
         }
     }
     std::optional<std::string> text = files.ReadText(name);
     if (!text) {
         engine::Debug::LogError("The avatar file " + name + " could not be read; it is not loaded");
-        return;
+        return false;
     }
-    ApplyDocument(layers, *text, file, manual);
+    return ApplyDocument(layers, *text, file, manual);
 }
 
 bool AvatarFile::ApplyDocument(EditorAvatar& layers, const std::string& text, const std::string& file,

@@ -38,8 +38,11 @@ class AvatarFile {
     // the background picture it needs) reached the disk.
     static bool SaveAvatar(EditorAvatar& layers, const std::string& fileToSave);
     // Loads `file` + ".avatar". A manual load clears the avatar first, so every
-    // listed part is set rather than toggled, and says so with a toast.
-    static void LoadAvatar(EditorAvatar& layers, bool manual, const std::string& file);
+    // listed part is set rather than toggled, and says so with a toast. False
+    // when no document was applied: there is none under that name (a manual
+    // load still clears), or it is too large, unreadable or not an avatar
+    // document (nothing changes).
+    static bool LoadAvatar(EditorAvatar& layers, bool manual, const std::string& file);
 
     // The document text for the editor's current avatar. `customBackground`,
     // when given, receives the picture the background shows (or null).

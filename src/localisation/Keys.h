@@ -49,7 +49,8 @@
     X(unlockfail)                   \
     X(restoredata)                  \
     X(imagefailed)                  \
-    X(savefailed)
+    X(savefailed)                   \
+    X(loadfailed)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -73,6 +74,8 @@
 //   restoredata                     loading screen while stored data is restored
 //   imagefailed                     toast: the picked gallery picture could not be used
 //   savefailed                      toast: the picture or avatar could not be saved
+//   loadfailed                      toast: a saved avatar could not be loaded; the one on
+//                                   screen stays
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -106,4 +109,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 40);
+static_assert(kKeyCount == 41);
