@@ -3,7 +3,6 @@
 #include "editor/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Input.h"
 #include "platform/services/FileStore.h"
 
 using namespace engine;
@@ -18,16 +17,6 @@ void EditorChrome::Start() {
     layers->changeColor("earrings", Color(0.96f, 0.78f, 0.32f, 1));
 }
 
-void EditorChrome::Update() {
-    if (!Input::GetKeyDown(KeyCode::Escape)) return;
-    for (GameObject* p : panels)
-        if (p && p->activeSelf()) {
-            p->SetActive(false);
-            return;
-        }
-}
-
 void EditorChrome::OnCloned(const CloneMap& map) {
     layers = map.Remap(layers);
-    for (auto*& p : panels) p = map.Remap(p);
 }

@@ -1,26 +1,18 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/engine/Component.h"
 
 class Layers;
-namespace engine {
-class GameObject;
-}
 
-// Small behaviours of the editor screen that belong to no subsystem: the back
-// key closes the open panel, and a first start shows a coloured avatar rather
-// than the white line art every layer starts with.
+// Small behaviours of the editor screen that belong to no subsystem: a first
+// start shows a coloured avatar rather than the white line art every layer
+// starts with. (The back key belongs to the menu controller.)
 class EditorChrome : public engine::ComponentOf<EditorChrome> {
   public:
     Layers* layers = nullptr;
-    // Closed by the back key, the first open one in this order.
-    std::vector<engine::GameObject*> panels;
 
     void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Start() override;
-    void Update() override;
 };
