@@ -299,7 +299,7 @@ void AddSlotMenuEntries(GameObject* panel, MenuController* menu, std::vector<Gam
 GameObject* BuildSaveLoadWindow(GameObject* canvas, MenuController* menu, std::vector<GameObject*>& labels) {
     constexpr float kHeader = 176;
     constexpr float kFooter = 16;
-    constexpr float kCaption = 84;
+    constexpr float kCaption = 96;
 
     GameObject* window = Area(canvas, "saveLoadWindow", {0, 0}, {1, 1});
     // A tap beside the card closes the window, as on the phones' own sheets.
@@ -359,8 +359,10 @@ GameObject* BuildSaveLoadWindow(GameObject* canvas, MenuController* menu, std::v
     ct.anchorMax = {1, 0};
     ct.pivot = {0.5f, 1};
     ct.sizeDelta = {16, kCaption};
-    ct.anchoredPosition = {0, -6};
-    Label(caption, 28, colors::kInkSoft);
+    ct.anchoredPosition = {0, -10};
+    // From the top, so that the date and the time sit right under the picture
+    // whatever the script's line height.
+    Label(caption, 27, colors::kInkSoft, TextAnchor::UpperCenter);
     slot->SetActive(false);
 
     auto* layout = window->AddComponent<SlotWindowLayout>();
