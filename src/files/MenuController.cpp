@@ -120,6 +120,27 @@ engine::SpritePtr MenuController::LoadPreview(const std::string& saveName) {
     return engine::Sprite::FromTexture(decoded.texture, saveName);
 }
 
+engine::SpritePtr MenuController::Preview(const std::string& saveName) {
+    engine::FileStore& files = engine::Platform::Files();
+    auto full = files.FullPath(saveName + ".avatarPreview");
+    std::error_code timeError, sizeError;
+    const auto written =
+        full ? std::filesystem::last_write_time(*full, timeError) : std::filesystem::file_time_type{};
+    const auto bytes = full ? std::filesystem::file_size(*full, sizeError) : 0;
+    const bool known = full && !timeError && !sizeError;
+    if (known) {
+        auto it = previews.find(saveName);
+        if (it != previews.end() && it->second.written == written && it->second.bytes == bytes)
+            return it->second.sprite;
+    }
+    engine::SpritePtr sprite = LoadPreview(saveName);
+    if (known)
+        previews[saveName] = {written, bytes, sprite};
+    else
+        previews.erase(saveName);
+    return sprite;
+}
+
 void MenuController::UpdateSlots() {
     if (!saveLoadSlots) return;
     // Looked up once: a table without the text costs the empty slots their
@@ -147,7 +168,7 @@ void MenuController::UpdateSlot(engine::GameObject& child, int n, const std::str
     std::string caption;
     if (files && files->Exists(name + ".avatar")) {
         engine::SpritePtr preview;
-        if (files->Exists(name + ".avatarPreview")) preview = LoadPreview(name);
+        if (files->Exists(name + ".avatarPreview")) preview = Preview(name);
         if (preview) {
             if (picture) picture->sprite = preview;
         } else {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "localisation/Keys.h"
 #include "localisation/RegionalFormat.h"
@@ -117,6 +120,18 @@ class MenuController : public engine::ComponentOf<MenuController> {
     void UpdateSlot(engine::GameObject& child, int n, const std::string& emptyText);
     void OpenWindow(bool saving);
     void ShowToast(Keys key);
+    // The save preview of a save name, decoded again only when its file has
+    // changed since the last refresh (a save replaces the file, so its time
+    // and size change), so that reopening a window of many slots costs no
+    // decoding at all.
+    engine::SpritePtr Preview(const std::string& saveName);
+
+    struct CachedPreview {
+        std::filesystem::file_time_type written;
+        uintmax_t bytes = 0;
+        engine::SpritePtr sprite;  // null: the file could not be shown
+    };
+    std::unordered_map<std::string, CachedPreview> previews;
 
     bool save = false;
     int slotsCount = kDefaultSlots;

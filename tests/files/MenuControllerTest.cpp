@@ -212,6 +212,19 @@ TEST_F(MenuControllerTest, SavingIntoASlotClosesTheMenuAndShowsItsPreviewNextTim
     EXPECT_TRUE(ButtonOf(4).interactable);
     EXPECT_FALSE(ButtonOf(3).interactable);
 
+    // A later save's preview replaces the earlier one on the button.
+    const engine::SpritePtr earlier = Picture(4);
+    menu->SaveSlots();
+    Press(4);
+    Step(3);
+    menu->LoadSlots();
+    ASSERT_TRUE(Picture(4));
+    EXPECT_NE(Picture(4), earlier);
+    menu->LoadSlots();
+    const engine::SpritePtr later = Picture(4);
+    menu->LoadSlots();
+    EXPECT_EQ(Picture(4), later) << "an unchanged preview is not decoded again";
+
     // Loading it back gives the saved avatar, through a manual load.
     editor().layersDictionary.Find("hair")->SetPart(1);
     editor().layersDictionary.Find("glasses")->SetPart(2);
