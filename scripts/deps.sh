@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libfribidi-dev libunibreak-dev libthai-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libpugixml-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-noto-cjk nodejs npm
 )
 if [ "${1:-}" = "--test" ]; then

@@ -82,3 +82,32 @@ if command -v xvfb-run >/dev/null; then
 else
   echo "xvfb-run is not installed: the desktop dialogs are left out"
 fi
+# slots NAME SCREEN LANGUAGE: the load window with three saved avatars, the
+# second without its save preview (so it shows the date and time of its save,
+# fixed for the picture), and the empty slots.
+slots() {
+  local name=$1 screen=$2 language=$3
+  local dir="$work/$name"
+  mkdir -p "$dir"
+  printf '%s\n' "${edit[@]}" \
+    "tap-object menuButton" "await saveButton" "tap-object saveButton" "await slot1" "tap-object slot1" \
+    "wait 0.3" "tap-object randomButton" "wait 0.3" \
+    "tap-object menuButton" "await saveButton" "tap-object saveButton" "await slot2" "tap-object slot2" \
+    "wait 0.3" "tap-object randomButton" "wait 0.3" \
+    "tap-object menuButton" "await saveButton" "tap-object saveButton" "await slot3" "tap-object slot3" \
+    "wait 0.3" "quit" >"$dir/save.txt"
+  "$bin" --headless --screen 540x960 --seed 11 --language "$language" --data-dir "$dir/data" \
+    --script "$dir/save.txt" >"$dir/log.txt" 2>&1 || { echo "screenshot $name failed:"; tail -5 "$dir/log.txt"; exit 1; }
+  rm "$dir/data/slot2.avatarPreview"
+  touch -d '2024-12-31 15:04:05 UTC' "$dir/data/slot2.avatar"
+  printf '%s\n' "wait 0.5" "tap-object menuButton" "await loadButton" "tap-object loadButton" "await slot1" \
+    "wait 0.3" "shot $out/$name.png" "quit" >"$dir/load.txt"
+  TZ=UTC "$bin" --headless --screen "$screen" --seed 11 --language "$language" --data-dir "$dir/data" \
+    --script "$dir/load.txt" >>"$dir/log.txt" 2>&1 || { echo "screenshot $name failed:"; tail -5 "$dir/log.txt"; exit 1; }
+  echo "$out/$name.png"
+}
+
+slots slots 540x960 English
+slots slots-landscape 960x540 English
+slots slots-arabic 540x960 Arabic
+slots slots-arabic-landscape 960x540 Arabic

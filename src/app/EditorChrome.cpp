@@ -5,7 +5,6 @@
 #include "editor/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Input.h"
 #include "platform/services/FileStore.h"
 
 using namespace engine;
@@ -18,15 +17,6 @@ void EditorChrome::Start() {
     layers->changeColor("hair", Color(0.45f, 0.28f, 0.17f, 1));
     layers->changeColor("clothes", Color(0.36f, 0.52f, 0.86f, 1));
     layers->changeColor("earrings", Color(0.96f, 0.78f, 0.32f, 1));
-}
-
-void EditorChrome::Update() {
-    if (!Input::GetKeyDown(KeyCode::Escape)) return;
-    for (GameObject* p : panels)
-        if (p && p->activeSelf()) {
-            p->SetActive(false);
-            return;
-        }
 }
 
 void EditorChrome::LateUpdate() {
@@ -47,5 +37,4 @@ void EditorChrome::OnCloned(const CloneMap& map) {
     layers = map.Remap(layers);
     menuPanel = map.Remap(menuPanel);
     menuOutside = map.Remap(menuOutside);
-    for (auto*& p : panels) p = map.Remap(p);
 }

@@ -4,17 +4,20 @@
 #include "app/AvatarFrame.h"
 #include "app/CaptionRow.h"
 #include "app/EditorChrome.h"
+#include "app/SlotWindowLayout.h"
 #include "app/Ui.h"
 #include "browser/PointerController.h"
 #include "browser/TabViewController.h"
 #include "browser/TableViewController.h"
 #include "editor/Layers.h"
+#include "files/MenuController.h"
 #include "files/Screenshoter.h"
 #include "localisation/LocalizationUI.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
+#include "platform/engine/widgets/GridLayoutGroup.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/RectMask.h"
 #include "platform/engine/widgets/ScrollRect.h"
@@ -188,7 +191,8 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
 
     GameObject* menuButton = Box(overlay, "menuButton", {0, 1}, {128, 128}, {36, -36});
     Fill(menuButton, Color(1, 1, 1, 0.92f), 64);
-    auto* mb = menuButton->AddComponent<Button>();
+    // The menu controller (BuildSlotMenu) makes the button open and close the panel.
+    menuButton->AddComponent<Button>();
     for (int i = 0; i < 3; ++i) {
         GameObject* line = Box(menuButton, "menuLine", {0.5f, 0.5f}, {60, 9}, {0, 20.0f - 20.0f * i});
         line->transform().pivot = {0.5f, 0.5f};
@@ -217,7 +221,6 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
         labels.push_back(b->GetChild(0));
     }
     panel->SetActive(false);
-    mb->onClick.AddListener([panel] { panel->SetActive(!panel->activeSelf()); });
     catcherButton->onClick.AddListener([panel] { panel->SetActive(false); });
 
     layers->menuButton = menuButton;
@@ -313,6 +316,143 @@ OfflineAds* BuildBannerStrip(Engine& engine, const EditorSceneSettings& settings
     return ads;
 }
 
+// Save and Load at the end of the menu panel, which grows to hold them.
+void AddSlotMenuEntries(GameObject* panel, MenuController* menu, std::vector<GameObject*>& labels) {
+    struct Entry {
+        const char* object;
+        const char* key;
+        const char* text;
+        void (MenuController::*op)();
+    } entries[] = {{"saveButton", "savebutton", "Save", &MenuController::SaveSlots},
+                   {"loadButton", "loadbutton", "Load", &MenuController::LoadSlots}};
+    for (const Entry& e : entries) {
+        const float i = static_cast<float>(panel->childCount());
+        const float top = -32.0f - 126.0f * i;
+        GameObject* b = Area(panel, e.object, {0, 1}, {1, 1}, {32, top - 110}, {-32, top});
+        Button* button = PillButton(b, e.key, e.text, colors::kAccentSoft, colors::kAccent, 40);
+        auto op = e.op;
+        button->onClick.AddListener([menu, op] { (menu->*op)(); });
+        labels.push_back(b->GetChild(0));
+    }
+    const float rows = static_cast<float>(panel->childCount());
+    panel->transform().sizeDelta.y = 32 + 126 * (rows - 1) + 110 + 22;
+}
+
+// The save and load window: a card over a dimmed screen with the mode as its
+// title, a close control, and the slot buttons in a scrolling grid. The card
+// lays itself out for the screen (SlotWindowLayout), so it fits portrait and
+// landscape at every size and scrolls once the slots outgrow the screen.
+GameObject* BuildSaveLoadWindow(GameObject* canvas, MenuController* menu, std::vector<GameObject*>& labels) {
+    constexpr float kHeader = 176;
+    constexpr float kFooter = 16;
+    constexpr float kCaption = 96;
+
+    GameObject* window = Area(canvas, "saveLoadWindow", {0, 0}, {1, 1});
+    // A tap beside the card closes the window, as on the phones' own sheets.
+    GameObject* scrim = Area(window, "slotsScrim", {0, 0}, {1, 1});
+    Fill(scrim, colors::kScrim);
+    auto* scrimButton = scrim->AddComponent<Button>();
+    scrimButton->pressedColor = Color::white();
+    scrimButton->onClick.AddListener([menu] { menu->HideSlots(); });
+
+    GameObject* card = Box(window, "saveLoadCard", {0.5f, 0.5f}, {1000, 1000});
+    Fill(card, colors::kBackground, 44);
+    GameObject* title = Area(card, "slotsTitle", {0, 1}, {1, 1}, {140, -104}, {-140, -30});
+    menu->windowTitle = Label(title, 50, colors::kInk, TextAnchor::MiddleCenter, true);
+    GameObject* subtitle = Area(card, "inputtitle", {0, 1}, {1, 1}, {140, -156}, {-140, -104});
+    Label(subtitle, 34, colors::kInkSoft)->text = "Choose a slot";
+    labels.push_back(subtitle);
+
+    GameObject* close = Box(card, "closeSlots", {1, 1}, {110, 110}, {-24, -24});
+    Fill(close, colors::kAccentSoft, 55);
+    auto* cb = close->AddComponent<Button>();
+    for (float angle : {45.0f, -45.0f}) {
+        GameObject* line = Box(close, "closeLine", {0.5f, 0.5f}, {54, 8});
+        line->transform().pivot = {0.5f, 0.5f};
+        line->transform().localRotation = angle;
+        Fill(line, colors::kAccent, 4)->raycastTarget = false;
+    }
+    cb->onClick.AddListener([menu] { menu->HideSlots(); });
+
+    GameObject* view = Area(card, "slotsView", {0, 0}, {1, 1}, {0, kFooter}, {0, -kHeader});
+    GameObject* viewport = Area(view, "slotsViewport", {0, 0}, {1, 1});
+    viewport->transform().pivot = {0, 1};
+    viewport->AddComponent<RectMask>();
+    Fill(viewport, Color::clear());  // catches drags between the slots
+    GameObject* slots = viewport->CreateChild("saveLoadSlots");
+    RectTransform& st = slots->transform();
+    st.anchorMin = {0, 1};
+    st.anchorMax = {1, 1};
+    st.pivot = {0, 1};
+    st.sizeDelta = {0, 0};
+    auto* grid = slots->AddComponent<GridLayoutGroup>();
+    grid->minCellWidth = 200;
+    grid->maxCellWidth = 280;
+    grid->spacing = {28, kCaption + 24};
+    grid->padding = {32, 32, 8, kCaption + 24};
+    auto* scroll = view->AddComponent<ScrollRect>();
+    scroll->content = &st;
+    scroll->viewport = &viewport->transform();
+
+    // One slot: a button whose own picture shows the save preview, and the
+    // caption below it in the grid's spacing.
+    GameObject* slot = Box(window, "slotTemplate", {0, 1}, {216, 216});
+    Fill(slot, colors::kSurface, 20);
+    slot->AddComponent<Button>();
+    GameObject* caption = slot->CreateChild("caption");
+    RectTransform& ct = caption->transform();
+    ct.anchorMin = {0, 0};
+    ct.anchorMax = {1, 0};
+    ct.pivot = {0.5f, 1};
+    ct.sizeDelta = {16, kCaption};
+    ct.anchoredPosition = {0, -10};
+    // From the top, so that the date and the time sit right under the picture
+    // whatever the script's line height.
+    Label(caption, 27, colors::kInkSoft, TextAnchor::UpperCenter);
+    slot->SetActive(false);
+
+    auto* layout = window->AddComponent<SlotWindowLayout>();
+    layout->card = &card->transform();
+    layout->grid = grid;
+    layout->headerHeight = kHeader;
+    layout->footerHeight = kFooter;
+
+    menu->slotTemplate = slot;
+    menu->saveLoadSlots = slots;
+    menu->saveLoadWindow = window;
+    window->SetActive(false);
+    return window;
+}
+
+// The slot menu: the menu's save and load entries, the save and load window,
+// and the controller behind both (which also owns the back key).
+MenuController* BuildSlotMenu(GameObject* canvas, Layers* layers, EditorScene& scene,
+                              std::vector<GameObject*>& labels) {
+    // The controller creates its slot buttons when it wakes, so its object is
+    // shown only once the references are set.
+    GameObject* holder = canvas->CreateChild("MenuController");
+    holder->SetActive(false);
+    auto* menu = holder->AddComponent<MenuController>();
+    menu->layers = layers;
+    menu->buttons = scene.menuPanel;
+    menu->exporter = scene.exporter;
+    menu->unlockPanel = scene.UnlockPanel;
+    if (scene.menuPanel) AddSlotMenuEntries(scene.menuPanel, menu, labels);
+    scene.saveLoadWindow = BuildSaveLoadWindow(canvas, menu, labels);
+    if (layers->menuButton)
+        if (auto* button = layers->menuButton->GetComponent<Button>())
+            button->onClick.AddListener([menu] { menu->ClickMenuButton(); });
+    // A tap beside the open menu closes it as the menu button does, banner included.
+    if (scene.menuOutside)
+        if (auto* button = scene.menuOutside->GetComponent<Button>()) {
+            button->onClick.RemoveAllListeners();
+            button->onClick.AddListener([menu] { menu->ClickMenuButton(); });
+        }
+    holder->SetActive(true);
+    scene.menuController = menu;
+    return menu;
+}
+
 }  // namespace
 
 EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings) {
@@ -347,11 +487,11 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     BuildMenu(canvas, layers, scene, labels);
     BuildExporter(canvas, layers, scene, labels);
     BuildUnlockPanel(canvas, layers, scene, labels);
+    BuildSlotMenu(canvas, layers, scene, labels);
 
-    // Closes panels on the back key and gives a first start a coloured avatar.
+    // Gives a first start a coloured avatar.
     auto* chrome = canvas->CreateChild("editorChrome")->AddComponent<EditorChrome>();
     chrome->layers = layers;
-    chrome->panels = {scene.UnlockPanel, scene.menuPanel};
     chrome->menuPanel = scene.menuPanel;
     chrome->menuOutside = scene.menuOutside;
     chrome->menuWidth = kMenuWidth;

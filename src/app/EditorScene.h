@@ -11,6 +11,7 @@ class ColorPicker;
 class Layers;
 class OfflineAds;
 class LocalizationUI;
+class MenuController;
 class TabViewController;
 class TableViewController;
 
@@ -28,6 +29,8 @@ struct EditorScene {
     engine::GameObject* exporter = nullptr;
     LocalizationUI* localiser = nullptr;
     OfflineAds* offlineAds = nullptr;
+    MenuController* menuController = nullptr;
+    engine::GameObject* saveLoadWindow = nullptr;
 };
 
 // Settings of the editor screen that come from outside the scene.

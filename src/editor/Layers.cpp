@@ -534,8 +534,8 @@ void Layers::SaveAvatar(const std::string& fileToSave) {
     AvatarFile::SaveAvatar(*this, fileToSave);
 }
 
-void Layers::LoadAvatar(bool manual, const std::string& file) {
-    AvatarFile::LoadAvatar(*this, manual, file);
+bool Layers::LoadAvatar(bool manual, const std::string& file) {
+    return AvatarFile::LoadAvatar(*this, manual, file);
 }
 
 // The compositor builds the picture from the layers, not from the screen, so no camera is passed.
@@ -552,3 +552,7 @@ void Layers::ShareAvatar() {
 // Ad placements: filled in by the ad subsystem. Until then there is never an
 // interstitial, and offering one does nothing.
 void Layers::ShowInterstitial() {}
+
+// The ad placements fill these; until then there is no banner to show or hide.
+void Layers::ShowBanner() {}
+void Layers::HideBanner() {}

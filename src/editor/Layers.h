@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include "editor/EditorLayout.h"
+#include "files/SlotMenuEditor.h"
 #include "localisation/Keys.h"
 #include "model/Catalogue.h"
 #include "model/EditorAvatar.h"
@@ -42,7 +43,7 @@ class RectTransform;
 // Scene references are plain pointers set by whoever assembles the editor
 // scene before its first frame; any of them may be left null, and the
 // operations that need one then skip that step.
-class Layers : public engine::ComponentOf<Layers>, public EditorAvatar {
+class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public SlotMenuEditor {
   public:
     // Image size table (see Catalogue, which holds it for every reader).
     using Padding = Catalogue::Padding;
@@ -141,15 +142,19 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar {
 
     // Avatar files (see AvatarFile).
     // Writes the avatar under `fileToSave` ("" is the automatic save).
-    void SaveAvatar(const std::string& fileToSave);
-    // Reads the avatar `file`; a manual load clears the avatar first.
-    void LoadAvatar(bool manual, const std::string& file) override;
+    void SaveAvatar(const std::string& fileToSave) override;
+    // Reads the avatar `file`; a manual load clears the avatar first. False
+    // when no document was applied.
+    bool LoadAvatar(bool manual, const std::string& file) override;
     // Export and share (see TransparencyCapture): tasks on this component.
     void ExportAvatar();
     void ShareAvatar();
     // --- Provided by the ad subsystem; no-op until it is wired in (as when no
     // interstitial exists). ---
-    void ShowInterstitial();
+    void ShowInterstitial() override;
+    // The ad placements fill these: show and hide the banner of the strip.
+    void ShowBanner() override;
+    void HideBanner() override;
 
     // What the avatar files and the compositor see of the editor.
     const LayerDictionary& AvatarLayers() const override { return layersDictionary; }

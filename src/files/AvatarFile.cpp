@@ -393,10 +393,10 @@ engine::Task AvatarFile::SaveAvatarImage(EditorAvatar* layers, std::string path)
         engine::Debug::LogError("The save preview " + path + " was not written: " + r.error);
 }
 
-void AvatarFile::LoadAvatar(EditorAvatar& layers, bool manual, const std::string& file) {
+bool AvatarFile::LoadAvatar(EditorAvatar& layers, bool manual, const std::string& file) {
     if (!engine::Platform::Get().files) {
         engine::Debug::LogError("No file store: the avatar " + file + " cannot be loaded");
-        return;
+        return false;
     }
     engine::FileStore& files = engine::Platform::Files();
     RecoverInterruptedSave(file);
@@ -404,7 +404,7 @@ void AvatarFile::LoadAvatar(EditorAvatar& layers, bool manual, const std::string
     if (!files.Exists(name)) {
         // Nothing saved under this name: a manual load still starts from a clear avatar.
         if (manual) layers.ClearAvatar();
-        return;
+        return false;
     }
     std::string error;
     std::optional<std::vector<uint8_t>> bytes;
@@ -412,10 +412,13 @@ void AvatarFile::LoadAvatar(EditorAvatar& layers, bool manual, const std::string
         bytes = engine::AtomicFile::ReadAll(*full, &error, kMaxDocumentBytes);
     if (!bytes) {
         Refuse(file, "it could not be read (" + error + ")");
-        return;
+        return false;
     }
-    if (!ApplyDocument(layers, std::string(bytes->begin(), bytes->end()), file, manual))
+    if (!ApplyDocument(layers, std::string(bytes->begin(), bytes->end()), file, manual)) {
         Refuse(file, "it is not an avatar document");
+        return false;
+    }
+    return true;
 }
 
 void AvatarFile::Refuse(const std::string& file, const std::string& why) {

@@ -49,7 +49,10 @@ class AvatarFile {
     // reported to the user; a damaged automatic save is first moved aside to
     // "autoSave.avatar.damaged", so that the next automatic save does not
     // destroy what it still holds.
-    static void LoadAvatar(EditorAvatar& layers, bool manual, const std::string& file);
+    // False when no document was applied: there is none under that name (a
+    // manual load still clears), or it could not be read or is no avatar
+    // document (nothing changes).
+    static bool LoadAvatar(EditorAvatar& layers, bool manual, const std::string& file);
 
     // The document text for the editor's current avatar. `customBackground`,
     // when given, receives the picture the background shows (or null).

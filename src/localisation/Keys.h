@@ -62,7 +62,8 @@
     X(picturefiles)                 \
     X(allfiles)                     \
     X(savedin)                      \
-    X(openfolder)
+    X(openfolder)                   \
+    X(loadfailed)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -97,6 +98,8 @@
 //                                   chooser, and the chooser's two file filters
 //   savedin, openfolder             gallery alert on the desktop: the folder line ({0}: the
 //                                   folder) and the button that opens the folder
+//   loadfailed                      toast: a saved avatar could not be loaded; the one on
+//                                   screen stays
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -130,4 +133,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 53);
+static_assert(kKeyCount == 54);

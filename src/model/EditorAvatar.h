@@ -28,7 +28,8 @@ class EditorAvatar {
 
     virtual void ClearAvatar() = 0;
     virtual void changeColor(const std::string& tag, engine::Color c) = 0;
-    virtual void LoadAvatar(bool manual, const std::string& file) = 0;
+    // False when no document was applied (see AvatarFile::LoadAvatar).
+    virtual bool LoadAvatar(bool manual, const std::string& file) = 0;
     // Brings the part grid's selection marks in line with the avatar.
     virtual void UpdateSelectedMarks() = 0;
 

@@ -19,11 +19,11 @@ RuntimePlatform platform() {
 const std::string& systemLanguage() {
     return A().systemLanguage;
 }
-const std::string& identifier() {
-    return A().identifier;
-}
 const std::string& region() {
     return A().region;
+}
+const std::string& identifier() {
+    return A().identifier;
 }
 void Quit() {
     A().quitRequested = true;

@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/TextRasterizer.h"
+#include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/RectMask.h"
 #include "platform/engine/widgets/Text.h"
@@ -72,6 +73,8 @@ nlohmann::json SceneDump::DumpObject(const Engine& engine, const GameObject& obj
     }
     if (touch) j["touch"] = true;
     if (const RectMask* mask = obj.GetComponent<RectMask>(); mask && mask->enabled()) j["mask"] = true;
+    if (const Button* button = obj.GetComponent<Button>())
+        j["button"] = {{"interactable", button->interactable}};
     nlohmann::json children = nlohmann::json::array();
     for (auto& child : obj.children())
         if (!child->isDestroyed()) children.push_back(DumpObject(engine, *child));

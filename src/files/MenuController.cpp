@@ -1,0 +1,301 @@
+#include "files/MenuController.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "files/SlotMenuEditor.h"
+#include "localisation/Local.h"
+#include "localisation/RegionalFormat.h"
+#include "platform/Platform.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/widgets/Button.h"
+#include "platform/engine/widgets/Image.h"
+#include "platform/engine/widgets/Text.h"
+#include "platform/plugins/NativeShare.h"
+#include "platform/services/FileStore.h"
+#include "platform/services/Settings.h"
+
+namespace {
+
+bool Shown(const engine::GameObject* object) {
+    return object && !object->isDestroyed() && object->activeInHierarchy();
+}
+
+void SetActive(engine::GameObject* object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+}  // namespace
+
+MenuController::~MenuController() {
+    *alive = false;
+}
+
+// ================================================================ start
+
+int MenuController::SlotsCountAtStart(engine::RuntimePlatform platform, bool windowsHost) {
+    if (platform == engine::RuntimePlatform::Editor && windowsHost) return kAuthoringSlots;
+    engine::Settings* settings = engine::Platform::Get().settings;
+    if (!settings || !settings->HasKey(kSlotsCountKey)) return kDefaultSlots;
+    const int stored = settings->GetInt(kSlotsCountKey, kDefaultSlots);
+    const int count = std::clamp(stored, kDefaultSlots, kMaxSlots);
+    if (count != stored)
+        engine::Debug::LogWarning("The stored slot count " + std::to_string(stored) + " is out of range; " +
+                                  std::to_string(count) + " slots are shown");
+    return count;
+}
+
+void MenuController::Awake() {
+    engine::Engine* e =
+        gameObject() && gameObject()->engine() ? gameObject()->engine() : engine::Engine::Current();
+    const engine::RuntimePlatform platform = e ? e->application().platform : engine::RuntimePlatform::Desktop;
+    slotsCount = SlotsCountAtStart(platform, kWindowsHost);
+    CreateSlots();
+}
+
+void MenuController::CreateSlots() {
+    for (int n = 1; n <= slotsCount; ++n) CreateSlot(n);
+}
+
+void MenuController::CreateSlot(int n) {
+    if (!slotTemplate || !saveLoadSlots) return;
+    engine::GameObject* slot = slotTemplate->Instantiate(saveLoadSlots);
+    slot->name = SlotName(n);
+    slot->SetAsLastSibling();
+    slot->SetActive(true);
+    engine::Button* button = slot->GetComponentInChildren<engine::Button>();
+    if (!button) {
+        engine::Debug::LogWarning("The slot template has no button: " + slot->name + " cannot be pressed");
+        return;
+    }
+    std::weak_ptr<bool> token = alive;
+    const std::string name = slot->name;
+    button->onClick.AddListener([this, token, name] {
+        auto live = token.lock();
+        if (live && *live) ClickSlotButton(name);
+    });
+}
+
+// ================================================================ slots
+
+std::string MenuController::DateCaption(std::chrono::system_clock::time_point when) {
+    engine::Engine* e =
+        gameObject() && gameObject()->engine() ? gameObject()->engine() : engine::Engine::Current();
+    const std::string locale =
+        e ? RegionalFormat::IcuLocale(e->application().systemLanguage, e->application().region)
+          : RegionalFormat::IcuLocale("English", "US");
+    if (!dates || dates->locale() != locale) dates = std::make_unique<RegionalFormat>(locale);
+    return dates->DateAndTime(when);
+}
+
+engine::SpritePtr MenuController::LoadPreview(const std::string& saveName) {
+    if (!engine::Platform::Get().files) return nullptr;
+    engine::FileStore& files = engine::Platform::Files();
+    const std::string file = saveName + ".avatarPreview";
+    std::string why;
+    if (auto full = files.FullPath(file)) {
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(*full, ec);
+        if (!ec && bytes > kPreviewLimits.maxFileBytes)
+            why = std::to_string(bytes) + " bytes is far too large";
+    }
+    engine::DecodedImage decoded;
+    if (why.empty()) {
+        if (auto bytes = files.ReadBytes(file)) {
+            decoded = engine::ImageCodec::DecodeImage(*bytes, kPreviewLimits);
+            if (!decoded) why = decoded.error;
+        } else {
+            why = "it could not be read";
+        }
+    }
+    if (!why.empty()) {
+        engine::Debug::LogWarning("The save preview " + file + " cannot be shown (" + why +
+                                  "); the slot shows the time of its save");
+        return nullptr;
+    }
+    decoded.texture->name = saveName;
+    return engine::Sprite::FromTexture(decoded.texture, saveName);
+}
+
+engine::SpritePtr MenuController::Preview(const std::string& saveName) {
+    engine::FileStore& files = engine::Platform::Files();
+    auto full = files.FullPath(saveName + ".avatarPreview");
+    std::error_code timeError, sizeError;
+    const auto written =
+        full ? std::filesystem::last_write_time(*full, timeError) : std::filesystem::file_time_type{};
+    const auto bytes = full ? std::filesystem::file_size(*full, sizeError) : 0;
+    const bool known = full && !timeError && !sizeError;
+    if (known) {
+        auto it = previews.find(saveName);
+        if (it != previews.end() && it->second.written == written && it->second.bytes == bytes)
+            return it->second.sprite;
+    }
+    engine::SpritePtr sprite = LoadPreview(saveName);
+    if (known)
+        previews[saveName] = {written, bytes, sprite};
+    else
+        previews.erase(saveName);
+    return sprite;
+}
+
+void MenuController::UpdateSlots() {
+    if (!saveLoadSlots) return;
+    // Looked up once: a table without the text costs the empty slots their
+    // caption, never the refresh of the others or the load-mode lock.
+    std::string emptyText;
+    try {
+        emptyText = Local::getInstance().getText(Keys::emptyslot);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("No text for empty slots: ") + e.what());
+    }
+    int n = 0;
+    for (const auto& child : saveLoadSlots->children()) {
+        if (child->isDestroyed()) continue;
+        UpdateSlot(*child, ++n, emptyText);
+    }
+}
+
+void MenuController::UpdateSlot(engine::GameObject& child, int n, const std::string& emptyText) {
+    const std::string name = SlotName(n);
+    engine::Button* button = child.GetComponentInChildren<engine::Button>();
+    if (button) button->interactable = true;
+    engine::Image* picture = button ? button->gameObject()->GetComponent<engine::Image>() : nullptr;
+    engine::FileStore* files = engine::Platform::Get().files;
+
+    std::string caption;
+    if (files && files->Exists(name + ".avatar")) {
+        engine::SpritePtr preview;
+        if (files->Exists(name + ".avatarPreview")) preview = Preview(name);
+        if (preview) {
+            if (picture) picture->sprite = preview;
+        } else {
+            // No preview, or one that cannot be shown: the time of the save
+            // tells the slots apart instead. A preview that failed to decode
+            // must not leave its predecessor's picture on the button either.
+            if (picture && files->Exists(name + ".avatarPreview")) picture->sprite = nullptr;
+            if (auto written = files->LastWriteTime(name + ".avatar")) caption = DateCaption(*written);
+        }
+    } else {
+        caption = emptyText;
+        if (!save && button) button->interactable = false;
+    }
+    if (engine::Text* text = child.GetComponentInChildren<engine::Text>()) text->text = caption;
+}
+
+void MenuController::OpenWindow(bool saving) {
+    save = saving;
+    SetActive(saveLoadWindow, true);
+    if (windowTitle) {
+        try {
+            windowTitle->text = Local::getInstance().getText(saving ? Keys::savebutton : Keys::loadbutton);
+        } catch (const std::exception& e) {
+            engine::Debug::LogError(std::string("No text for the slot window's title: ") + e.what());
+        }
+    }
+    UpdateSlots();
+}
+
+void MenuController::SaveSlots() {
+    OpenWindow(true);
+}
+
+void MenuController::LoadSlots() {
+    OpenWindow(false);
+}
+
+void MenuController::ClickSlotButton(const std::string& slot) {
+    if (save) {
+        if (layers) layers->SaveAvatar(slot);
+        UpdateSlots();
+    } else {
+        // The window disables empty slots, but the document may have gone
+        // since it opened; a manual load of nothing would clear the avatar.
+        engine::FileStore* files = engine::Platform::Get().files;
+        const bool stored = files && files->Exists(slot + ".avatar");
+        const bool loaded = stored && layers && layers->LoadAvatar(true, slot);
+        if (!loaded) {
+            engine::Debug::LogWarning("The slot " + slot +
+                                      " could not be loaded; the avatar stays as it was");
+            ShowToast(Keys::loadfailed);
+        }
+    }
+    SetActive(buttons, false);
+    SetActive(saveLoadWindow, false);
+    if (layers) layers->ShowBanner();
+}
+
+void MenuController::UnlockMoreSlots() {
+    const int before = slotsCount;
+    slotsCount = std::min(kMaxSlots, slotsCount + 2);
+    if (engine::Settings* settings = engine::Platform::Get().settings) {
+        settings->SetInt(kSlotsCountKey, slotsCount);
+        // The slots were earned (a video watched): keep them even if the app dies next.
+        settings->Save();
+    }
+    for (int n = before + 1; n <= slotsCount; ++n) CreateSlot(n);
+    UpdateSlots();
+}
+
+// ================================================================ menu
+
+void MenuController::ClickMenuButton() {
+    SetActive(saveLoadWindow, false);
+    if (!buttons) return;
+    const bool open = !buttons->activeSelf();
+    buttons->SetActive(open);
+    if (!layers) return;
+    if (open) {
+        layers->ShowInterstitial();
+        layers->HideBanner();
+    } else {
+        layers->ShowBanner();
+    }
+}
+
+void MenuController::HideSlots() {
+    SetActive(saveLoadWindow, false);
+}
+
+void MenuController::ShowToast(Keys key) {
+    engine::NativeShare* share = engine::Platform::Get().share;
+    if (!share) return;
+    try {
+        share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
+                                e.what());
+    }
+}
+
+// ================================================================ back key
+
+void MenuController::Update() {
+    engine::Engine* e = gameObject()->engine();
+    if (!e || !e->input().GetKeyDown(engine::KeyCode::Escape)) return;
+    if (Shown(miniGame)) {
+        miniGame->SetActive(false);
+        return;
+    }
+    if (Shown(unlockPanel)) {
+        unlockPanel->SetActive(false);
+        return;
+    }
+    // An export in progress cannot be left halfway.
+    if (Shown(exporter)) return;
+    Close();
+}
+
+void MenuController::Close() {
+    if (Shown(saveLoadWindow)) {
+        saveLoadWindow->SetActive(false);
+    } else if (Shown(buttons)) {
+        buttons->SetActive(false);
+    } else {
+        // The engine ends the run after this frame; clearing the scene then
+        // writes the automatic save.
+        if (engine::Engine* e = gameObject()->engine()) e->application().quitRequested = true;
+    }
+}
