@@ -12,6 +12,7 @@
 #include "files/AvatarFile.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
+#include "localisation/Toast.h"
 #include "platform/Platform.h"
 #include "platform/ads/AdUnitIds.h"
 #include "platform/ads/SimulatedAdNetwork.h"
@@ -77,16 +78,6 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
     else
         engine.random().Seed(
             static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-}
-
-// A long toast with a localised text; without the text only the log has it.
-void TellUser(NativeShare& share, Keys key) {
-    try {
-        share.ShowToast(Local::getInstance().getText(key), NativeShare::ToastLength::Long);
-    } catch (const std::exception& e) {
-        Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
-                        e.what());
-    }
 }
 
 }  // namespace
@@ -170,7 +161,7 @@ int RunApp(const CommandLine& o) {
     editorSettings.bannerConfigLink = o.bannerConfig;
     EditorScene scene = BuildEditorScene(engine, editorSettings);
     Platform::Get().colorPicker = scene.colorPicker;
-    if (services.settings->refused()) TellUser(*share, Keys::settingsdamaged);
+    if (services.settings->refused()) ShowLocalisedToast(Keys::settingsdamaged);
 
     if (script)
         script->onPick = [&share](std::optional<std::string> file) {

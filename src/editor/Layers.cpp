@@ -12,6 +12,7 @@
 #include "files/TransparencyCapture.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
+#include "localisation/Toast.h"
 #include "model/CatalogueParser.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
@@ -66,7 +67,7 @@ void Layers::Start() {
     if (tabViewController) tabViewTransform = &tabViewController->rectTransform();
     if (ProgressBar) TransformProgressBar = &ProgressBar->transform();
     BuildCatalogue();
-    if (!catalogueLoaded) ShowToast(Keys::datadamaged);
+    if (!catalogueLoaded) ShowLocalisedToast(Keys::datadamaged);
     if (tabViewController && tabViewController->GetTabsNum() > 0) tabViewController->ChangeTab(0);
     ChooseCurrentLayer();
     SetOffsetMin();
@@ -375,18 +376,7 @@ void Layers::CustomBackgroundSelected(const std::string& _reason, const engine::
     UpdateSelectedMarks();
     // Last, so that a missing text can cost the user the message but never the
     // background or the save.
-    if (unusable) ShowToast(Keys::imagefailed);
-}
-
-void Layers::ShowToast(Keys key) {
-    engine::NativeShare* share = engine::Platform::Get().share;
-    if (!share) return;
-    try {
-        share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
-                                e.what());
-    }
+    if (unusable) ShowLocalisedToast(Keys::imagefailed);
 }
 
 void Layers::changeColor(engine::Color c) {

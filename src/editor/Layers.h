@@ -178,8 +178,6 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     void ReadChildLayers(const pugi::xml_node& element, Layer& parent);
     void CreateContainers();
     void ChooseCurrentLayer();
-    // A long toast with the localised text of `key`; a missing text is logged instead.
-    void ShowToast(Keys key);
     void HideMenuPanel();
     engine::Vector2 ScreenSize() const;
     float CanvasScale() const;

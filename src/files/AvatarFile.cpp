@@ -16,6 +16,7 @@
 #include "files/TransparencyCapture.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
+#include "localisation/Toast.h"
 #include "model/Catalogue.h"
 #include "model/EditorAvatar.h"
 #include "model/Layer.h"
@@ -36,18 +37,6 @@
 namespace {
 
 using nlohmann::json;
-
-// A missing text costs the user the message, never the rest of the load or save.
-void Toast(Keys key) {
-    engine::NativeShare* share = engine::Platform::Get().share;
-    if (!share) return;
-    try {
-        share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
-                                e.what());
-    }
-}
 
 // Titles and colour keys come from the packaged catalogue and never hold a
 // quote or a backslash; should one ever do, it is escaped so that the
@@ -255,7 +244,7 @@ bool AvatarFile::SaveAvatar(EditorAvatar& layers, const std::string& fileToSave)
     if (!layers.CatalogueLoaded()) {
         // Its empty avatar would take the place of the user's own.
         engine::Debug::LogError("The editor's catalogue did not load: the avatar " + name + " is not saved");
-        if (!automatic) Toast(Keys::savefailed);
+        if (!automatic) ShowLocalisedToast(Keys::savefailed);
         return false;
     }
     engine::TexturePtr background;
@@ -285,7 +274,7 @@ bool AvatarFile::SaveAvatar(EditorAvatar& layers, const std::string& fileToSave)
         engine::Debug::LogError("The avatar " + name + " was not saved: " + error);
         // The automatic save too: the user would otherwise meet the earlier
         // avatar at the next start without having been told.
-        Toast(Keys::savefailed);
+        ShowLocalisedToast(Keys::savefailed);
         return false;
     }
     if (background) {
@@ -296,7 +285,7 @@ bool AvatarFile::SaveAvatar(EditorAvatar& layers, const std::string& fileToSave)
     }
     if (!automatic) {
         layers.TaskOwner().StartCoroutine(SaveAvatarImage(&layers, name + ".avatarPreview"));
-        Toast(Keys::avatarsaved);
+        ShowLocalisedToast(Keys::avatarsaved);
     }
     engine::Debug::Log("Avatar Saved");
     return true;
@@ -435,7 +424,7 @@ void AvatarFile::Refuse(const std::string& file, const std::string& why) {
             engine::Debug::LogWarning(moved.error);
     }
     engine::Debug::LogError("The avatar " + name + " is not loaded: " + why + kept);
-    Toast(Keys::avatardamaged);
+    ShowLocalisedToast(Keys::avatardamaged);
 }
 
 bool AvatarFile::ApplyDocument(EditorAvatar& layers, const std::string& text, const std::string& file,
@@ -507,7 +496,7 @@ bool AvatarFile::ApplyDocument(EditorAvatar& layers, const std::string& text, co
         engine::Debug::LogWarning("The avatar " + file + " has a \"colors\" member that is not a list");
     }
 
-    if (manual) Toast(Keys::avatarloaded);
+    if (manual) ShowLocalisedToast(Keys::avatarloaded);
     layers.UpdateSelectedMarks();
     return true;
 }

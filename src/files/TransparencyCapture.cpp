@@ -9,6 +9,7 @@
 #include "files/MergeKernel.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
+#include "localisation/Toast.h"
 #include "model/Catalogue.h"
 #include "model/EditorAvatar.h"
 #include "model/Layer.h"
@@ -35,11 +36,6 @@ constexpr int kSide = MergeKernel::kSide;
 
 std::string Text(Keys key) {
     return Local::getInstance().getText(key);
-}
-
-void Toast(Keys key) {
-    if (engine::NativeShare* share = engine::Platform::Get().share)
-        share->ShowToast(Text(key), engine::NativeShare::ToastLength::Long);
 }
 
 // The share text's format: every "{0}" stands for the argument.
@@ -200,7 +196,7 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
     if (!anyPicture || i >= size) {
         engine::Debug::LogError("Nothing to export: no layer shows a picture");
         Progress(1);
-        Toast(Keys::savefailed);
+        ShowLocalisedToast(Keys::savefailed);
         co_return;
     }
 
@@ -255,7 +251,7 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
     Progress(0.91f);
     if (!handedOn) {
         Progress(1);
-        Toast(Keys::savefailed);
+        ShowLocalisedToast(Keys::savefailed);
     }
 }
 
@@ -292,7 +288,7 @@ void TransparencyCapture::SaveImageToGalleryFinished(bool _saved) {
         // A picture that did not reach the gallery must not be reported as saved.
         engine::Debug::LogError("The picture was not saved to the gallery");
         Progress(1);
-        Toast(Keys::savefailed);
+        ShowLocalisedToast(Keys::savefailed);
         return;
     }
     share->ShowAlert(Text(Keys::avatarsaved), Text(Keys::saved), "OK", OnButtonPressed);
