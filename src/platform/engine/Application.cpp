@@ -1,6 +1,10 @@
 #include "platform/engine/Application.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 
 namespace engine {
 namespace Application {
@@ -22,8 +26,35 @@ const std::string& identifier() {
 void Quit() {
     A().quitRequested = true;
 }
+bool IsOpenableAddress(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https" && scheme != "market") return false;
+    // Something must follow "scheme://", and an address never holds a space or
+    // a control character: one that does came from a damaged or hostile source.
+    if (url.compare(colon, 3, "://") != 0 || url.size() == colon + 3) return false;
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    });
+}
+
 void OpenURL(const std::string& url) {
+    if (!IsOpenableAddress(url)) {
+        // The log shows what was refused without passing control characters on.
+        std::string shown;
+        for (char c : url.substr(0, 200)) {
+            const auto u = static_cast<unsigned char>(c);
+            shown += u < 0x20 || u == 0x7f ? '?' : c;
+        }
+        Debug::LogWarning("Not opening \"" + shown + "\": only http, https and market addresses are opened");
+        return;
+    }
     A().openedUrls.push_back(url);
+    Debug::Log("Opening " + url);
     if (A().urlOpener) A().urlOpener(url);
 }
 }  // namespace Application

@@ -17,9 +17,11 @@ struct ApplicationInfo {
     std::string region = "US";
     std::string identifier = "com.avatarmaker.app";
     bool quitRequested = false;
-    // Every address the app asked the system to open, in order (tests read it).
+    // Every address the app handed to the system, in order (tests read it);
+    // refused addresses are not listed.
     std::vector<std::string> openedUrls;
-    // How an address is opened; the desktop backend sets it to run xdg-open.
+    // How an address is opened; the desktop program sets it to run xdg-open.
+    // Without one (headless) the address is only listed and logged.
     std::function<void(const std::string&)> urlOpener;
 };
 
@@ -29,7 +31,12 @@ RuntimePlatform platform();
 const std::string& systemLanguage();
 const std::string& identifier();
 void Quit();
+// Opens an address with the system: the one way the app opens addresses.
+// Only http, https and market addresses without spaces or control characters
+// are handed on; anything else is refused with a log line.
 void OpenURL(const std::string& url);
+// Whether OpenURL hands this address on.
+bool IsOpenableAddress(const std::string& url);
 }  // namespace Application
 
 // Language names as the engine reports device languages.

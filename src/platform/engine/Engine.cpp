@@ -286,6 +286,12 @@ void Engine::Clear() {
     tasks_.clear();
 }
 
+void Engine::UnloadScene() {
+    DestroyPending();
+    while (!roots_.empty()) DestroyNow(roots_.back().get());
+    DestroyPending();
+}
+
 void Engine::Pause() {
     for (Component* c : ActiveComponents())
         if (c->enabled_) Guard("OnApplicationPause", [c] { c->OnApplicationPause(true); });
@@ -331,6 +337,7 @@ void Engine::Frame(float dt) {
     if (renderer_) SceneRenderer::Render(*this, *renderer_);
     ResumeTasks(true);
     DestroyPending();
+    scenes_.SwitchIfRequested(*this);
 
     currentEngine = outer ? outer : this;
 }

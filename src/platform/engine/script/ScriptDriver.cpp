@@ -140,6 +140,13 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         if (!(why = arity(1, name == "drop" ? "drop FILE" : "pick FILE|cancel")).empty()) return why;
         if (w[1].empty()) return "the file name is empty";
         c.argument = w[1];
+    } else if (name == "advance-utc") {
+        c.op = Op::AdvanceUtc;
+        if (!(why = arity(1, "advance-utc SECONDS")).empty()) return why;
+        auto v = ParseInteger(w[1]);
+        if (!v) return "\"" + w[1] + "\" is not a whole number of seconds";
+        // Kept as written: a float would round a month of seconds.
+        c.argument = w[1];
     } else if (name == "shot" || name == "dump") {
         const bool shot = name == "shot";
         c.op = shot ? Op::Shot : Op::Dump;
@@ -341,6 +348,12 @@ bool ScriptDriver::Run(const Command& c) {
                 std::optional<std::string> picked;
                 if (c.argument != "cancel") picked = Absolute(c.argument);
                 Engine::Guard("image pick", [&] { onPick(picked); });
+                return true;
+            });
+
+        case Op::AdvanceUtc:
+            return ActThenFrame([&] {
+                engine.time().utcOffsetSeconds += std::stoll(c.argument);
                 return true;
             });
 

@@ -27,6 +27,7 @@ class Texture2D;
 //   resize W H
 //   drop FILE                 as if the file were dropped on the window
 //   pick FILE | pick cancel   answers the gallery picker through onPick
+//   advance-utc SECONDS       moves the UTC clock (whole seconds, may be negative)
 //   shot FILE.png             the screen after the next frame
 //   dump FILE.json            the scene tree, see SceneDump
 //   quit
@@ -70,7 +71,22 @@ class ScriptDriver {
     // in; a script with a shot command fails at that line if this is unset.
     std::function<std::vector<uint8_t>(const Texture2D&)> encodePng;
 
-    enum class Op { Wait, Await, AwaitGone, Tap, TapObject, Drag, Key, Resize, Drop, Pick, Shot, Dump, Quit };
+    enum class Op {
+        Wait,
+        Await,
+        AwaitGone,
+        Tap,
+        TapObject,
+        Drag,
+        Key,
+        Resize,
+        Drop,
+        Pick,
+        AdvanceUtc,
+        Shot,
+        Dump,
+        Quit
+    };
     struct Command {
         Op op;
         int line = 0;
