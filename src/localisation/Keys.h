@@ -49,7 +49,14 @@
     X(unlockfail)                   \
     X(restoredata)                  \
     X(imagefailed)                  \
-    X(savefailed)
+    X(savefailed)                   \
+    X(aboutbutton)                  \
+    X(abouttitle)                   \
+    X(licences)                     \
+    X(version)                      \
+    X(ratebutton)                   \
+    X(vkbutton)                     \
+    X(backbutton)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -73,6 +80,11 @@
 //   restoredata                     loading screen while stored data is restored
 //   imagefailed                     toast: the picked gallery picture could not be used
 //   savefailed                      toast: the picture or avatar could not be saved
+//   aboutbutton                     caption: the menu's way to the About screen
+//   abouttitle, licences            About screen title and the heading of the art's licences
+//   version                         the word before the app's version number
+//   ratebutton, vkbutton,
+//   backbutton                      About screen buttons: store page, maker page, back
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -106,4 +118,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 40);
+static_assert(kKeyCount == 47);
