@@ -40,3 +40,11 @@ shot palette 540x960 English "${edit[@]}" "tap-object \"Icon hair\" 1" "wait 0.5
 shot export 540x960 English "${edit[@]}" "tap-object exportButton" "wait 2.2"
 shot arabic 540x960 Arabic "${edit[@]}" "tap-object menuButton" "wait 0.5"
 shot japanese 540x960 Japanese "${edit[@]}" "tap-object exportButton" "await DialogButton" "wait 0.3"
+
+# The About screen from the menu, and the rating panel after the first export.
+about=("wait 0.5" "tap-object menuButton" "wait 0.3" "tap-object aboutButton" "await aboutBack 2" "wait 2")
+shot about 540x960 English "${about[@]}"
+shot about-arabic 540x960 Arabic "${about[@]}"
+shot about-japanese 540x960 Japanese "${about[@]}"
+shot rating 540x960 English "${edit[@]}" "tap-object exportButton" "await DialogButton" "tap-object DialogButton" \
+  "await RatingPanel 2" "wait 0.3"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AboutScene.h"
 #include "app/EditorScene.h"
 #include "editor/Layers.h"
 #include "platform/Platform.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/script/ScriptDriver.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/plugins/DesktopShare.h"
+#include "platform/plugins/DesktopUrlOpener.h"
 #include "platform/plugins/ScriptedShare.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlPaths.h"
@@ -23,10 +25,15 @@
 #include "platform/services/ImageCodec.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
+#include "screens/VKButton.h"
 
 using namespace engine;
 
 namespace {
+
+// Addresses the app's screens open: settings of the app.
+const char* const kPrivacyPage = "https://avatarmaker.app/privacy";
+const char* const kMakerPage = "https://vk.com/avatarmakerapp";
 
 // The services of one run, installed into Platform for the subsystems.
 struct Services {
@@ -110,8 +117,26 @@ int RunApp(const CommandLine& o) {
     SdlClipboard clipboard;
     if (!o.headless) Platform::Get().clipboard = &clipboard;
 
-    EditorScene scene = BuildEditorScene(engine);
-    Platform::Get().colorPicker = scene.colorPicker;
+    // Addresses open with the system in a window; a headless run only lists
+    // and logs them.
+    DesktopUrlOpener urlOpener;
+    if (!o.headless)
+        engine.application().urlOpener = [&urlOpener](const std::string& url) { urlOpener.Open(url); };
+    VKButton::makerPage() = kMakerPage;
+
+    // The screens. The editor is the first; the objects of the screen on show
+    // are what the services below are wired to.
+    EditorScene scene;
+    engine.scenes().Register(kEditorSceneName, [&scene](Engine& e) {
+        scene = BuildEditorScene(e);
+        Platform::Get().colorPicker = scene.colorPicker;
+    });
+    engine.scenes().Register(kAboutSceneName, [&scene](Engine& e) {
+        scene = EditorScene{};
+        Platform::Get().colorPicker = nullptr;
+        BuildAboutScene(e, AboutLinks{kPrivacyPage});
+    });
+    engine.scenes().LoadSceneNow(engine, kEditorSceneName);
 
     if (script)
         script->onPick = [&share](std::optional<std::string> file) {
@@ -127,6 +152,10 @@ int RunApp(const CommandLine& o) {
             share->AnswerPick(path);
             return;
         }
+        if (!scene.layers) {
+            Debug::Log("Dropped file " + path + " ignored: the editor is not on screen");
+            return;
+        }
         DecodedImage picture = SceneShare::LoadPicture(path);
         if (!picture.texture)
             Debug::LogWarning("Dropped file " + path + " is not a usable picture: " + picture.error);
@@ -136,6 +165,7 @@ int RunApp(const CommandLine& o) {
     int status = 0;
     for (;;) {
         if (!host->Step()) break;
+        urlOpener.Poll();
         if (script) {
             if (!script->Tick()) {
                 status = script->exitStatus();
@@ -149,6 +179,7 @@ int RunApp(const CommandLine& o) {
     // The scene goes first, so that components saving on destruction still
     // find the services; then the settings reach the disk.
     engine.Clear();
+    engine.application().urlOpener = nullptr;
     Platform::Get().share = nullptr;
     Platform::Get().colorPicker = nullptr;
     Platform::Get().clipboard = nullptr;

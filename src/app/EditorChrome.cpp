@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/services/FileStore.h"
+#include "screens/Rater.h"
 
 using namespace engine;
 
@@ -20,6 +21,10 @@ void EditorChrome::Start() {
 
 void EditorChrome::Update() {
     if (!Input::GetKeyDown(KeyCode::Escape)) return;
+    if (rater && rater->panel && rater->panel->activeSelf()) {
+        rater->ClickCancel();
+        return;
+    }
     for (GameObject* p : panels)
         if (p && p->activeSelf()) {
             p->SetActive(false);
@@ -29,5 +34,6 @@ void EditorChrome::Update() {
 
 void EditorChrome::OnCloned(const CloneMap& map) {
     layers = map.Remap(layers);
+    rater = map.Remap(rater);
     for (auto*& p : panels) p = map.Remap(p);
 }

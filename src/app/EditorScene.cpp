@@ -2,6 +2,7 @@
 
 #include "app/AvatarFrame.h"
 #include "app/EditorChrome.h"
+#include "app/EditorPrompts.h"
 #include "app/Ui.h"
 #include "browser/PointerController.h"
 #include "browser/TabViewController.h"
@@ -295,13 +296,17 @@ EditorScene BuildEditorScene(Engine& engine) {
     scene.tabViewController = tabs;
 
     BuildMenu(canvas, layers, scene, labels);
+    AddAboutButton(scene.menuPanel, labels);
     BuildExporter(canvas, layers, scene, labels);
+    AddExportSpinner(scene.exporter);
     BuildUnlockPanel(canvas, layers, scene, labels);
+    scene.rater = BuildRatingPanel(canvas, layers, labels);
 
     // Closes panels on the back key and gives a first start a coloured avatar.
     auto* chrome = canvas->CreateChild("editorChrome")->AddComponent<EditorChrome>();
     chrome->layers = layers;
     chrome->panels = {scene.UnlockPanel, scene.menuPanel};
+    chrome->rater = scene.rater;
 
     // The developer's screen capture on the key S.
     canvas->AddComponent<Screenshoter>();

@@ -7,6 +7,7 @@ class ColorPicker;
 }  // namespace engine
 
 class Layers;
+class Rater;
 class TabViewController;
 class TableViewController;
 
@@ -20,10 +21,11 @@ struct EditorScene {
     engine::GameObject* menuPanel = nullptr;
     engine::GameObject* UnlockPanel = nullptr;
     engine::GameObject* exporter = nullptr;
+    Rater* rater = nullptr;  // on the rating panel "RatingPanel"
 };
 
 // Builds the editor screen: the avatar square, the part browser (action row,
 // tab bar with its pointer, part grid, colour picker), the menu, the export
-// overlay and the unlock panel. Objects are named after the fields that refer
+// overlay, the unlock panel and the rating panel. Objects are named after the fields that refer
 // to them, and labels after their localisation keys.
 EditorScene BuildEditorScene(engine::Engine& engine);
