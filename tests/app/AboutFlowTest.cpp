@@ -2,10 +2,12 @@
 // from the editor's menu to the About screen and back (by its button and by the
 // back key) with the avatar kept; the rating panel after an export, at most
 // once a run, and again once its week has passed on the UTC clock.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <thread>
 #include <vector>
 
 #include "ProgramHarness.h"
@@ -171,6 +173,47 @@ quit
     EXPECT_NE(third.result.output.find("Opening market://details?id=com.avatarmaker.app"), std::string::npos);
     engine::Settings settings(engine::Settings::PathIn(dir / "data"));
     EXPECT_NEAR(settings.GetInt("showTime") - started, 604900 + 2592000, 120);
+}
+
+// In a window the addresses go to xdg-open (a stand-in here), the store's as
+// its web page; the turned icon and badges take the window's rotated copy.
+TEST(AboutFlow, InAWindowAddressesOpenWithXdgOpen) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path dir = TempDir("about-window");
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    WriteFile(bin / "xdg-open",
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + (dir / "opened.txt").string() + "'\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    WriteFile(dir / "window.txt", R"(wait 0.5
+tap-object menuButton
+wait 0.3
+tap-object aboutButton
+await aboutBack 5
+wait 1
+tap-object privacyButton
+tap-object rateButton
+wait 0.5
+tap-object aboutBack
+await menuButton 5
+quit
+)");
+    ProgramRun r = RunProgram("--screen 540x960 --language English --data-dir '" + (dir / "data").string() +
+                                  "' --script '" + (dir / "window.txt").string() + "'",
+                              "PATH='" + bin.string() + "':\"$PATH\" " + kXvfb);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string opened;
+    for (int i = 0; i < 100 && std::count(opened.begin(), opened.end(), '\n') < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(dir / "opened.txt");
+        opened.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Two helpers run side by side, so either may write first.
+    EXPECT_NE(opened.find("https://avatarmaker.app/privacy\n"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("https://play.google.com/store/apps/details?id=com.avatarmaker.app\n"),
+              std::string::npos)
+        << opened;
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 2) << opened;
 }
 
 TEST(AboutScreen, TheArtLicencesComeFromTheLicenceNotes) {
