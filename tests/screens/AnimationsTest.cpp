@@ -77,7 +77,9 @@ TEST_F(AnimationsTest, RotatorShowsTheFramesInOrderEveryEightyMilliseconds) {
     for (size_t k = 0; k < 5; ++k) {
         EXPECT_EQ(changes[k].frame, expected[k]) << k;
         // Each picture stays 0.08 s, give or take the frame that ends its wait.
-        if (k > 0) EXPECT_NEAR(changes[k].time - changes[k - 1].time, 0.08, 0.011) << k;
+        if (k > 0) {
+            EXPECT_NEAR(changes[k].time - changes[k - 1].time, 0.08, 0.011) << k;
+        }
     }
 
     o->SetActive(false);
@@ -150,7 +152,9 @@ TEST_F(AnimationsTest, BackGroundEffectChangesTheFirstThreeVerticesFiveSecondsEa
                 EXPECT_EQ(v, -1) << "two vertices changed in one frame";
                 v = k;
             }
-        if (v >= 0) EXPECT_FLOAT_EQ(now[v].a, 1);
+        if (v >= 0) {
+            EXPECT_FLOAT_EQ(now[v].a, 1);
+        }
         changed.push_back(v);
         previous = now;
     });
