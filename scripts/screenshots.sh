@@ -111,3 +111,10 @@ slots slots 540x960 English
 slots slots-landscape 960x540 English
 slots slots-arabic 540x960 Arabic
 slots slots-arabic-landscape 960x540 Arabic
+# The About screen from the menu, and the rating panel after the first export.
+about=("wait 0.5" "tap-object menuButton" "wait 0.3" "tap-object aboutButton" "await aboutBack 2" "wait 2")
+shot about 540x960 English "${about[@]}"
+shot about-arabic 540x960 Arabic "${about[@]}"
+shot about-japanese 540x960 Japanese "${about[@]}"
+shot rating 540x960 English "${edit[@]}" "tap-object exportButton" "await DialogButton" "tap-object DialogButton" \
+  "await RatingPanel 2" "wait 0.3"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AboutScene.h"
 #include "app/EditorScene.h"
 #include "app/PluginTexts.h"
 #include "editor/Layers.h"
@@ -21,6 +22,7 @@
 #include "platform/engine/script/ScriptDriver.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/plugins/DesktopShare.h"
+#include "platform/plugins/DesktopUrlOpener.h"
 #include "platform/plugins/ScriptedShare.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlPaths.h"
@@ -32,10 +34,15 @@
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
 #include "platform/services/SystemNetwork.h"
+#include "screens/VKButton.h"
 
 using namespace engine;
 
 namespace {
+
+// Addresses the app's screens open: settings of the app.
+const char* const kPrivacyPage = "https://avatarmaker.app/privacy";
+const char* const kMakerPage = "https://vk.com/avatarmakerapp";
 
 // The services of one run, installed into Platform for the subsystems.
 struct Services {
@@ -157,10 +164,28 @@ int RunApp(const CommandLine& o) {
     Platform::Get().adUnits = &adUnits;
     Platform::Get().network = &network;
 
+    // Addresses open with the system in a window; a headless run only lists
+    // and logs them.
+    DesktopUrlOpener urlOpener;
+    if (!o.headless)
+        engine.application().urlOpener = [&urlOpener](const std::string& url) { urlOpener.Open(url); };
+    VKButton::makerPage() = kMakerPage;
+
+    // The screens. The editor is the first; the objects of the screen on show
+    // are what the services below are wired to.
     EditorSceneSettings editorSettings;
     editorSettings.bannerConfigLink = o.bannerConfig;
-    EditorScene scene = BuildEditorScene(engine, editorSettings);
-    Platform::Get().colorPicker = scene.colorPicker;
+    EditorScene scene;
+    engine.scenes().Register(kEditorSceneName, [&scene, editorSettings](Engine& e) {
+        scene = BuildEditorScene(e, editorSettings);
+        Platform::Get().colorPicker = scene.colorPicker;
+    });
+    engine.scenes().Register(kAboutSceneName, [&scene](Engine& e) {
+        scene = EditorScene{};
+        Platform::Get().colorPicker = nullptr;
+        BuildAboutScene(e, AboutLinks{kPrivacyPage});
+    });
+    engine.scenes().LoadSceneNow(engine, kEditorSceneName);
     if (services.settings->refused()) ShowLocalisedToast(Keys::settingsdamaged);
 
     if (script)
@@ -185,6 +210,10 @@ int RunApp(const CommandLine& o) {
             share->AnswerPick(path);
             return;
         }
+        if (!scene.layers) {
+            Debug::Log("Dropped file " + path + " ignored: the editor is not on screen");
+            return;
+        }
         DecodedImage picture = SceneShare::LoadPicture(path);
         if (!picture.texture)
             Debug::LogWarning("Dropped file " + path + " is not a usable picture: " + picture.error);
@@ -194,6 +223,7 @@ int RunApp(const CommandLine& o) {
     int status = 0;
     for (;;) {
         if (!host->Step()) break;
+        urlOpener.Poll();
         if (script) {
             if (!script->Tick()) {
                 status = script->exitStatus();
@@ -207,6 +237,7 @@ int RunApp(const CommandLine& o) {
     // The scene goes first, so that components saving on destruction still
     // find the services; then the settings reach the disk.
     engine.Clear();
+    engine.application().urlOpener = nullptr;
     Platform::Get().share = nullptr;
     Platform::Get().colorPicker = nullptr;
     Platform::Get().clipboard = nullptr;

@@ -4,6 +4,8 @@
 #include "app/AvatarFrame.h"
 #include "app/CaptionRow.h"
 #include "app/EditorChrome.h"
+#include "app/EditorPrompts.h"
+#include "app/MenuPanel.h"
 #include "app/SlotWindowLayout.h"
 #include "app/Ui.h"
 #include "browser/PointerController.h"
@@ -204,6 +206,7 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
     // when the avatar square is small.
     Fill(panel, Color(0.80f, 0.78f, 0.95f, 1), 36);
     Fill(Area(panel, "menuPanelFace", {0, 0}, {1, 1}, {3, 3}, {-3, -3}), colors::kSurface, 33);
+    panel->AddComponent<MenuPanel>()->columnWidth = kMenuWidth;
     struct Entry {
         const char* object;
         const char* key;
@@ -211,14 +214,11 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
         void (Layers::*op)();
     } entries[] = {{"clearLayerButton", "clearlayerbutton", "Clear layer", &Layers::ResetLayer},
                    {"clearButton", "clearbutton", "Clear all", &Layers::ResetAvatar}};
-    for (int i = 0; i < 2; ++i) {
-        const float top = -32.0f - 126.0f * i;
-        GameObject* b = Area(panel, entries[i].object, {0, 1}, {1, 1}, {32, top - 110}, {-32, top});
-        Button* button =
-            PillButton(b, entries[i].key, entries[i].text, colors::kAccentSoft, colors::kAccent, 40);
-        auto op = entries[i].op;
-        button->onClick.AddListener([layers, op] { (layers->*op)(); });
-        labels.push_back(b->GetChild(0));
+    for (const Entry& e : entries) {
+        auto op = e.op;
+        MenuPanel::AddEntry(panel, e.object, e.key, e.text, labels)->onClick.AddListener([layers, op] {
+            (layers->*op)();
+        });
     }
     panel->SetActive(false);
     catcherButton->onClick.AddListener([panel] { panel->SetActive(false); });
@@ -316,26 +316,14 @@ OfflineAds* BuildBannerStrip(Engine& engine, const EditorSceneSettings& settings
     return ads;
 }
 
-// Save and Load at the end of the menu panel, which grows to hold them.
+// Save and Load at the end of the menu panel.
 void AddSlotMenuEntries(GameObject* panel, MenuController* menu, std::vector<GameObject*>& labels) {
-    struct Entry {
-        const char* object;
-        const char* key;
-        const char* text;
-        void (MenuController::*op)();
-    } entries[] = {{"saveButton", "savebutton", "Save", &MenuController::SaveSlots},
-                   {"loadButton", "loadbutton", "Load", &MenuController::LoadSlots}};
-    for (const Entry& e : entries) {
-        const float i = static_cast<float>(panel->childCount());
-        const float top = -32.0f - 126.0f * i;
-        GameObject* b = Area(panel, e.object, {0, 1}, {1, 1}, {32, top - 110}, {-32, top});
-        Button* button = PillButton(b, e.key, e.text, colors::kAccentSoft, colors::kAccent, 40);
-        auto op = e.op;
-        button->onClick.AddListener([menu, op] { (menu->*op)(); });
-        labels.push_back(b->GetChild(0));
-    }
-    const float rows = static_cast<float>(panel->childCount());
-    panel->transform().sizeDelta.y = 32 + 126 * (rows - 1) + 110 + 22;
+    MenuPanel::AddEntry(panel, "saveButton", "savebutton", "Save", labels)->onClick.AddListener([menu] {
+        menu->SaveSlots();
+    });
+    MenuPanel::AddEntry(panel, "loadButton", "loadbutton", "Load", labels)->onClick.AddListener([menu] {
+        menu->LoadSlots();
+    });
 }
 
 // The save and load window: a card over a dimmed screen with the mode as its
@@ -486,15 +474,18 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
 
     BuildMenu(canvas, layers, scene, labels);
     BuildExporter(canvas, layers, scene, labels);
+    AddExportSpinner(scene.exporter);
     BuildUnlockPanel(canvas, layers, scene, labels);
     BuildSlotMenu(canvas, layers, scene, labels);
+    AddAboutButton(scene.menuPanel, labels);
+    scene.rater = BuildRatingPanel(canvas, layers, labels);
 
     // Gives a first start a coloured avatar.
     auto* chrome = canvas->CreateChild("editorChrome")->AddComponent<EditorChrome>();
     chrome->layers = layers;
     chrome->menuPanel = scene.menuPanel;
     chrome->menuOutside = scene.menuOutside;
-    chrome->menuWidth = kMenuWidth;
+    chrome->rater = scene.rater;
 
     // The developer's screen capture on the key S.
     canvas->AddComponent<Screenshoter>();

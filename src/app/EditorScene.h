@@ -12,6 +12,7 @@ class Layers;
 class OfflineAds;
 class LocalizationUI;
 class MenuController;
+class Rater;
 class TabViewController;
 class TableViewController;
 
@@ -31,6 +32,7 @@ struct EditorScene {
     OfflineAds* offlineAds = nullptr;
     MenuController* menuController = nullptr;
     engine::GameObject* saveLoadWindow = nullptr;
+    Rater* rater = nullptr;  // on the rating panel "RatingPanel"
 };
 
 // Settings of the editor screen that come from outside the scene.

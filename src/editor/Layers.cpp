@@ -530,8 +530,8 @@ bool Layers::LoadAvatar(bool manual, const std::string& file) {
 
 // The compositor builds the picture from the layers, not from the screen, so no camera is passed.
 void Layers::ExportAvatar() {
-    StartCoroutine(TransparencyCapture::Screenshot(this, canvas, nullptr, loadedParts, false,
-                                                   [this](float x) { UpdateProgress(x); }));
+    StartCoroutine(TransparencyCapture::Screenshot(
+        this, canvas, nullptr, loadedParts, false, [this](float x) { UpdateProgress(x); }, onExportSaved));
 }
 
 void Layers::ShareAvatar() {

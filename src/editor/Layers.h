@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -99,6 +100,9 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     engine::GameObject* ProgressBar = nullptr;
     engine::RectTransform* TransformProgressBar = nullptr;
     bool startAds = false;
+    // Run when an export has reached the gallery and its alert was dismissed
+    // (the editor's screen shows the rating prompt then); may be empty.
+    std::function<void()> onExportSaved;
 
     // Catalogue.
     // Reads the image size table into `paddings` (skipped once it is filled).

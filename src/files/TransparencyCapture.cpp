@@ -18,6 +18,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/StorePage.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/plugins/NativeShare.h"
 #include "platform/services/FileStore.h"
@@ -27,7 +28,8 @@
 TransparencyCapture::ProgressFunction TransparencyCapture::progress;
 engine::GameObject* TransparencyCapture::watched = nullptr;
 std::string TransparencyCapture::lastGirlPath;
-std::string TransparencyCapture::storeHost = "play.google.com";
+std::string& TransparencyCapture::storeHost = engine::StorePage::webHost();
+std::function<void()> TransparencyCapture::exportSaved;
 bool TransparencyCapture::sharedPictureReady = false;
 
 namespace {
@@ -149,6 +151,7 @@ void TransparencyCapture::OnDestroy() {
     if (watched == gameObject()) {
         watched = nullptr;
         progress = nullptr;
+        exportSaved = nullptr;
     }
 }
 
@@ -167,13 +170,15 @@ std::string TransparencyCapture::StorePageAddress() {
 }
 
 std::string TransparencyCapture::StorePageAddress(const std::string& packageIdentifier) {
-    return "https://" + storeHost + "/store/apps/details?id=" + packageIdentifier;
+    return engine::StorePage::WebAddress(packageIdentifier);
 }
 
 engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canvas* canvas,
                                              engine::GameObject* camera, std::vector<Layer*> loadedParts,
-                                             bool share, ProgressFunction updateProgress) {
+                                             bool share, ProgressFunction updateProgress,
+                                             std::function<void()> onSaved) {
     progress = std::move(updateProgress);
+    exportSaved = share ? nullptr : std::move(onSaved);
     Watch(layers);
     if (share) sharedPictureReady = false;
     Progress(0);
@@ -296,6 +301,8 @@ void TransparencyCapture::SaveImageToGalleryFinished(bool _saved) {
 
 void TransparencyCapture::OnButtonPressed(const std::string& _buttonPressed) {
     Progress(1);
+    // Taken first: what it does may start the next export.
+    if (auto saved = std::exchange(exportSaved, nullptr)) saved();
 }
 
 void TransparencyCapture::ShareImageAtPathUsingShareSheet() {

@@ -63,7 +63,14 @@
     X(allfiles)                     \
     X(savedin)                      \
     X(openfolder)                   \
-    X(loadfailed)
+    X(loadfailed)                   \
+    X(aboutbutton)                  \
+    X(abouttitle)                   \
+    X(licences)                     \
+    X(version)                      \
+    X(ratebutton)                   \
+    X(vkbutton)                     \
+    X(backbutton)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -100,6 +107,11 @@
 //                                   folder) and the button that opens the folder
 //   loadfailed                      toast: a saved avatar could not be loaded; the one on
 //                                   screen stays
+//   aboutbutton                     caption: the menu's way to the About screen
+//   abouttitle, licences            About screen title and the heading of the art's licences
+//   version                         the word before the app's version number
+//   ratebutton, vkbutton,
+//   backbutton                      About screen buttons: store page, maker page, back
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -133,4 +145,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 54);
+static_assert(kKeyCount == 61);

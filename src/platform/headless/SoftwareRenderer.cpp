@@ -238,7 +238,11 @@ void SoftwareRenderer::DrawTriangles(const Texture2D* texture, const Vertex* v, 
     if (texture && (texture->width() == 0 || texture->height() == 0)) return;
     if (vertexCount == 4 && indexCount == 6 && std::equal(indices, indices + 6, quad) && DrawRect(texture, v))
         return;
+    // The paths below draw straight into the frame, so its pending clear comes first.
     Clear();
+    if (vertexCount == 4 && indexCount == 6 && std::equal(indices, indices + 6, quad) &&
+        DrawRotatedRect(texture, v))
+        return;
     for (int i = 0; i + 2 < indexCount; i += 3)
         DrawTriangle(texture, v[indices[i]], v[indices[i + 1]], v[indices[i + 2]]);
 }

@@ -27,6 +27,10 @@ class SoftwareRenderer : public Renderer {
         int x0, y0, x1, y1;
     };
     bool DrawRect(const Texture2D* texture, const Vertex* v);
+    // A turned rectangle of one colour, picture or flat (a spinning icon), mapped
+    // back into its picture pixel by pixel rather than drawn as two triangles
+    // (SoftwareRotatedRect.cpp).
+    bool DrawRotatedRect(const Texture2D* texture, const Vertex* v);
     void DrawTriangle(const Texture2D* texture, const Vertex& a, const Vertex& b, const Vertex& c);
 
     // What each row of a texture holds: the columns [first, end) outside of

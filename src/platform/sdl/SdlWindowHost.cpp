@@ -61,10 +61,6 @@ SdlWindowHost::SdlWindowHost(Engine& engine, int width, int height, const std::s
     if (!sdl_) throw std::runtime_error(std::string("Could not create a renderer: ") + SDL_GetError());
     renderer_ = std::make_unique<SdlRenderer>(sdl_, true);
     engine_.SetRenderer(renderer_.get());
-    engine_.application().urlOpener = [](const std::string& url) {
-        // The address goes to xdg-open as one argument, never through a shell.
-        if (SDL_OpenURL(url.c_str()) != 0) Debug::LogWarning("Could not open " + url);
-    };
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SyncSize();
     last_ = opened_ = nextFrame_ = std::chrono::steady_clock::now();

@@ -93,13 +93,16 @@ struct Scene {
             if (what == 5) std::swap(u0, u1);  // mirrored
             Vertex v[4] = {V(x0, y1, colour, u0, 1), V(x0, y0, colour, u0, 0), V(x1, y0, colour, u1, 0),
                            V(x1, y1, colour, u1, 1)};
-            if (what == 6) {  // rotated: the triangle path
+            if (what == 6) {
+                // Rotated and shaded: the triangle path. A rotated rectangle of
+                // one colour has a path of its own, checked in RotatedDrawTest.
                 const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, turn = Uniform(0.1f, 1.4f);
                 for (Vertex& p : v) {
                     const float dx = p.position.x - cx, dy = p.position.y - cy;
                     p.position = {cx + dx * std::cos(turn) - dy * std::sin(turn),
                                   cy + dx * std::sin(turn) + dy * std::cos(turn)};
                 }
+                v[2].color = AnyColour();
             }
             if (what == 7) v[2].color = AnyColour();  // a gradient: the triangle path
             r.DrawTriangles(texture, v, 4, quad, 6);

@@ -153,6 +153,13 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         if (w[2] != "yes" && w[2] != "no") return "\"" + w[2] + "\" is not yes or no";
         c.argument = w[1];
         c.numbers.push_back(w[2] == "yes" ? 1.0f : 0.0f);
+    } else if (name == "advance-utc") {
+        c.op = Op::AdvanceUtc;
+        if (!(why = arity(1, "advance-utc SECONDS")).empty()) return why;
+        auto v = ParseInteger(w[1]);
+        if (!v) return "\"" + w[1] + "\" is not a whole number of seconds";
+        // Kept as written: a float would round a month of seconds.
+        c.argument = w[1];
     } else if (name == "shot" || name == "dump") {
         const bool shot = name == "shot";
         c.op = shot ? Op::Shot : Op::Dump;
@@ -376,6 +383,12 @@ bool ScriptDriver::Run(const Command& c) {
             return ActThenFrame([&] {
                 if (!onAdFill) return Fail(c, "there is no ad network to set");
                 Engine::Guard("ad fill", [&] { onAdFill(c.argument, c.numbers[0] != 0); });
+                return true;
+            });
+
+        case Op::AdvanceUtc:
+            return ActThenFrame([&] {
+                engine.time().utcOffsetSeconds += std::stoll(c.argument);
                 return true;
             });
 

@@ -33,6 +33,7 @@ class Texture2D;
 //                             minimised window
 //   ad-fill KIND yes|no       whether the ad network fills the next loads of a kind
 //                             (banner, interstitial, rewarded), through onAdFill
+//   advance-utc SECONDS       moves the UTC clock (whole seconds, may be negative)
 //   shot FILE.png             the screen after the next frame
 //   dump FILE.json            the scene tree, see SceneDump
 //   quit
@@ -92,6 +93,7 @@ class ScriptDriver {
         Pick,
         Background,
         AdFill,
+        AdvanceUtc,
         Shot,
         Dump,
         Quit

@@ -322,6 +322,21 @@ TEST_F(ScriptDriverTest, BackgroundTripsAndAdFill) {
     EXPECT_NE(noAds.error().find("line 1"), std::string::npos) << noAds.error();
 }
 
+// The UTC clock moves by whole seconds, a month at a time without rounding;
+// game time goes on as usual.
+TEST_F(ScriptDriverTest, AdvanceUtcMovesTheUtcClock) {
+    host.engine().time().utcSource = [] { return int64_t{1700000000}; };
+    ASSERT_TRUE(driver.LoadText("advance-utc 2592001\nadvance-utc -1\nquit\n"));
+    Play(host, driver);
+    EXPECT_TRUE(driver.error().empty()) << driver.error();
+    EXPECT_EQ(host.engine().time().utcOffsetSeconds, 2592000);
+    for (const char* bad : {"advance-utc", "advance-utc 1.5", "advance-utc soon", "advance-utc 1 2"}) {
+        ScriptDriver d(host);
+        EXPECT_FALSE(d.LoadText(std::string(bad) + "\n")) << bad;
+        EXPECT_NE(d.error().find("line 1"), std::string::npos) << d.error();
+    }
+}
+
 TEST_F(ScriptDriverTest, PickWithoutAPickerFailsAtItsLine) {
     ASSERT_TRUE(driver.LoadText("wait 0\npick cancel\n"));
     Play(host, driver);
