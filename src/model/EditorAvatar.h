@@ -31,6 +31,10 @@ class EditorAvatar {
     virtual void LoadAvatar(bool manual, const std::string& file) = 0;
     // Brings the part grid's selection marks in line with the avatar.
     virtual void UpdateSelectedMarks() = 0;
+    // Something other than the editor's own operations changed the avatar the
+    // user sees (a file opened, a code pasted): the editor counts it as one
+    // step that can be undone.
+    virtual void AvatarChanged() {}
 
     // The component whose stepped tasks end with the editor.
     virtual engine::Component& TaskOwner() = 0;
