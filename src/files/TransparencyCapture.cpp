@@ -172,7 +172,13 @@ std::string TransparencyCapture::StorePageAddress() {
 
 engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canvas* canvas,
                                              engine::GameObject* camera, std::vector<Layer*> loadedParts,
-                                             bool share, ProgressFunction updateProgress) {
+                                             bool share, ProgressFunction updateProgress,
+                                             ExportChoices choices) {
+    // A transparent export leaves the background layer out of the merge; it
+    // still takes its share of the progress.
+    if (choices.transparent)
+        for (Layer*& layer : loadedParts)
+            if (layer && Catalogue::IsBackground(layer->GetTitle())) layer = nullptr;
     progress = std::move(updateProgress);
     Watch(layers);
     if (share) sharedPictureReady = false;
@@ -223,6 +229,7 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
 
     Progress(0.8f);
     texture->Apply();
+    if (!choices.IsDefault()) texture = ExportChoices::Finish(texture, choices);
     Progress(0.85f);
 
     bool handedOn = true;
