@@ -10,6 +10,7 @@ class FileStore;
 class NativeShare;
 class ColorPicker;
 class Clipboard;
+class FileChooser;
 
 // The running program's services, installed once by the app (or a test
 // fixture) before any scene starts. Subsystem code reaches the settings store,
@@ -23,6 +24,8 @@ struct Platform {
     ColorPicker* colorPicker = nullptr;
     // The system clipboard; null where there is none (a run without a window).
     Clipboard* clipboard = nullptr;
+    // Where the user opens and saves files; null where there is none to ask.
+    FileChooser* fileChooser = nullptr;
 
     static Platform& Get() {
         static Platform p;
