@@ -8,17 +8,20 @@
 
 #include "app/EditorScene.h"
 #include "editor/Layers.h"
+#include "files/DesktopAvatarFiles.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/script/ScriptDriver.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/plugins/DesktopShare.h"
+#include "platform/plugins/FileChooser.h"
 #include "platform/plugins/ScriptedShare.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlPaths.h"
 #include "platform/sdl/SdlWindowHost.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
+#include "platform/services/Clipboard.h"
 #include "platform/services/FileStore.h"
 #include "platform/services/ImageCodec.h"
 #include "platform/services/ResourceStore.h"
@@ -64,6 +67,7 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
 
 int RunApp(const CommandLine& o) {
     if (o.render) return RunRender(o);
+    if (o.random) return RunRandom(o);
     std::string dataDir = o.dataDir.empty() ? DefaultDataDirectory() : o.dataDir;
     std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
     std::error_code ec;
@@ -107,22 +111,49 @@ int RunApp(const CommandLine& o) {
     else
         share = std::make_unique<DesktopShare>(engine, o.galleryDir);
     Platform::Get().share = share.get();
+    // A window uses the desktop's clipboard; a headless run has one of its own,
+    // so that a copied avatar code can be pasted again in a script.
     SdlClipboard clipboard;
-    if (!o.headless) Platform::Get().clipboard = &clipboard;
+    MemoryClipboard memoryClipboard;
+    Platform::Get().clipboard = o.headless ? static_cast<Clipboard*>(&memoryClipboard) : &clipboard;
+    // Avatar files are opened and saved through the desktop's file chooser in
+    // a window; a headless run's script answers it.
+    FileChooser chooser(!o.headless);
+    Platform::Get().fileChooser = &chooser;
 
     EditorScene scene = BuildEditorScene(engine);
     Platform::Get().colorPicker = scene.colorPicker;
+    if (scene.files) scene.files->fallbackFolder = share->galleryDir();
 
-    if (script)
-        script->onPick = [&share](std::optional<std::string> file) {
-            if (file)
+    if (script) {
+        // pick answers the file chooser when it is open, else the picture picker.
+        script->onPick = [&share, &chooser](std::optional<std::string> file) {
+            if (chooser.pending()) {
+                if (file)
+                    chooser.Answer(*file);
+                else
+                    chooser.Cancel();
+            } else if (file) {
                 share->AnswerPick(*file);
-            else
+            } else {
                 share->AnswerPickCancelled();
+            }
         };
-    // A picture dropped on the window answers an open picker, or else becomes
-    // the custom background straight away.
-    host->onFileDropped.AddListener([&share, &scene](const std::string& path) {
+        script->onClipboard = [](const std::string& text) {
+            if (Clipboard* c = Platform::Get().clipboard) c->SetText(text);
+        };
+    }
+    // An avatar file dropped on the window answers an open chooser, or else
+    // opens at once. A picture answers an open picker, or else becomes the
+    // custom background straight away.
+    host->onFileDropped.AddListener([&share, &scene, &chooser](const std::string& path) {
+        if (DesktopAvatarFiles::IsAvatarFile(path)) {
+            if (chooser.pending() && chooser.mode() == FileChooser::Mode::Open)
+                chooser.Answer(path);
+            else if (scene.files)
+                scene.files->OpenFile(path);
+            return;
+        }
         if (share->pickPending()) {
             share->AnswerPick(path);
             return;
@@ -152,6 +183,7 @@ int RunApp(const CommandLine& o) {
     Platform::Get().share = nullptr;
     Platform::Get().colorPicker = nullptr;
     Platform::Get().clipboard = nullptr;
+    Platform::Get().fileChooser = nullptr;
     if (auto r = services.settings->Save(); !r) status = status ? status : 1;
     return status;
 }

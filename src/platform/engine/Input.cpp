@@ -4,9 +4,20 @@
 
 namespace engine {
 
+bool InputState::GetKeyDown(KeyCode key) const {
+    for (const KeyPress& p : keysDown_)
+        if (p.key == key) return true;
+    return false;
+}
+
+bool InputState::GetKeyDown(KeyCode key, int modifiers) const {
+    for (const KeyPress& p : keysDown_)
+        if (p.key == key && p.modifiers == modifiers) return true;
+    return false;
+}
+
 std::vector<PointerEvent> InputState::BeginFrame() {
-    keysDown_.clear();
-    for (KeyCode k : queuedKeys_) keysDown_.insert(static_cast<int>(k));
+    keysDown_ = std::move(queuedKeys_);
     queuedKeys_.clear();
     text_ = std::move(queuedText_);
     queuedText_.clear();
@@ -18,6 +29,9 @@ std::vector<PointerEvent> InputState::BeginFrame() {
 namespace Input {
 bool GetKeyDown(KeyCode key) {
     return Engine::Current()->input().GetKeyDown(key);
+}
+bool GetKeyDown(KeyCode key, int modifiers) {
+    return Engine::Current()->input().GetKeyDown(key, modifiers);
 }
 Vector2 mousePosition() {
     return Engine::Current()->input().mousePosition();
