@@ -272,20 +272,14 @@ void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene,
     scene.UnlockPanel = panel;
 }
 
-// Undo and redo: two round buttons at the start of the action row, which moves
-// over to make room. They are dimmed while there is nothing to undo or redo.
-void BuildUndoRedo(GameObject* browser, Layers* layers) {
-    GameObject* bar = browser->Find("actionBar");
-    if (!bar) return;
-    RectTransform& bt = bar->transform();
-    const float side = bt.offsetMax().y - bt.offsetMin().y;
-    const float gap = 16;
-    const Vector2 min = bt.offsetMin();
-    const Vector2 max = bt.offsetMax();
-    bt.SetOffsetMin({min.x + 2 * side + gap + 20, min.y});
-
-    GameObject* row =
-        Area(browser, "historyBar", {0, 1}, {0, 1}, {min.x, min.y}, {min.x + 2 * side + gap, max.y});
+// Undo and redo: two round buttons in the avatar's bottom-right corner, just
+// above the end of the action row in portrait (the row itself has no room to
+// spare: its captions would break in the longer languages). They are dimmed
+// while there is nothing to undo or redo, and stay out of the save preview.
+void BuildUndoRedo(GameObject* canvas, Layers* layers) {
+    GameObject* overlay = canvas->CreateChild("historyOverlay");
+    overlay->AddComponent<AvatarFrame>();
+    GameObject* row = Box(overlay, "historyButtons", {1, 0}, {2 * 120 + 20, 120}, {-36, 36});
     struct Entry {
         const char* object;
         const char* icon;
@@ -293,12 +287,11 @@ void BuildUndoRedo(GameObject* browser, Layers* layers) {
     } entries[] = {{"undoButton", "ui/undo", &Layers::Undo}, {"redoButton", "ui/redo", &Layers::Redo}};
     std::vector<std::pair<Button*, Image*>> buttons;
     for (int i = 0; i < 2; ++i) {
-        GameObject* b = Area(row, entries[i].object, {i * 0.5f, 0}, {(i + 1) * 0.5f, 1},
-                             {i == 0 ? 0 : gap / 2, 0}, {i == 0 ? -gap / 2 : 0, 0});
-        Fill(b, colors::kAccentSoft, side / 2);
+        GameObject* b = Box(row, entries[i].object, {i == 0 ? 0.0f : 1.0f, 0.5f}, {120, 120});
+        Fill(b, Color(1, 1, 1, 0.92f), 60);
         auto* button = b->AddComponent<Button>();
         GameObject* iconObject =
-            Area(b, std::string(entries[i].object) + "Icon", {0, 0}, {1, 1}, {14, 14}, {-14, -14});
+            Area(b, std::string(entries[i].object) + "Icon", {0, 0}, {1, 1}, {20, 20}, {-20, -20});
         auto* icon = iconObject->AddComponent<Image>();
         icon->preserveAspect = true;
         icon->raycastTarget = false;
@@ -313,12 +306,13 @@ void BuildUndoRedo(GameObject* browser, Layers* layers) {
         for (int i = 0; i < 2; ++i) {
             buttons[i].first->interactable = can[i];
             Color ink = colors::kAccent;
-            ink.a = can[i] ? 1.0f : 0.35f;
+            ink.a = can[i] ? 1.0f : 0.3f;
             buttons[i].second->color = ink;
         }
     };
     refresh();
     layers->onHistoryChanged.AddListener(refresh);
+    layers->historyButtons = row;
 }
 
 // The menu's entries for the export sheet, avatar files anywhere and the
@@ -344,7 +338,7 @@ void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
     };
     for (const Entry& e : entries) {
         GameObject* b = Box(panel, e.object, {0.5f, 1}, {456, 110}, {0, -32.0f - 126.0f * count});
-        Button* button = PillButton(b, e.key, e.text, colors::kAccentSoft, colors::kAccent, 36);
+        Button* button = PillButton(b, e.key, e.text, colors::kAccentSoft, colors::kAccent, 40);
         button->onClick.AddListener([panel, action = e.action] {
             panel->SetActive(false);
             action();
@@ -480,13 +474,14 @@ EditorScene BuildEditorScene(Engine& engine) {
     BuildMenu(canvas, layers, scene, labels);
     BuildExporter(canvas, layers, scene, labels);
     BuildUnlockPanel(canvas, layers, scene, labels);
-    BuildUndoRedo(browser, layers);
+    BuildUndoRedo(canvas, layers);
     BuildExtras(canvas, layers, scene, labels);
 
     // Closes panels on the back key and gives a first start a coloured avatar.
     auto* chrome = canvas->CreateChild("editorChrome")->AddComponent<EditorChrome>();
     chrome->layers = layers;
     chrome->panels = {scene.UnlockPanel, scene.menuPanel};
+    if (scene.exportSheet) chrome->panels.push_back(scene.exportSheet->gameObject());
 
     // The developer's screen capture on the key S.
     canvas->AddComponent<Screenshoter>();

@@ -101,6 +101,8 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar {
     engine::GameObject* ProgressBar = nullptr;
     engine::RectTransform* TransformProgressBar = nullptr;
     bool startAds = false;
+    // The undo and redo buttons over the avatar, which the save preview leaves out too.
+    engine::GameObject* historyButtons = nullptr;
 
     // Catalogue.
     // Reads the image size table into `paddings` (skipped once it is filled).
@@ -174,7 +176,9 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar {
     void UpdateSelectedMarks() override;
     void AvatarChanged() override { RecordChange(); }
     engine::Component& TaskOwner() override { return *this; }
-    std::vector<engine::GameObject*> HiddenInPreview() const override { return {menuButton, shareButton}; }
+    std::vector<engine::GameObject*> HiddenInPreview() const override {
+        return {menuButton, shareButton, historyButtons};
+    }
 
   protected:
     void Awake() override;
