@@ -190,11 +190,12 @@ std::string AvatarCode::Encode(const EditorAvatar& layers) {
     w.Byte(kVersion);
     w.U16(CatalogueMark(layers));
     for (const Layer& layer : layers.AvatarLayers()) {
-        if (!layer.isVisible()) {
+        const std::vector<int32_t> parts = layer.GetCurrentParts();
+        // An entry without parts loads nothing, just as no entry: both are 0.
+        if (!layer.isVisible() || parts.empty()) {
             w.Varint(0);
             continue;
         }
-        const std::vector<int32_t> parts = layer.GetCurrentParts();
         w.Varint(1 + parts.size());
         for (int32_t part : parts)
             w.Varint(part == Layer::kCustomImage ? 0 : static_cast<uint64_t>(part) + 1);

@@ -14,8 +14,8 @@ class EditorAvatar;
 // file would do, in a few bytes:
 //
 //   version (1), the catalogue's mark (2 bytes: the layer titles' hash), then
-//   for every top-level layer in document order a count (0: no entry, 1 + n:
-//   an entry with n parts) and its part numbers + 1 (0: the user's picture),
+//   for every top-level layer in document order a count (0: nothing to load,
+//   1 + n: an entry with n parts) and its part numbers + 1 (0: the user's picture),
 //   then the colours: how many, and for each its key (a colour tag, a part
 //   picture's name, or the key spelt out) with red, green and blue (and alpha
 //   when it is not 1) in 16 bits each, and last a CRC-32 of all of it.

@@ -536,8 +536,22 @@ bool AvatarFile::OpenAvatarFile(EditorAvatar& layers, const std::filesystem::pat
                                       (bgBytes ? decoded.error : bgError) +
                                       "); the background takes its first part");
     }
-    const std::string name = path.stem().string();
-    if (!ApplyDocument(layers, text, name, /*manual=*/true, &picture)) return refuse("it cannot be read");
+    if (!ApplyOpenedDocument(layers, text, path.stem().string(), &picture))
+        return refuse("it cannot be read");
+    return true;
+}
+
+bool AvatarFile::ApplyOpenedDocument(EditorAvatar& layers, const std::string& text, const std::string& name,
+                                     const engine::TexturePtr* background) {
+    if (!ApplyDocument(layers, text, name, /*manual=*/true, background)) return false;
+    const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    std::vector<std::string> listed;
+    if (root.is_object() && root.contains("parts") && root["parts"].is_array())
+        for (const json& entry : root["parts"])
+            if (entry.is_object() && entry.contains("title") && entry["title"].is_string())
+                listed.push_back(entry["title"].get<std::string>());
+    for (Layer& layer : layers.AvatarLayers())
+        layer.ChangeVisible(std::find(listed.begin(), listed.end(), layer.GetTitle()) != listed.end());
     return true;
 }
 

@@ -65,6 +65,12 @@ class AvatarFile {
     // changed; `why` says what was wrong. A manual load otherwise (cleared
     // first, the avatarloaded toast).
     static bool OpenAvatarFile(EditorAvatar& layers, const std::filesystem::path& path, std::string* why);
+    // Applies a document as an opened file is applied: a manual load, after
+    // which exactly the layers the document lists count as shown, as they did
+    // where it was saved (a random avatar leaves its marks on optional layers,
+    // which a slot load keeps), so that saving it again writes the same file.
+    static bool ApplyOpenedDocument(EditorAvatar& layers, const std::string& text, const std::string& name,
+                                    const engine::TexturePtr* background);
     // Writes the avatar's document (and picture) to `path`, each replacing its
     // file atomically. False, with `why`, when a file could not be written.
     static bool SaveAvatarFile(const EditorAvatar& layers, const std::filesystem::path& path,

@@ -151,7 +151,7 @@ bool DesktopAvatarFiles::PasteCode(const std::string& code) {
         if (!parts.empty() && parts.front() == Layer::kCustomImage)
             if (engine::SpritePtr sprite = background->GetCustomImage()) picture = sprite->texture();
     }
-    if (!AvatarFile::ApplyDocument(*editor, *document, "code", /*manual=*/true, &picture)) {
+    if (!AvatarFile::ApplyOpenedDocument(*editor, *document, "code", &picture)) {
         Toast(Text(Keys::codedamaged));
         return false;
     }
