@@ -551,8 +551,9 @@ struct WorkBoard {
 };
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "the workers' counter must work across processes");
 
-// Above this many avatars every part picture is decoded once up front (and
-// shared with the workers) instead of as each avatar asks for it.
+// From this many avatars on, the workers' parent decodes every part picture
+// once before it starts them (and the workers share them), instead of each
+// worker decoding what its avatars ask for.
 constexpr size_t kPreloadFrom = 16;
 
 }  // namespace
