@@ -40,3 +40,7 @@ shot palette 540x960 English "${edit[@]}" "tap-object \"Icon hair\" 1" "wait 0.5
 shot export 540x960 English "${edit[@]}" "tap-object exportButton" "wait 2.2"
 shot arabic 540x960 Arabic "${edit[@]}" "tap-object menuButton" "wait 0.5"
 shot japanese 540x960 Japanese "${edit[@]}" "tap-object exportButton" "await DialogButton" "wait 0.3"
+shot undo 540x960 English "${edit[@]}" "tap-object randomButton" "wait 0.3" "tap-object randomButton" "wait 0.3" \
+  "tap-object undoButton" "wait 0.3"
+shot exportsheet 540x960 English "${edit[@]}" "tap-object menuButton" "wait 0.3" "tap-object exportOptionsButton" \
+  "wait 0.3" "tap-object size512" "tap-object roundToggle" "wait 0.3"
