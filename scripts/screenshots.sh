@@ -118,3 +118,7 @@ shot about-arabic 540x960 Arabic "${about[@]}"
 shot about-japanese 540x960 Japanese "${about[@]}"
 shot rating 540x960 English "${edit[@]}" "tap-object exportButton" "await DialogButton" "tap-object DialogButton" \
   "await RatingPanel 2" "wait 0.3"
+shot undo 540x960 English "${edit[@]}" "tap-object randomButton" "wait 0.3" "tap-object randomButton" "wait 0.3" \
+  "tap-object undoButton" "wait 0.3"
+shot exportsheet 540x960 English "${edit[@]}" "tap-object menuButton" "wait 0.3" "tap-object exportOptionsButton" \
+  "wait 0.3" "tap-object size512" "tap-object roundToggle" "wait 0.3"

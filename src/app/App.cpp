@@ -11,6 +11,7 @@
 #include "app/PluginTexts.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
+#include "files/DesktopAvatarFiles.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
 #include "localisation/Toast.h"
@@ -23,11 +24,13 @@
 #include "platform/headless/HeadlessHost.h"
 #include "platform/plugins/DesktopShare.h"
 #include "platform/plugins/DesktopUrlOpener.h"
+#include "platform/plugins/FileChooser.h"
 #include "platform/plugins/ScriptedShare.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlPaths.h"
 #include "platform/sdl/SdlWindowHost.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
+#include "platform/services/Clipboard.h"
 #include "platform/services/CurlDownloader.h"
 #include "platform/services/FileStore.h"
 #include "platform/services/ImageCodec.h"
@@ -100,6 +103,7 @@ int RunApp(const CommandLine& o) {
                          name.c_str());
             return 2;
         }
+    if (o.random) return RunRandom(o);
     std::string dataDir = o.dataDir.empty() ? DefaultDataDirectory() : o.dataDir;
     std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
     std::error_code ec;
@@ -151,8 +155,15 @@ int RunApp(const CommandLine& o) {
     else
         share = std::make_unique<DesktopShare>(engine, o.galleryDir);
     Platform::Get().share = share.get();
+    // A window uses the desktop's clipboard; a headless run has one of its own,
+    // so that a copied avatar code can be pasted again in a script.
     SdlClipboard clipboard;
-    if (!o.headless) Platform::Get().clipboard = &clipboard;
+    MemoryClipboard memoryClipboard;
+    Platform::Get().clipboard = o.headless ? static_cast<Clipboard*>(&memoryClipboard) : &clipboard;
+    // Avatar files are opened and saved through the desktop's file chooser in
+    // a window; a headless run's script answers it.
+    FileChooser chooser(!o.headless);
+    Platform::Get().fileChooser = &chooser;
 
     // The ad network, which acts only on the phone platforms, and the device's network.
     SimulatedAdNetwork ads(engine);
@@ -176,9 +187,10 @@ int RunApp(const CommandLine& o) {
     EditorSceneSettings editorSettings;
     editorSettings.bannerConfigLink = o.bannerConfig;
     EditorScene scene;
-    engine.scenes().Register(kEditorSceneName, [&scene, editorSettings](Engine& e) {
+    engine.scenes().Register(kEditorSceneName, [&scene, &share, editorSettings](Engine& e) {
         scene = BuildEditorScene(e, editorSettings);
         Platform::Get().colorPicker = scene.colorPicker;
+        if (scene.files) scene.files->fallbackFolder = share->galleryDir();
     });
     engine.scenes().Register(kAboutSceneName, [&scene](Engine& e) {
         scene = EditorScene{};
@@ -188,14 +200,20 @@ int RunApp(const CommandLine& o) {
     engine.scenes().LoadSceneNow(engine, kEditorSceneName);
     if (services.settings->refused()) ShowLocalisedToast(Keys::settingsdamaged);
 
-    if (script)
-        script->onPick = [&share](std::optional<std::string> file) {
-            if (file)
+    if (script) {
+        // pick answers the file chooser when it is open, else the picture picker.
+        script->onPick = [&share, &chooser](std::optional<std::string> file) {
+            if (chooser.pending()) {
+                if (file)
+                    chooser.Answer(*file);
+                else
+                    chooser.Cancel();
+            } else if (file) {
                 share->AnswerPick(*file);
-            else
+            } else {
                 share->AnswerPickCancelled();
+            }
         };
-    if (script)
         script->onAdFill = [&ads](const std::string& kind, bool fills) {
             const AdKind k = kind == "banner"         ? AdKind::Banner
                              : kind == "interstitial" ? AdKind::Interstitial
@@ -203,9 +221,21 @@ int RunApp(const CommandLine& o) {
             ads.SetFill(k, fills);
             Debug::Log("ad fill " + kind + (fills ? " yes" : " no"));
         };
-    // A picture dropped on the window answers an open picker, or else becomes
-    // the custom background straight away.
-    host->onFileDropped.AddListener([&share, &scene](const std::string& path) {
+        script->onClipboard = [](const std::string& text) {
+            if (Clipboard* c = Platform::Get().clipboard) c->SetText(text);
+        };
+    }
+    // An avatar file dropped on the window answers an open chooser, or else
+    // opens at once. A picture answers an open picker, or else becomes the
+    // custom background straight away.
+    host->onFileDropped.AddListener([&share, &scene, &chooser](const std::string& path) {
+        if (DesktopAvatarFiles::IsAvatarFile(path)) {
+            if (chooser.pending() && chooser.mode() == FileChooser::Mode::Open)
+                chooser.Answer(path);
+            else if (scene.files)
+                scene.files->OpenFile(path);
+            return;
+        }
         if (share->pickPending()) {
             share->AnswerPick(path);
             return;
@@ -244,6 +274,7 @@ int RunApp(const CommandLine& o) {
     Platform::Get().ads = nullptr;
     Platform::Get().adUnits = nullptr;
     Platform::Get().network = nullptr;
+    Platform::Get().fileChooser = nullptr;
     if (auto r = services.settings->Save(); !r) status = status ? status : 1;
     return status;
 }

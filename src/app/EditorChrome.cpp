@@ -15,9 +15,15 @@ void EditorChrome::Start() {
     // Taken before the menu controller sees the key, as the dialogs on top take it.
     if (gameObject() && gameObject()->engine())
         backKeyHandler = gameObject()->engine()->input().AddBackKeyHandler([this] {
-            if (!rater || !rater->panel || !rater->panel->activeSelf()) return false;
-            rater->ClickCancel();
-            return true;
+            if (rater && rater->panel && rater->panel->activeSelf()) {
+                rater->ClickCancel();
+                return true;
+            }
+            if (exportSheet && exportSheet->activeSelf()) {
+                exportSheet->SetActive(false);
+                return true;
+            }
+            return false;
         });
     // The editor has restored the automatic save by now (it starts earlier in
     // the scene); without one this is the very first start.
@@ -45,4 +51,5 @@ void EditorChrome::OnCloned(const CloneMap& map) {
     menuPanel = map.Remap(menuPanel);
     menuOutside = map.Remap(menuOutside);
     rater = map.Remap(rater);
+    exportSheet = map.Remap(exportSheet);
 }

@@ -10,7 +10,7 @@ class GameObject;
 
 // Small behaviours of the editor screen that belong to no subsystem: a tap
 // outside the open menu closes it, the back key on the rating panel is its cancel (the user put the
-// question off), and a first start shows a coloured avatar rather than the
+// question off) and closes the export sheet, and a first start shows a coloured avatar rather than the
 // white line art every layer starts with. (The rest of the back key belongs to
 // the menu controller.)
 class EditorChrome : public engine::ComponentOf<EditorChrome> {
@@ -20,6 +20,8 @@ class EditorChrome : public engine::ComponentOf<EditorChrome> {
     // Active while the menu is open; a tap on it closes the menu.
     engine::GameObject* menuOutside = nullptr;
     Rater* rater = nullptr;
+    // The export sheet, which the back key closes like the phones' own sheets.
+    engine::GameObject* exportSheet = nullptr;
 
     void OnCloned(const engine::CloneMap& map) override;
 

@@ -1,9 +1,13 @@
 #include "app/EditorScene.h"
 
+#include <functional>
+
 #include "ads/OfflineAds.h"
 #include "app/AvatarFrame.h"
 #include "app/CaptionRow.h"
+#include "app/CornerButtons.h"
 #include "app/EditorChrome.h"
+#include "app/EditorKeys.h"
 #include "app/EditorPrompts.h"
 #include "app/MenuPanel.h"
 #include "app/SlotWindowLayout.h"
@@ -12,6 +16,8 @@
 #include "browser/TabViewController.h"
 #include "browser/TableViewController.h"
 #include "editor/Layers.h"
+#include "files/DesktopAvatarFiles.h"
+#include "files/ExportSheet.h"
 #include "files/MenuController.h"
 #include "files/Screenshoter.h"
 #include "localisation/LocalizationUI.h"
@@ -25,6 +31,7 @@
 #include "platform/engine/widgets/ScrollRect.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/plugins/ColorPickerWidget.h"
+#include "platform/services/ResourceStore.h"
 #include "screens/ProgressText.h"
 
 using namespace engine;
@@ -441,6 +448,175 @@ MenuController* BuildSlotMenu(GameObject* canvas, Layers* layers, EditorScene& s
     return menu;
 }
 
+// Undo and redo: two round buttons in the avatar's bottom-right corner, just
+// above the end of the action row in portrait (the row itself has no room to
+// spare: its captions would break in the longer languages). They are dimmed
+// while there is nothing to undo or redo, and stay out of the save preview.
+void BuildUndoRedo(GameObject* canvas, Layers* layers) {
+    GameObject* overlay = canvas->CreateChild("historyOverlay");
+    auto* frame = overlay->AddComponent<AvatarFrame>();
+    frame->layers = layers;
+    // The buttons keep their size (and stay touchable) when the square shrinks.
+    frame->scaleContent = false;
+    GameObject* row = Box(overlay, "historyButtons", {1, 0}, {2 * 120 + 20, 120}, {-36, 36});
+    row->AddComponent<CornerButtons>();
+    struct Entry {
+        const char* object;
+        const char* icon;
+        void (Layers::*op)();
+    } entries[] = {{"undoButton", "ui/undo", &Layers::Undo}, {"redoButton", "ui/redo", &Layers::Redo}};
+    std::vector<std::pair<Button*, Image*>> buttons;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* b = Box(row, entries[i].object, {i == 0 ? 0.0f : 1.0f, 0.5f}, {120, 120});
+        Fill(b, Color(1, 1, 1, 0.92f), 60);
+        auto* button = b->AddComponent<Button>();
+        GameObject* iconObject =
+            Area(b, std::string(entries[i].object) + "Icon", {0, 0}, {1, 1}, {20, 20}, {-20, -20});
+        auto* icon = iconObject->AddComponent<Image>();
+        icon->preserveAspect = true;
+        icon->raycastTarget = false;
+        if (engine::Platform::Get().resources)
+            icon->sprite = engine::Platform::Resources().LoadSprite(entries[i].icon);
+        auto op = entries[i].op;
+        button->onClick.AddListener([layers, op] { (layers->*op)(); });
+        buttons.emplace_back(button, icon);
+    }
+    auto refresh = [layers, buttons] {
+        const bool can[2] = {layers->CanUndo(), layers->CanRedo()};
+        for (int i = 0; i < 2; ++i) {
+            buttons[i].first->interactable = can[i];
+            Color ink = colors::kAccent;
+            ink.a = can[i] ? 1.0f : 0.3f;
+            buttons[i].second->color = ink;
+        }
+    };
+    refresh();
+    layers->onHistoryChanged.AddListener(refresh);
+    layers->historyButtons = row;
+}
+
+// The menu's entries for the export sheet, avatar files anywhere and the
+// avatar code, below the entries the menu has.
+void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
+    GameObject* panel = scene.menuPanel;
+    if (!panel) return;
+    DesktopAvatarFiles* files = scene.files;
+    ExportSheet* sheet = scene.exportSheet;
+    struct Entry {
+        const char* object;
+        const char* key;
+        const char* text;
+        std::function<void()> action;
+    } entries[] = {
+        {"exportOptionsButton", "exportoptionsbutton", "Export options", [sheet] { sheet->Open(); }},
+        {"openAvatarButton", "openavatarbutton", "Open avatar file", [files] { files->OpenWithChooser(); }},
+        {"saveAvatarButton", "saveavatarbutton", "Save avatar file", [files] { files->SaveWithChooser(); }},
+        {"copyCodeButton", "copycodebutton", "Copy code", [files] { files->CopyCode(); }},
+    };
+    for (const Entry& e : entries)
+        MenuPanel::AddEntry(panel, e.object, e.key, e.text, labels)
+            ->onClick.AddListener([panel, action = e.action] {
+                panel->SetActive(false);
+                action();
+            });
+}
+
+// One switch of the export sheet: the whole row takes the tap; the knob sits
+// at the right end of its track while the switch is on.
+GameObject* SheetSwitch(GameObject* card, const std::string& name, const char* key, const char* text, float y,
+                        Image*& track, GameObject*& knob, std::vector<GameObject*>& labels) {
+    GameObject* row = Box(card, name, {0.5f, 1}, {760, 110}, {0, y});
+    Fill(row, Color::clear());
+    GameObject* label = Area(row, key, {0, 0}, {1, 1}, {0, 0}, {-150, 0});
+    Label(label, 38, colors::kInk, TextAnchor::MiddleLeft)->text = text;
+    labels.push_back(label);
+    GameObject* trackObject = Box(row, name + "Track", {1, 0.5f}, {120, 64});
+    trackObject->transform().pivot = {1, 0.5f};
+    track = Fill(trackObject, colors::kAccentSoft, 32);
+    track->raycastTarget = false;
+    knob = Box(trackObject, name + "Knob", {0, 0.5f}, {52, 52});
+    knob->transform().pivot = {0, 0.5f};
+    Fill(knob, colors::kSurface, 26)->raycastTarget = false;
+    return row;
+}
+
+// The export sheet, opened from the menu: size, transparent background, round crop.
+void BuildExportSheet(GameObject* canvas, Layers* layers, EditorScene& scene,
+                      std::vector<GameObject*>& labels) {
+    GameObject* card = nullptr;
+    GameObject* modal = Modal(canvas, "exportSheet", {880, 880}, card);
+    auto* sheet = modal->AddComponent<ExportSheet>();
+    sheet->chosenFill = colors::kAccent;
+    sheet->chosenInk = colors::kSurface;
+    sheet->idleFill = colors::kAccentSoft;
+    sheet->idleInk = colors::kAccent;
+    sheet->switchOn = colors::kAccent;
+    sheet->switchOff = Color(0.82f, 0.81f, 0.88f, 1);
+
+    GameObject* title = Box(card, "exportoptionsbutton", {0.5f, 1}, {700, 100}, {0, -40});
+    Label(title, 52, colors::kInk, TextAnchor::MiddleCenter, true)->text = "Export options";
+    labels.push_back(title);
+
+    GameObject* sizeLabel = Box(card, "exportsize", {0.5f, 1}, {760, 70}, {0, -170});
+    Label(sizeLabel, 38, colors::kInkSoft, TextAnchor::MiddleLeft)->text = "Size";
+    labels.push_back(sizeLabel);
+    GameObject* sizes = Box(card, "exportSizes", {0.5f, 1}, {760, 100}, {0, -250});
+    const size_t n = ExportChoices::kSizes.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int size = ExportChoices::kSizes[i];
+        const float gap = 16;
+        GameObject* b = Area(sizes, "size" + std::to_string(size), {i / float(n), 0}, {(i + 1) / float(n), 1},
+                             {i == 0 ? 0 : gap / 2, 0}, {i + 1 == n ? 0 : -gap / 2, 0});
+        Button* button =
+            PillButton(b, "sizeLabel", std::to_string(size), colors::kAccentSoft, colors::kAccent, 40);
+        sheet->sizeFills[i] = b->GetComponent<Image>();
+        sheet->sizeLabels[i] = b->GetChild(0)->GetComponent<Text>();
+        button->onClick.AddListener([sheet, size] { sheet->SelectSize(size); });
+    }
+
+    GameObject* transparent =
+        SheetSwitch(card, "transparentToggle", "transparentbackground", "Transparent background", -390,
+                    sheet->transparentTrack, sheet->transparentKnob, labels);
+    transparent->AddComponent<Button>()->onClick.AddListener([sheet] { sheet->ToggleTransparent(); });
+    GameObject* round = SheetSwitch(card, "roundToggle", "roundcrop", "Round crop for profile pictures", -520,
+                                    sheet->roundTrack, sheet->roundKnob, labels);
+    round->AddComponent<Button>()->onClick.AddListener([sheet] { sheet->ToggleRound(); });
+
+    GameObject* go = Box(card, "exportSheetButton", {0.5f, 0}, {560, 120}, {0, 60});
+    Button* exportButton = PillButton(go, "exportbutton", "Export", colors::kAccent, colors::kSurface, 44);
+    exportButton->onClick.AddListener([sheet] { sheet->Export(); });
+    labels.push_back(go->GetChild(0));
+
+    GameObject* close = Box(card, "exportSheetClose", {1, 1}, {110, 110}, {-20, -20});
+    Fill(close, colors::kAccentSoft, 55);
+    auto* cb = close->AddComponent<Button>();
+    for (float angle : {45.0f, -45.0f}) {
+        GameObject* line = Box(close, "closeLine", {0.5f, 0.5f}, {54, 8});
+        line->transform().pivot = {0.5f, 0.5f};
+        line->transform().localRotation = angle;
+        Fill(line, colors::kAccent, 4)->raycastTarget = false;
+    }
+    cb->onClick.AddListener([sheet] { sheet->Close(); });
+
+    sheet->onExport = [layers](const ExportChoices& choices) { layers->ExportAvatarWith(choices); };
+    modal->SetActive(false);
+    scene.exportSheet = sheet;
+}
+
+// What goes beyond the phone app's screen: the export sheet, avatar files on
+// the desktop and avatar codes (with their menu entries), and the keyboard's
+// undo, redo and paste.
+void BuildExtras(GameObject* canvas, Layers* layers, EditorScene& scene, std::vector<GameObject*>& labels) {
+    scene.files = canvas->AddComponent<DesktopAvatarFiles>();
+    scene.files->editor = layers;
+    BuildExportSheet(canvas, layers, scene, labels);
+    BuildMenuExtras(scene, labels);
+    auto* keys = canvas->AddComponent<EditorKeys>();
+    keys->layers = layers;
+    keys->files = scene.files;
+    keys->exporter = scene.exporter;
+}
+
 }  // namespace
 
 EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings) {
@@ -472,11 +648,14 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     layers->colorPicker = scene.colorPicker;
     scene.tabViewController = tabs;
 
+    // Under the menu, so the open menu's tap-outside layer covers them too.
+    BuildUndoRedo(canvas, layers);
     BuildMenu(canvas, layers, scene, labels);
     BuildExporter(canvas, layers, scene, labels);
     AddExportSpinner(scene.exporter);
     BuildUnlockPanel(canvas, layers, scene, labels);
     BuildSlotMenu(canvas, layers, scene, labels);
+    BuildExtras(canvas, layers, scene, labels);
     AddAboutButton(scene.menuPanel, labels);
     scene.rater = BuildRatingPanel(canvas, layers, labels);
 
@@ -486,6 +665,7 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     chrome->menuPanel = scene.menuPanel;
     chrome->menuOutside = scene.menuOutside;
     chrome->rater = scene.rater;
+    if (scene.exportSheet) chrome->exportSheet = scene.exportSheet->gameObject();
 
     // The developer's screen capture on the key S.
     canvas->AddComponent<Screenshoter>();

@@ -8,6 +8,8 @@ class GameObject;
 class ColorPicker;
 }  // namespace engine
 
+class DesktopAvatarFiles;
+class ExportSheet;
 class Layers;
 class OfflineAds;
 class LocalizationUI;
@@ -33,6 +35,9 @@ struct EditorScene {
     MenuController* menuController = nullptr;
     engine::GameObject* saveLoadWindow = nullptr;
     Rater* rater = nullptr;  // on the rating panel "RatingPanel"
+    // Avatar files anywhere and avatar codes; the export sheet.
+    DesktopAvatarFiles* files = nullptr;
+    ExportSheet* exportSheet = nullptr;
 };
 
 // Settings of the editor screen that come from outside the scene.
@@ -41,9 +46,9 @@ struct EditorSceneSettings {
     std::string bannerConfigLink;
 };
 
-// Builds the editor screen: the avatar square, the part browser (action row,
-// tab bar with its pointer, part grid, colour picker), the menu, the export
-// overlay, the unlock panel, and the banner strip at the bottom on a canvas of
+// Builds the editor screen: the avatar square, the part browser (action row
+// with undo and redo, tab bar with its pointer, part grid, colour picker), the menu, the export
+// overlay, the unlock panel, the export sheet, and the banner strip at the bottom on a canvas of
 // its own above all of them. Objects are named after the fields that refer to
 // them, and labels after their localisation keys.
 EditorScene BuildEditorScene(engine::Engine& engine, const EditorSceneSettings& settings = {});

@@ -26,7 +26,8 @@ Button* MenuPanel::AddEntry(GameObject* panel, const std::string& object, const 
     // corners follow the height it is made with.
     const MenuPanel* layout = panel->GetComponent<MenuPanel>();
     const float width = (layout ? layout->columnWidth : 520) - 2 * kInset;
-    GameObject* entry = ui::Area(panel, object, {0, 1}, {0, 1}, {kInset, -kInset - kEntryHeight}, {kInset + width, -kInset});
+    GameObject* entry =
+        ui::Area(panel, object, {0, 1}, {0, 1}, {kInset, -kInset - kEntryHeight}, {kInset + width, -kInset});
     Button* button = ui::PillButton(entry, key, text, ui::colors::kAccentSoft, ui::colors::kAccent, 40);
     labels.push_back(entry->GetChild(0));
     return button;
@@ -68,8 +69,8 @@ void MenuPanel::Layout() {
     const int rows = std::clamp(fitRows, 1, n);
     const int columns = (n + rows - 1) / rows;
     const int usedRows = (n + columns - 1) / columns;
-    const float column =
-        std::max(0.0f, std::min(columnWidth, (roomRight - kInset * (columns + 1)) / static_cast<float>(columns)));
+    const float column = std::max(
+        0.0f, std::min(columnWidth, (roomRight - kInset * (columns + 1)) / static_cast<float>(columns)));
     const Vector2 size{kInset + columns * (column + kInset),
                        2 * kInset + usedRows * kEntryHeight + (usedRows - 1) * kGap};
     if (t.sizeDelta.x != size.x || t.sizeDelta.y != size.y) t.sizeDelta = size;

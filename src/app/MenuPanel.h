@@ -23,8 +23,9 @@ class MenuPanel : public engine::ComponentOf<MenuPanel> {
 
     // Appends an entry: a pill button named `object` whose label is named
     // after its localisation key (and joins `labels`, for the localiser).
-    static engine::Button* AddEntry(engine::GameObject* panel, const std::string& object, const std::string& key,
-                                    const std::string& text, std::vector<engine::GameObject*>& labels);
+    static engine::Button* AddEntry(engine::GameObject* panel, const std::string& object,
+                                    const std::string& key, const std::string& text,
+                                    std::vector<engine::GameObject*>& labels);
 
     // The entries in the order they were added.
     std::vector<engine::GameObject*> Entries() const;

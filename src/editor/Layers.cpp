@@ -23,6 +23,7 @@
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
+#include "platform/plugins/ColorPicker.h"
 #include "platform/plugins/NativeShare.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
@@ -64,6 +65,12 @@ void Layers::Awake() {
 }
 
 void Layers::Start() {
+    if (colorPicker) {
+        std::weak_ptr<bool> token = alive;
+        colorPicker->onPickEnded.AddListener([this, token] {
+            if (auto live = token.lock(); live && *live) EndColorChange();
+        });
+    }
     if (tabViewController) tabViewTransform = &tabViewController->rectTransform();
     if (ProgressBar) TransformProgressBar = &ProgressBar->transform();
     BuildCatalogue();
@@ -75,6 +82,11 @@ void Layers::Start() {
 }
 
 void Layers::LateUpdate() {
+    if (!historyStarted && catalogueBuilt) {
+        historyStarted = true;
+        history.Rebase(AvatarSnapshot::Take(layersDictionary));
+        onHistoryChanged.Invoke();
+    }
     LayoutStep();
 }
 
@@ -337,6 +349,7 @@ void Layers::ChangePart(int32_t z) {
     const int32_t n = background ? z - 1 : z;
     if (n < unlocked) {
         currentLayer->SetPart(n);
+        RecordChange();
     } else if (UnlockPanel) {
         UnlockPanel->SetActive(true);
     }
@@ -374,38 +387,72 @@ void Layers::CustomBackgroundSelected(const std::string& _reason, const engine::
     }
     SaveAvatar("");
     UpdateSelectedMarks();
+    RecordChange();
     // Last, so that a missing text can cost the user the message but never the
     // background or the save.
     if (unusable) ShowLocalisedToast(Keys::imagefailed);
 }
 
 void Layers::changeColor(engine::Color c) {
-    if (!PaletteTag.empty()) changeColor(PaletteTag, c);
+    if (PaletteTag.empty()) return;
+    changeColor(PaletteTag, c);
+    // The colours of one drag across the picker are one step.
+    RecordChange("colour " + PaletteTag);
+}
+
+void Layers::EndColorChange() {
+    history.CloseGroup();
 }
 
 void Layers::changeColor(const std::string& tag, engine::Color c) {
     for (Layer& layer : layersDictionary) layer.SetColor(tag, c);
 }
 
+namespace {
+
+// The engine's own random source, for the random avatar button.
+class EngineDraws : public RandomDraws {
+  public:
+    int Range(int minInclusive, int maxExclusive) override {
+        return engine::Random::Range(minInclusive, maxExclusive);
+    }
+    float value() override { return engine::Random::Range(0.0f, 1.0f); }
+};
+
+}  // namespace
+
 void Layers::RandomAvatar() {
     ShowInterstitial();
+    EngineDraws draws;
+    FillRandomly(draws);
+    HideMenuPanel();
+    UpdateSelectedMarks();
+    RecordChange();
+}
+
+void Layers::SeededAvatar(const std::string& seed) {
+    SeededRandom draws(seed);
+    FillRandomly(draws);
+    UpdateSelectedMarks();
+    RecordChange();
+}
+
+void Layers::FillRandomly(RandomDraws& draws) {
     ClearAvatar();
     for (Layer& layer : layersDictionary) {
         // A layer that may be empty is filled on a coin flip: optional extras
         // (glasses, beards, hats) then appear on about half of the random
         // avatars, and no optional layer is favoured over another. The flag
         // keeps the last draw; nothing sets it back afterwards.
-        layer.ChangeVisible(!layer.isNullable() || engine::Random::value() < kRandomFillProbability);
-        if (layer.isVisible()) layer.SetPart(engine::Random::Range(0, layer.Size()));
+        layer.ChangeVisible(!layer.isNullable() || draws.value() < kRandomFillProbability);
+        if (layer.isVisible()) layer.SetPart(draws.Range(0, layer.Size()));
         if (layer.isColorize()) {
-            const float r = engine::Random::Range(0.0f, 1.0f);
-            const float g = engine::Random::Range(0.0f, 1.0f);
-            const float b = engine::Random::Range(0.0f, 1.0f);
+            const float r = draws.value();
+            const float g = draws.value();
+            const float b = draws.value();
             changeColor(layer.GetTag(), engine::Color(r, g, b, 1));
         }
     }
-    HideMenuPanel();
-    UpdateSelectedMarks();
 }
 
 void Layers::ClearAvatar() {
@@ -419,6 +466,7 @@ void Layers::ResetLayer() {
     if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
     HideMenuPanel();
     UpdateSelectedMarks();
+    RecordChange();
 }
 
 void Layers::ResetAvatar() {
@@ -426,6 +474,7 @@ void Layers::ResetAvatar() {
     if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
     HideMenuPanel();
     UpdateSelectedMarks();
+    RecordChange();
 }
 
 void Layers::UnlockAll() {
@@ -525,18 +574,66 @@ void Layers::SaveAvatar(const std::string& fileToSave) {
 }
 
 bool Layers::LoadAvatar(bool manual, const std::string& file) {
-    return AvatarFile::LoadAvatar(*this, manual, file);
+    const bool applied = AvatarFile::LoadAvatar(*this, manual, file);
+    // A slot the user loads is a step; the editor's own reloads (start-up,
+    // the end of an export) give back the avatar that was there.
+    if (manual)
+        RecordChange();
+    else if (historyStarted) {
+        history.Rebase(AvatarSnapshot::Take(layersDictionary));
+        onHistoryChanged.Invoke();
+    }
+    return applied;
 }
 
 // The compositor builds the picture from the layers, not from the screen, so no camera is passed.
 void Layers::ExportAvatar() {
     StartCoroutine(TransparencyCapture::Screenshot(
-        this, canvas, nullptr, loadedParts, false, [this](float x) { UpdateProgress(x); }, onExportSaved));
+        this, canvas, nullptr, loadedParts, false, [this](float x) { UpdateProgress(x); }, {},
+        onExportSaved));
+}
+
+void Layers::ExportAvatarWith(const ExportChoices& choices) {
+    StartCoroutine(TransparencyCapture::Screenshot(
+        this, canvas, nullptr, loadedParts, false, [this](float x) { UpdateProgress(x); }, choices));
 }
 
 void Layers::ShareAvatar() {
     StartCoroutine(TransparencyCapture::Share(this, canvas, nullptr, loadedParts,
                                               [this](float x) { UpdateProgress(x); }));
+}
+
+// ================================================================ undo and redo
+
+void Layers::RecordChange(const std::string& group) {
+    if (!catalogueBuilt) return;
+    history.Record(AvatarSnapshot::Take(layersDictionary), group);
+    onHistoryChanged.Invoke();
+}
+
+void Layers::Undo() {
+    // The export works on the layers in steps and restores them at its end.
+    if (exporter && exporter->activeSelf()) return;
+    // A change that reached the layers without being recorded is undone first.
+    RecordChange();
+    if (const AvatarSnapshot* snapshot = history.Undo()) ShowSnapshot(*snapshot);
+    onHistoryChanged.Invoke();
+}
+
+void Layers::Redo() {
+    if (exporter && exporter->activeSelf()) return;
+    RecordChange();
+    if (const AvatarSnapshot* snapshot = history.Redo()) ShowSnapshot(*snapshot);
+    onHistoryChanged.Invoke();
+}
+
+void Layers::ShowSnapshot(const AvatarSnapshot& snapshot) {
+    snapshot.Restore(layersDictionary);
+    if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
+    UpdateSelectedMarks();
+    // An open palette shows the colour its key has now (the palette's layer is the current one).
+    if (colorPicker && colorPicker->isShown() && currentLayer && !PaletteTag.empty())
+        colorPicker->Show(currentLayer->GetColor(PaletteTag));
 }
 
 // Ad placements: filled in by the ad subsystem. Until then there is never an

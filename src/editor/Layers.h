@@ -12,13 +12,17 @@
 #include <pugixml.hpp>
 
 #include "editor/EditorLayout.h"
+#include "files/ExportChoices.h"
 #include "files/SlotMenuEditor.h"
 #include "localisation/Keys.h"
+#include "model/AvatarHistory.h"
 #include "model/Catalogue.h"
 #include "model/EditorAvatar.h"
 #include "model/Layer.h"
 #include "model/LayerDictionary.h"
+#include "model/SeededRandom.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
@@ -103,6 +107,8 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     // Run when an export has reached the gallery and its alert was dismissed
     // (the editor's screen shows the rating prompt then); may be empty.
     std::function<void()> onExportSaved;
+    // The undo and redo buttons over the avatar, which the save preview leaves out too.
+    engine::GameObject* historyButtons = nullptr;
 
     // Catalogue.
     // Reads the image size table into `paddings` (skipped once it is filled).
@@ -153,6 +159,30 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     // Export and share (see TransparencyCapture): tasks on this component.
     void ExportAvatar();
     void ShareAvatar();
+    // An export at another size, without the background or cut round (the
+    // export sheet); the default choices give exactly ExportAvatar's picture.
+    void ExportAvatarWith(const ExportChoices& choices);
+
+    // Undo and redo. Every editing operation above records the avatar it left
+    // (one step when it changed anything); undo and redo put a recorded
+    // avatar back exactly. Nothing happens while an export runs.
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return history.CanUndo(); }
+    bool CanRedo() const { return history.CanRedo(); }
+    // Records the avatar as it is now. Changes under the same non-empty group
+    // key make one step until another change comes or the group is closed.
+    void RecordChange(const std::string& group = {});
+    // The colour picker was let go: its next colour starts a step of its own.
+    void EndColorChange();
+    // Undo steps may come and go, or the buttons be enabled or disabled.
+    engine::Event<> onHistoryChanged;
+
+    // The random avatar that a text names: the same text gives the same
+    // avatar wherever the catalogue is the same (see SeededRandom). Starts
+    // from the avatar as it is, like RandomAvatar, so a fresh editor gives the
+    // text's avatar file byte for byte.
+    void SeededAvatar(const std::string& seed);
     // --- Provided by the ad subsystem; no-op until it is wired in (as when no
     // interstitial exists). ---
     void ShowInterstitial() override;
@@ -164,8 +194,11 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     const LayerDictionary& AvatarLayers() const override { return layersDictionary; }
     const std::vector<Layer*>& LeafLayers() const override { return loadedParts; }
     void UpdateSelectedMarks() override;
+    void AvatarChanged() override { RecordChange(); }
     engine::Component& TaskOwner() override { return *this; }
-    std::vector<engine::GameObject*> HiddenInPreview() const override { return {menuButton, shareButton}; }
+    std::vector<engine::GameObject*> HiddenInPreview() const override {
+        return {menuButton, shareButton, historyButtons};
+    }
 
   protected:
     void Awake() override;
@@ -174,6 +207,10 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     void OnDestroy() override;
 
   private:
+    // RandomAvatar's layers and colours, from any source of draws.
+    void FillRandomly(RandomDraws& draws);
+    // Shows a recorded avatar and brings the grid and the palette in line.
+    void ShowSnapshot(const AvatarSnapshot& snapshot);
     // The tab assembly of one top-level layer.
     void AddLayerTabs(Layer& layer, const std::vector<std::string>& previews);
     // Counts a layer's parts by its previews; returns their resource names.
@@ -191,4 +228,8 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool catalogueBuilt = false;
     bool catalogueLoaded = false;
+    AvatarHistory history;
+    // The first frame's end, by which every start-up change is made, is the
+    // history's starting point.
+    bool historyStarted = false;
 };

@@ -176,7 +176,12 @@ std::string TransparencyCapture::StorePageAddress(const std::string& packageIden
 engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canvas* canvas,
                                              engine::GameObject* camera, std::vector<Layer*> loadedParts,
                                              bool share, ProgressFunction updateProgress,
-                                             std::function<void()> onSaved) {
+                                             ExportChoices choices, std::function<void()> onSaved) {
+    // A transparent export leaves the background layer out of the merge; it
+    // still takes its share of the progress.
+    if (choices.transparent)
+        for (Layer*& layer : loadedParts)
+            if (layer && Catalogue::IsBackground(layer->GetTitle())) layer = nullptr;
     progress = std::move(updateProgress);
     exportSaved = share ? nullptr : std::move(onSaved);
     Watch(layers);
@@ -228,6 +233,7 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
 
     Progress(0.8f);
     texture->Apply();
+    if (!choices.IsDefault()) texture = ExportChoices::Finish(texture, choices);
     Progress(0.85f);
 
     bool handedOn = true;

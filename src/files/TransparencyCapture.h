@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "files/ExportChoices.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Task.h"
@@ -54,10 +55,13 @@ class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
     // Composites the avatar and exports it (share false) or writes the shared
     // picture (share true). `canvas` and `camera` are accepted for the scene's
     // sake and not used: the picture is built from the layers, not the screen.
-    // `onSaved` becomes exportSaved for this export.
+    // `choices` other than the defaults leave the background layer out, scale
+    // the picture or cut it round (see ExportChoices); `onSaved` becomes
+    // exportSaved for this export.
     static engine::Task Screenshot(EditorAvatar* layers, engine::Canvas* canvas, engine::GameObject* camera,
                                    std::vector<Layer*> loadedParts, bool share,
-                                   ProgressFunction updateProgress, std::function<void()> onSaved = {});
+                                   ProgressFunction updateProgress, ExportChoices choices = {},
+                                   std::function<void()> onSaved = {});
     // Writes the shared picture, then opens the share sheet with it.
     static engine::Task Share(EditorAvatar* layers, engine::Canvas* canvas, engine::GameObject* camera,
                               std::vector<Layer*> loadedParts, ProgressFunction updateProgress);

@@ -331,7 +331,13 @@ void ColorPickerWidget::Pick(Color c) {
 }
 
 void ColorPickerWidget::PickPreset(size_t index) {
-    if (index < Presets().size()) Pick(Presets()[index]);
+    if (index >= Presets().size()) return;
+    Pick(Presets()[index]);
+    EndPick();
+}
+
+void ColorPickerWidget::EndPick() {
+    onPickEnded.Invoke();
 }
 
 void ColorPickerWidget::PickSaturationValue(float saturation, float value) {

@@ -53,6 +53,8 @@ class ColorPickerWidget : public ComponentOf<ColorPickerWidget>, public ColorPic
     void PickPreset(size_t index);
     void PickSaturationValue(float saturation, float value);
     void PickHue(float hue);
+    // The gesture is over: reports onPickEnded.
+    void EndPick();
 
     ColorHsv hsv() const { return hsv_; }
 

@@ -107,6 +107,18 @@ void SdlWindowHost::SyncBackground() {
     }
 }
 
+namespace {
+
+// Control and Command count alike, so the shortcuts work on every keyboard.
+int Modifiers(Uint16 mod) {
+    int modifiers = KeyModifier::None;
+    if (mod & (KMOD_CTRL | KMOD_GUI)) modifiers |= KeyModifier::Ctrl;
+    if (mod & KMOD_SHIFT) modifiers |= KeyModifier::Shift;
+    return modifiers;
+}
+
+}  // namespace
+
 Vector2 SdlWindowHost::ToWorld(int x, int y) const {
     return {x * pixelScale_, engine_.screenHeight - y * pixelScale_};
 }
@@ -181,6 +193,15 @@ void SdlWindowHost::PollEvents() {
                     in.QueueKeyDown(KeyCode::Return);
                 else if (e.key.keysym.sym == SDLK_BACKSPACE)
                     in.QueueKeyDown(KeyCode::Backspace);
+                else if (const int mods = Modifiers(e.key.keysym.mod); mods & KeyModifier::Ctrl) {
+                    // The editor's shortcuts: undo, redo and paste.
+                    if (e.key.keysym.sym == SDLK_z)
+                        in.QueueKeyDown(KeyCode::Z, mods);
+                    else if (e.key.keysym.sym == SDLK_y)
+                        in.QueueKeyDown(KeyCode::Y, mods);
+                    else if (e.key.keysym.sym == SDLK_v)
+                        in.QueueKeyDown(KeyCode::V, mods);
+                }
                 break;
             case SDL_TEXTINPUT:
                 in.QueueText(e.text.text);

@@ -61,6 +61,27 @@ std::optional<int> ParseInteger(const std::string& word) {
     return v;
 }
 
+// The keys a script can press: back (Escape), S, and the editor's shortcuts.
+struct ScriptKey {
+    const char* name;
+    KeyCode key;
+    int modifiers;
+};
+constexpr ScriptKey kScriptKeys[] = {
+    {"back", KeyCode::Escape, KeyModifier::None},
+    {"S", KeyCode::S, KeyModifier::None},
+    {"ctrl+z", KeyCode::Z, KeyModifier::Ctrl},
+    {"ctrl+shift+z", KeyCode::Z, KeyModifier::Ctrl | KeyModifier::Shift},
+    {"ctrl+y", KeyCode::Y, KeyModifier::Ctrl},
+    {"ctrl+v", KeyCode::V, KeyModifier::Ctrl},
+};
+
+const ScriptKey* FindScriptKey(const std::string& name) {
+    for (const ScriptKey& k : kScriptKeys)
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
 bool EndsWith(const std::string& s, const std::string& suffix) {
     if (s.size() < suffix.size()) return false;
     for (size_t i = 0; i < suffix.size(); ++i)
@@ -125,8 +146,13 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         if (c.numbers[4] < 0) return "a drag cannot last negative time";
     } else if (name == "key") {
         c.op = Op::Key;
-        if (!(why = arity(1, "key back|S")).empty()) return why;
-        if (w[1] != "back" && w[1] != "S") return "unknown key \"" + w[1] + "\" (back or S)";
+        if (!(why = arity(1, "key back|S|ctrl+z|ctrl+shift+z|ctrl+y|ctrl+v")).empty()) return why;
+        if (!FindScriptKey(w[1]))
+            return "unknown key \"" + w[1] + "\" (back, S, ctrl+z, ctrl+shift+z, ctrl+y or ctrl+v)";
+        c.argument = w[1];
+    } else if (name == "clipboard") {
+        c.op = Op::Clipboard;
+        if (!(why = arity(1, "clipboard TEXT")).empty()) return why;
         c.argument = w[1];
     } else if (name == "resize") {
         c.op = Op::Resize;
@@ -338,7 +364,8 @@ bool ScriptDriver::Run(const Command& c) {
 
         case Op::Key:
             return ActThenFrame([&] {
-                engine.input().QueueKeyDown(c.argument == "back" ? KeyCode::Escape : KeyCode::S);
+                const ScriptKey* key = FindScriptKey(c.argument);
+                engine.input().QueueKeyDown(key->key, key->modifiers);
                 return true;
             });
 
@@ -389,6 +416,13 @@ bool ScriptDriver::Run(const Command& c) {
         case Op::AdvanceUtc:
             return ActThenFrame([&] {
                 engine.time().utcOffsetSeconds += std::stoll(c.argument);
+                return true;
+            });
+
+        case Op::Clipboard:
+            return ActThenFrame([&] {
+                if (!onClipboard) return Fail(c, "this program has no clipboard");
+                Engine::Guard("clipboard", [&] { onClipboard(c.argument); });
                 return true;
             });
 
