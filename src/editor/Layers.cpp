@@ -60,6 +60,12 @@ Layers::~Layers() {
 
 void Layers::Awake() {
     ReadSizeTable();
+    if (const engine::AdUnitIds* units = engine::Platform::Get().adUnits) {
+        ANDROIDbannerId = units->ANDROIDbannerId;
+        ANDROIDinterstitialId = units->ANDROIDinterstitialId;
+        IOSbannerId = units->IOSbannerId;
+        IOSinterstitialId = units->IOSinterstitialId;
+    }
 }
 
 void Layers::Start() {
@@ -461,9 +467,13 @@ void Layers::HideMenuPanel() {
 
 // ================================================================ layout
 
-engine::Vector2 Layers::ScreenSize() const {
+engine::Engine* Layers::EngineOf() const {
     engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
-    if (!e) e = engine::Engine::Current();
+    return e ? e : engine::Engine::Current();
+}
+
+engine::Vector2 Layers::ScreenSize() const {
+    engine::Engine* e = EngineOf();
     if (!e) return {0, 0};
     return {static_cast<float>(e->screenWidth), static_cast<float>(e->screenHeight)};
 }
@@ -487,18 +497,19 @@ void Layers::SetOffsetMin() {
     if (!e) e = engine::Engine::Current();
     const float dpi = e ? e->dpi : 0;
     const int height = e ? e->screenHeight : 0;
-    // Network banners are not wired in yet, so the strip is always the
-    // computed one that house banners use.
-    const float bannerHeight = static_cast<float>(CalculateBannerHeight(dpi, height));
+    const float bannerHeight =
+        adPlacements.StripHeightPixels(static_cast<float>(CalculateBannerHeight(dpi, height)));
     tabViewTransform->SetOffsetMin({tabViewTransform->offsetMin().x, bannerHeight / CanvasScale()});
 }
 
 void Layers::LayoutStep() {
-    // Ad timers and the banner restart belong to the ad placements and stay
-    // off until ads are started.
+    // The ad timers and the banner restart stay off until the ads are started.
+    adPlacements.AdTimers();
     const engine::Vector2 screen = ScreenSize();
     if (screen == oldResolution) return;
     oldResolution = screen;
+    // A banner view has the size of the screen it was made for.
+    adPlacements.RestartBanner();
     if (!tabViewTransform) return;
 
     const float s = CanvasScale();
@@ -540,6 +551,64 @@ void Layers::ShareAvatar() {
                                               [this](float x) { UpdateProgress(x); }));
 }
 
-// Ad placements: filled in by the ad subsystem. Until then there is never an
-// interstitial, and offering one does nothing.
-void Layers::ShowInterstitial() {}
+// ================================================================ ads
+
+AdPlacements::Editor Layers::AdEditor() {
+    AdPlacements::Editor e;
+    e.offlineAds = [this] { return offlineAds; };
+    e.menuShown = [this] { return MenuShown(); };
+    e.bannerHeight = [this] {
+        const engine::Engine* en = EngineOf();
+        return en ? CalculateBannerHeight(en->dpi, en->screenHeight) : 0;
+    };
+    e.canvasScale = [this] { return CanvasScale(); };
+    e.screenSize = [this] { return ScreenSize(); };
+    e.bannerId = [this] { return ANDROIDbannerId; };
+    e.interstitialId = [this] { return ANDROIDinterstitialId; };
+    e.SetOffsetMin = [this] { SetOffsetMin(); };
+    return e;
+}
+
+bool Layers::MenuShown() const {
+    return menuPanel && menuPanel->activeSelf();
+}
+
+void Layers::StartAds() {
+    adPlacements.StartAds();
+}
+
+void Layers::RequestBanner(engine::AdPosition position) {
+    adPlacements.RequestBanner(position);
+}
+
+void Layers::ShowBanner() {
+    adPlacements.ShowBanner();
+}
+
+void Layers::HideBanner() {
+    adPlacements.HideBanner();
+}
+
+void Layers::ShowInterstitial() {
+    adPlacements.ShowInterstitial();
+}
+
+void Layers::RequestInterstitial() {
+    adPlacements.RequestInterstitial();
+}
+
+engine::AdPosition Layers::GetAdPosition() const {
+    return adPlacements.GetAdPosition();
+}
+
+void Layers::HandleOnAdFailedToLoad() {
+    adPlacements.HandleOnAdFailedToLoad();
+}
+
+void Layers::HandleOnAdLoaded() {
+    adPlacements.HandleOnAdLoaded();
+}
+
+void Layers::HandleOnAdOpening() {
+    adPlacements.HandleOnAdOpening();
+}

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -10,11 +9,13 @@
 
 #include <pugixml.hpp>
 
+#include "ads/AdPlacements.h"
 #include "localisation/Keys.h"
 #include "model/Catalogue.h"
 #include "model/EditorAvatar.h"
 #include "model/Layer.h"
 #include "model/LayerDictionary.h"
+#include "platform/ads/AdUnitIds.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Sprite.h"
@@ -26,6 +27,7 @@ class OfflineAds;
 namespace engine {
 class Canvas;
 class ColorPicker;
+class Engine;
 class GameObject;
 class Image;
 class RectTransform;
@@ -79,24 +81,22 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar {
     engine::ColorPicker* colorPicker = nullptr;
     engine::GameObject* exporter = nullptr;
     OfflineAds* offlineAds = nullptr;
-    std::string ANDROIDbannerId;
-    std::string ANDROIDinterstitialId;
-    std::string IOSbannerId;
-    std::string IOSinterstitialId;
+    // Ad unit identifiers (settings): the configured ones once the editor is created.
+    std::string ANDROIDbannerId = engine::AdUnitIds{}.ANDROIDbannerId;
+    std::string ANDROIDinterstitialId = engine::AdUnitIds{}.ANDROIDinterstitialId;
+    std::string IOSbannerId = engine::AdUnitIds{}.IOSbannerId;
+    std::string IOSinterstitialId = engine::AdUnitIds{}.IOSinterstitialId;
     // -1: no layer had new or locked content; 0: a counter was set up at this
     // start; 1: a layer other than the background has parts locked under an
     // older counter. The last layer that met a condition decides.
     int16_t HasNewContent = -1;
-    bool useOfflineAds = false;
-    float hideOfflineAdsTime = std::numeric_limits<float>::max();
-    float startShowAdsTime = std::numeric_limits<float>::max();
-    bool offlineHided = false;
-    bool onlineShowed = false;
     // The colour key the palette edits; empty until a palette opens.
     std::string PaletteTag;
     engine::GameObject* ProgressBar = nullptr;
     engine::RectTransform* TransformProgressBar = nullptr;
-    bool startAds = false;
+    // The banner strip and the interstitials: the network ad objects, the strip's state
+    // (useOfflineAds, the reveal times, startAds) and the subscriptions to the ads' events.
+    AdPlacements adPlacements{AdEditor()};
 
     // Catalogue.
     // Reads the image size table into `paddings` (skipped once it is filled).
@@ -139,9 +139,17 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar {
     // Export and share (see TransparencyCapture): tasks on this component.
     void ExportAvatar();
     void ShareAvatar();
-    // --- Provided by the ad subsystem; no-op until it is wired in (as when no
-    // interstitial exists). ---
+    // Ads (see AdPlacements). The end of the consent step starts them.
+    void StartAds();
+    void RequestBanner(engine::AdPosition position);
+    void ShowBanner();
+    void HideBanner();
+    // Shows a loaded interstitial and loads the next; nothing before the ads are started.
     void ShowInterstitial();
+    void RequestInterstitial();
+    engine::AdPosition GetAdPosition() const;
+    void HandleOnAdFailedToLoad();
+    void HandleOnAdLoaded();
 
     // What the avatar files and the compositor see of the editor.
     const LayerDictionary& AvatarLayers() const override { return layersDictionary; }
@@ -170,6 +178,11 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar {
     void HideMenuPanel();
     engine::Vector2 ScreenSize() const;
     float CanvasScale() const;
+    engine::Engine* EngineOf() const;
+    bool MenuShown() const;
+    void HandleOnAdOpening();
+    // What the ad placements read of this editor.
+    AdPlacements::Editor AdEditor();
 
     // Shared with the gallery picker's completion, which may arrive after
     // this component is gone.
