@@ -163,6 +163,8 @@ int RunApp(const CommandLine& o) {
 
     EditorSceneSettings editorSettings;
     editorSettings.bannerConfigLink = o.bannerConfig;
+    editorSettings.pingAddress = o.pingAddress;
+    editorSettings.privacyLink = o.privacyLink;
     EditorScene scene = BuildEditorScene(engine, editorSettings);
     Platform::Get().colorPicker = scene.colorPicker;
     if (services.settings->refused()) TellUser(*share, Keys::settingsdamaged);

@@ -1,6 +1,10 @@
 #include "app/EditorScene.h"
 
+#include "ads/GDPR.h"
+#include "ads/GDPRPanel.h"
+#include "ads/InternetChecker.h"
 #include "ads/OfflineAds.h"
+#include "ads/PostSplashController.h"
 #include "app/AvatarFrame.h"
 #include "app/EditorChrome.h"
 #include "app/Ui.h"
@@ -11,6 +15,7 @@
 #include "files/Screenshoter.h"
 #include "localisation/LocalizationUI.h"
 #include "platform/Platform.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
@@ -286,6 +291,66 @@ OfflineAds* BuildBannerStrip(Engine& engine, const EditorSceneSettings& settings
     return ads;
 }
 
+// The consent step on a canvas of its own above the banner strip, so that
+// nothing of the editor or of the house banner can be used past the question.
+// Its every finish starts the editor's ads.
+GDPR* BuildConsent(Engine& engine, const EditorSceneSettings& settings, Layers* layers) {
+    GameObject* root = engine.CreateRoot("consent");
+    root->AddComponent<Canvas>();
+    auto* gdpr = root->AddComponent<GDPR>();
+    if (!settings.privacyLink.empty()) gdpr->GDPRLink = settings.privacyLink;
+    gdpr->StartAds = [layers] { layers->StartAds(); };
+    BuildGDPRPanel(root, gdpr);
+    return gdpr;
+}
+
+// The menu's privacy button, a row below the others: it opens the consent
+// panel again, so that the user can change the answer. The consent step shows
+// it only in the regions that are asked, and only there does the menu grow.
+GameObject* BuildGDPRButton(GameObject* menuPanel, GDPR* gdpr, std::vector<GameObject*>& labels) {
+    constexpr float kRow = 126;
+    RectTransform& pt = menuPanel->transform();
+    const float top = pt.sizeDelta.y - 6;
+    GameObject* b = Box(menuPanel, "gdprButton", {0.5f, 1}, {456, 110}, {0, -top});
+    Button* button =
+        PillButton(b, "gdprbutton", "Privacy settings", colors::kAccentSoft, colors::kAccent, 40);
+    button->onClick.AddListener([gdpr] { gdpr->OpenPanel(); });
+    labels.push_back(b->GetChild(0));
+    if (GDPR::IsListedRegion(Application::region())) pt.sizeDelta = {pt.sizeDelta.x, pt.sizeDelta.y + kRow};
+    gdpr->gdprButton = b;
+    return b;
+}
+
+// The connectivity watcher; it pings as soon as it is created, so its address is set first.
+InternetChecker* BuildConnectivity(GameObject* canvas, const EditorSceneSettings& settings) {
+    GameObject* holder = canvas->CreateChild("InternetChecker");
+    holder->SetActive(false);
+    auto* checker = holder->AddComponent<InternetChecker>();
+    if (!settings.pingAddress.empty()) checker->pingAddress = settings.pingAddress;
+    holder->SetActive(true);
+    return checker;
+}
+
+// The loading screen in front of the resume interstitial: a full-screen root
+// above everything of the editor (the ads keep themselves above it), with
+// three dots in the middle. The launch counter that shows it sits on the editor.
+void BuildLoadingScreen(Engine& engine, GameObject* canvas, EditorScene& scene) {
+    GameObject* screen = engine.CreateRoot("LoadingScreen");
+    screen->AddComponent<Canvas>();
+    Fill(screen, colors::kBackground);
+    for (int i = 0; i < 3; ++i) {
+        GameObject* dot = Box(screen, "loadingDot", {0.5f, 0.5f}, {44, 44}, {(i - 1) * 84.0f, 0});
+        dot->transform().pivot = {0.5f, 0.5f};
+        Fill(dot, i == 1 ? colors::kAccent : colors::kAccentSoft, 22)->raycastTarget = false;
+    }
+    screen->SetActive(false);
+
+    auto* controller = canvas->CreateChild("PostSplashController")->AddComponent<PostSplashController>();
+    controller->LoadingScreen = screen;
+    scene.postSplash = controller;
+    scene.LoadingScreen = screen;
+}
+
 }  // namespace
 
 EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings) {
@@ -324,9 +389,13 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     // The developer's screen capture on the key S.
     canvas->AddComponent<Screenshoter>();
 
+    scene.internetChecker = BuildConnectivity(canvas, settings);
+    scene.offlineAds = BuildBannerStrip(engine, settings, layers);
+    scene.gdpr = BuildConsent(engine, settings, layers);
+    scene.gdprButton = BuildGDPRButton(scene.menuPanel, scene.gdpr, labels);
+    BuildLoadingScreen(engine, canvas, scene);
+
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;
-
-    scene.offlineAds = BuildBannerStrip(engine, settings, layers);
     return scene;
 }
