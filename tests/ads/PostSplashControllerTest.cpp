@@ -120,7 +120,9 @@ TEST_F(PostSplashControllerTest, EverySecondLaunchShowsOneAdAtTheFirstLateReturn
         RunTo(1.1);
         EXPECT_EQ(network->requestCount(AdKind::Interstitial), even ? 1 : 0);
         EXPECT_EQ(controller->ads, even);
-        if (even) EXPECT_EQ(network->lastRequest(AdKind::Interstitial)->adUnitId, "unit-resume");
+        if (even) {
+            EXPECT_EQ(network->lastRequest(AdKind::Interstitial)->adUnitId, "unit-resume");
+        }
 
         for (const Return& r : c.returns) {
             SCOPED_TRACE("return at " + std::to_string(r.at));
