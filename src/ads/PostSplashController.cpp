@@ -1,8 +1,10 @@
 #include "ads/PostSplashController.h"
 
 #include "ads/AdPlacements.h"
+#include "ads/GDPR.h"
 #include "platform/Platform.h"
 #include "platform/ads/AdConsent.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -41,6 +43,22 @@ void PostSplashController::Start() {
 void PostSplashController::Init() {
     if (launchNumber % 2 != 0) return;
     ads = true;
+    if (ConsentPending()) {
+        requestWaits = true;
+        return;
+    }
+    RequestInterstitial();
+}
+
+bool PostSplashController::ConsentPending() {
+    if (!GDPR::IsListedRegion(engine::Application::region())) return false;
+    return !engine::Platform::Get().settings ||
+           engine::Platform::Prefs().GetInt(engine::kNpaKey, engine::kNpaNotAsked) < 0;
+}
+
+void PostSplashController::Update() {
+    if (!requestWaits || ConsentPending()) return;
+    requestWaits = false;
     RequestInterstitial();
 }
 

@@ -15,7 +15,9 @@ class GameObject;
 // Counts the launches and, on every second one, shows an interstitial when the
 // app comes back from the background: at the first return after the first 40
 // seconds of the run, behind a loading screen held for one second. Odd
-// launches never show one, and an even launch shows at most one.
+// launches never show one, and an even launch shows at most one. Where the
+// consent question still waits for its answer, the interstitial is requested
+// only once it is answered, so that no request goes out before the consent.
 class PostSplashController : public engine::ComponentOf<PostSplashController> {
   public:
     static constexpr const char* kLaunchNumberKey = "launchNumber";
@@ -47,9 +49,13 @@ class PostSplashController : public engine::ComponentOf<PostSplashController> {
   protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnApplicationPause(bool paused) override;
 
   private:
     void Init();
     void RequestInterstitial();
+    static bool ConsentPending();
+
+    bool requestWaits = false;
 };

@@ -9,6 +9,7 @@
 #include "TempDir.h"
 #include "ads/PostSplashController.h"
 #include "platform/Platform.h"
+#include "platform/ads/AdConsent.h"
 #include "platform/ads/AdUnitIds.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/engine/Engine.h"
@@ -45,10 +46,11 @@ class PostSplashControllerTest : public ::testing::Test {
         app.reset();
     }
     // One run of the app: a fresh screen and clock, the same settings store.
-    void Launch() {
+    void Launch(const std::string& region = "US") {
         Quit();
         app = std::make_unique<engine::Engine>();
         app->application().platform = engine::RuntimePlatform::Android;
+        app->application().region = region;
         network = std::make_unique<engine::SimulatedAdNetwork>(*app);
         network->SetFill(AdKind::Interstitial, fills);
         engine::Platform::Get().ads = network.get();
@@ -167,6 +169,24 @@ TEST_F(PostSplashControllerTest, AtMostOneAdAndNeverAStuckLoadingScreen) {
     RunTo(47.1);
     EXPECT_FALSE(loading->activeSelf());
     EXPECT_FALSE(Shown("adInterstitial"));
+}
+
+// Where the consent question waits for its answer (a first start left without one), an
+// even launch asks for its interstitial only once the question is answered.
+TEST_F(PostSplashControllerTest, NoRequestBeforeTheConsentAnswer) {
+    settings->SetInt("launchNumber", 1);
+    Launch("DE");
+    RunTo(5);
+    EXPECT_EQ(network->requestCount(AdKind::Interstitial), 0);
+    EXPECT_TRUE(controller->ads);
+    settings->SetInt(engine::kNpaKey, engine::kNpaRefused);
+    app->Frame(kFrame);
+    ASSERT_EQ(network->requestCount(AdKind::Interstitial), 1);
+    EXPECT_EQ(network->lastRequest(AdKind::Interstitial)->request.Extra("npa"), "1");
+    RunTo(41);
+    Background(1);
+    RunTo(43.1);
+    EXPECT_TRUE(Shown("adInterstitial"));
 }
 
 }  // namespace

@@ -51,14 +51,14 @@ class AdPlacementsTest : public modeltest::ModelTest {
         engine.screenWidth = width;
         engine.screenHeight = height;
         engine.dpi = dpi;
-        auto* canvasObject = engine.CreateRoot("Canvas");
+        canvasObject = engine.CreateRoot("Canvas");
         canvas = canvasObject->AddComponent<engine::Canvas>();
         browser = canvasObject->CreateChild("tabViewController");
         browser->transform().Stretch();
         menu = canvasObject->CreateChild("menuPanel");
         menu->SetActive(false);
 
-        engine::GameObject* strip = engine.CreateRoot("offlineAds");
+        strip = engine.CreateRoot("offlineAds");
         strip->SetActive(false);
         house = strip->AddComponent<OfflineAds>();
         house->container = strip->AddComponent<engine::Canvas>();
@@ -83,6 +83,11 @@ class AdPlacementsTest : public modeltest::ModelTest {
         return layers;
     }
 
+    // The editor screen goes; the fixture's templates stay.
+    void Close() {
+        for (engine::GameObject* root : {canvasObject, strip, editor}) engine::Destroy(root);
+        engine.Frame(kFrame);
+    }
     void Run(double seconds) {
         const double end = engine.time().time + seconds;
         while (engine.time().time < end - 1e-6) engine.Frame(kFrame);
@@ -113,6 +118,8 @@ class AdPlacementsTest : public modeltest::ModelTest {
 
     engine::AdUnitIds units;
     std::unique_ptr<engine::SimulatedAdNetwork> network;
+    engine::GameObject* canvasObject = nullptr;
+    engine::GameObject* strip = nullptr;
     engine::Canvas* canvas = nullptr;
     engine::GameObject* browser = nullptr;
     engine::GameObject* menu = nullptr;
@@ -204,7 +211,7 @@ TEST_F(AdPlacementsTest, TheMenuPanelKeepsTheStripHidden) {
     }
     {
         SCOPED_TRACE("menu closed while held back");
-        engine.Clear();
+        Close();
         Open();
         layers->StartAds();
         Run(1);
@@ -217,7 +224,7 @@ TEST_F(AdPlacementsTest, TheMenuPanelKeepsTheStripHidden) {
     }
     {
         SCOPED_TRACE("failed under the menu");
-        engine.Clear();
+        Close();
         network->SetFill(AdKind::Banner, false);
         Open();
         openMenu();
@@ -228,7 +235,7 @@ TEST_F(AdPlacementsTest, TheMenuPanelKeepsTheStripHidden) {
     }
     {
         SCOPED_TRACE("tapped under the menu");
-        engine.Clear();
+        Close();
         Open();
         layers->StartAds();
         Run(5);
@@ -377,6 +384,8 @@ TEST_F(AdPlacementsTest, TheDesktopMakesNoNetworkCall) {
     Run(1);
     for (AdKind kind : {AdKind::Banner, AdKind::Interstitial}) EXPECT_EQ(network->requestCount(kind), 0);
     EXPECT_EQ(ads().bannerView, nullptr);
+    EXPECT_EQ(ads().interstitial, nullptr);
+    EXPECT_FALSE(engine::Debug::Contains("No ad network on this platform")) << "nothing was even tried";
     EXPECT_EQ(Strip(), "house");
     EXPECT_NEAR(Clearance() * canvas->scaleFactor(), 165, 0.5);
 }
