@@ -115,7 +115,7 @@ TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
         WriteFile(dir / name, std::regex_replace(std::string(script), std::regex("DIR"), dir.string()));
         return RunProgram(
             "--headless --platform android --region DE --screen 540x960 --seed 5 --language English "
-            "--ping-address 127.0.0.1 --banner-config '" +
+            "--banner-config '" +
             server.Url("/config") + "' --data-dir '" + data.string() + "' --script '" +
             (dir / name).string() + "'");
     };
@@ -129,6 +129,9 @@ TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
         EXPECT_TRUE(Active(consent, label)) << label;
     EXPECT_TRUE(consent["ads"]["lastRequests"]["banner"].is_null());
     EXPECT_TRUE(consent["ads"]["lastRequests"]["interstitial"].is_null());
+    EXPECT_TRUE(first.output.find("InternetAvailable") != std::string::npos ||
+                first.output.find("InternetIsNotAvailable") != std::string::npos)
+        << "the connectivity watcher checks at the start";
 
     // The refusal: stored, the panel gone, and every request non-personalised from then on.
     const json held = ReadJson(dir / "held.json");

@@ -22,9 +22,13 @@ struct ProgramRun {
     std::string output;
 };
 
-// `prefix` goes in front of the command, for example an xvfb-run call.
+// `prefix` goes in front of the command, for example an xvfb-run call. The
+// program runs in a neutral locale, so that the machine's region never puts
+// the consent question in a session that does not ask for it (--region), and
+// its connectivity watcher pings this machine rather than a public address.
 inline ProgramRun RunProgram(const std::string& args, const std::string& prefix = "") {
-    std::string cmd = prefix + "'" + std::string(AVATAR_BINARY) + "' " + args + " 2>&1";
+    std::string cmd = "LC_ALL=C.UTF-8 " + prefix + "'" + std::string(AVATAR_BINARY) + "' " + args +
+                      " --ping-address 127.0.0.1 2>&1";
     ProgramRun r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
