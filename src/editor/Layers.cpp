@@ -467,13 +467,9 @@ void Layers::HideMenuPanel() {
 
 // ================================================================ layout
 
-engine::Engine* Layers::EngineOf() const {
-    engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
-    return e ? e : engine::Engine::Current();
-}
-
 engine::Vector2 Layers::ScreenSize() const {
-    engine::Engine* e = EngineOf();
+    engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    if (!e) e = engine::Engine::Current();
     if (!e) return {0, 0};
     return {static_cast<float>(e->screenWidth), static_cast<float>(e->screenHeight)};
 }
@@ -552,6 +548,11 @@ void Layers::ShareAvatar() {
 }
 
 // ================================================================ ads
+
+engine::Engine* Layers::EngineOf() const {
+    engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    return e ? e : engine::Engine::Current();
+}
 
 AdPlacements::Editor Layers::AdEditor() {
     AdPlacements::Editor e;
