@@ -43,7 +43,8 @@ using namespace engine;
 
 namespace {
 
-// Addresses the app's screens open: settings of the app.
+// Addresses the app's screens open: settings of the app (the privacy page can
+// be set with --privacy-link).
 const char* const kPrivacyPage = "https://avatarmaker.app/privacy";
 const char* const kMakerPage = "https://vk.com/avatarmakerapp";
 
@@ -186,16 +187,20 @@ int RunApp(const CommandLine& o) {
     // are what the services below are wired to.
     EditorSceneSettings editorSettings;
     editorSettings.bannerConfigLink = o.bannerConfig;
+    editorSettings.pingAddress = o.pingAddress;
+    // One privacy page for the consent panel and the About screen.
+    const std::string privacyPage = o.privacyLink.empty() ? kPrivacyPage : o.privacyLink;
+    editorSettings.privacyLink = privacyPage;
     EditorScene scene;
     engine.scenes().Register(kEditorSceneName, [&scene, &share, editorSettings](Engine& e) {
         scene = BuildEditorScene(e, editorSettings);
         Platform::Get().colorPicker = scene.colorPicker;
         if (scene.files) scene.files->fallbackFolder = share->galleryDir();
     });
-    engine.scenes().Register(kAboutSceneName, [&scene](Engine& e) {
+    engine.scenes().Register(kAboutSceneName, [&scene, privacyPage](Engine& e) {
         scene = EditorScene{};
         Platform::Get().colorPicker = nullptr;
-        BuildAboutScene(e, AboutLinks{kPrivacyPage});
+        BuildAboutScene(e, AboutLinks{privacyPage});
     });
     engine.scenes().LoadSceneNow(engine, kEditorSceneName);
     if (services.settings->refused()) ShowLocalisedToast(Keys::settingsdamaged);

@@ -2,7 +2,11 @@
 
 #include <functional>
 
+#include "ads/GDPR.h"
+#include "ads/GDPRPanel.h"
+#include "ads/InternetChecker.h"
 #include "ads/OfflineAds.h"
+#include "ads/PostSplashController.h"
 #include "app/AvatarFrame.h"
 #include "app/CaptionRow.h"
 #include "app/CornerButtons.h"
@@ -22,6 +26,7 @@
 #include "files/Screenshoter.h"
 #include "localisation/LocalizationUI.h"
 #include "platform/Platform.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
@@ -617,6 +622,63 @@ void BuildExtras(GameObject* canvas, Layers* layers, EditorScene& scene, std::ve
     keys->exporter = scene.exporter;
 }
 
+// The consent step on a canvas of its own above the banner strip, so that
+// nothing of the editor or of the house banner can be used past the question.
+// Its every finish starts the editor's ads.
+GDPR* BuildConsent(Engine& engine, const EditorSceneSettings& settings, Layers* layers) {
+    GameObject* root = engine.CreateRoot("consent");
+    root->AddComponent<Canvas>();
+    auto* gdpr = root->AddComponent<GDPR>();
+    if (!settings.privacyLink.empty()) gdpr->GDPRLink = settings.privacyLink;
+    gdpr->StartAds = [layers] { layers->StartAds(); };
+    BuildGDPRPanel(root, gdpr);
+    return gdpr;
+}
+
+// The menu's privacy entry: it opens the consent panel again, so that the user
+// can change the answer. The consent step shows it only in the regions that
+// are asked (the menu lays out only the entries on show).
+GameObject* BuildGDPRButton(GameObject* menuPanel, GDPR* gdpr, std::vector<GameObject*>& labels) {
+    Button* button = MenuPanel::AddEntry(menuPanel, "gdprButton", "gdprbutton", "Privacy settings", labels);
+    button->onClick.AddListener([menuPanel, gdpr] {
+        menuPanel->SetActive(false);
+        gdpr->OpenPanel();
+    });
+    GameObject* b = button->gameObject();
+    gdpr->gdprButton = b;
+    return b;
+}
+
+// The connectivity watcher; it pings as soon as it is created, so its address is set first.
+InternetChecker* BuildConnectivity(GameObject* canvas, const EditorSceneSettings& settings) {
+    GameObject* holder = canvas->CreateChild("InternetChecker");
+    holder->SetActive(false);
+    auto* checker = holder->AddComponent<InternetChecker>();
+    if (!settings.pingAddress.empty()) checker->pingAddress = settings.pingAddress;
+    holder->SetActive(true);
+    return checker;
+}
+
+// The loading screen in front of the resume interstitial: a full-screen root
+// above everything of the editor (the ads keep themselves above it), with
+// three dots in the middle. The launch counter that shows it sits on the editor.
+void BuildLoadingScreen(Engine& engine, GameObject* canvas, EditorScene& scene) {
+    GameObject* screen = engine.CreateRoot("LoadingScreen");
+    screen->AddComponent<Canvas>();
+    Fill(screen, colors::kBackground);
+    for (int i = 0; i < 3; ++i) {
+        GameObject* dot = Box(screen, "loadingDot", {0.5f, 0.5f}, {44, 44}, {(i - 1) * 84.0f, 0});
+        dot->transform().pivot = {0.5f, 0.5f};
+        Fill(dot, i == 1 ? colors::kAccent : colors::kAccentSoft, 22)->raycastTarget = false;
+    }
+    screen->SetActive(false);
+
+    auto* controller = canvas->CreateChild("PostSplashController")->AddComponent<PostSplashController>();
+    controller->LoadingScreen = screen;
+    scene.postSplash = controller;
+    scene.LoadingScreen = screen;
+}
+
 }  // namespace
 
 EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings) {
@@ -670,10 +732,14 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     // The developer's screen capture on the key S.
     canvas->AddComponent<Screenshoter>();
 
+    scene.internetChecker = BuildConnectivity(canvas, settings);
+    scene.offlineAds = BuildBannerStrip(engine, settings, layers);
+    scene.gdpr = BuildConsent(engine, settings, layers);
+    scene.gdprButton = BuildGDPRButton(scene.menuPanel, scene.gdpr, labels);
+    BuildLoadingScreen(engine, canvas, scene);
+
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;
     scene.localiser = localiser;
-
-    scene.offlineAds = BuildBannerStrip(engine, settings, layers);
     return scene;
 }

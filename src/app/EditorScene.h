@@ -15,6 +15,11 @@ class OfflineAds;
 class LocalizationUI;
 class MenuController;
 class Rater;
+class GDPR;
+class InternetChecker;
+class Layers;
+class OfflineAds;
+class PostSplashController;
 class TabViewController;
 class TableViewController;
 
@@ -38,17 +43,27 @@ struct EditorScene {
     // Avatar files anywhere and avatar codes; the export sheet.
     DesktopAvatarFiles* files = nullptr;
     ExportSheet* exportSheet = nullptr;
+    GDPR* gdpr = nullptr;
+    engine::GameObject* gdprButton = nullptr;
+    InternetChecker* internetChecker = nullptr;
+    PostSplashController* postSplash = nullptr;
+    engine::GameObject* LoadingScreen = nullptr;
 };
 
 // Settings of the editor screen that come from outside the scene.
 struct EditorSceneSettings {
     // Address of the house banner configuration; empty: none is looked for.
     std::string bannerConfigLink;
+    // The address the connectivity watcher pings; empty: its default.
+    std::string pingAddress;
+    // The privacy page the consent panel links to; empty: its default.
+    std::string privacyLink;
 };
 
 // Builds the editor screen: the avatar square, the part browser (action row
 // with undo and redo, tab bar with its pointer, part grid, colour picker), the menu, the export
-// overlay, the unlock panel, the export sheet, and the banner strip at the bottom on a canvas of
-// its own above all of them. Objects are named after the fields that refer to
-// them, and labels after their localisation keys.
+// overlay, the unlock panel, the export sheet, the banner strip at the bottom on a canvas of its
+// own above all of them, the consent panel above that, and the loading screen
+// of the resume interstitial on top. Objects are named after the fields that
+// refer to them, and labels after their localisation keys.
 EditorScene BuildEditorScene(engine::Engine& engine, const EditorSceneSettings& settings = {});

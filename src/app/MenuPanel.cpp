@@ -36,7 +36,8 @@ Button* MenuPanel::AddEntry(GameObject* panel, const std::string& object, const 
 std::vector<GameObject*> MenuPanel::Entries() const {
     std::vector<GameObject*> entries;
     for (const auto& child : gameObject()->children())
-        if (!child->isDestroyed() && child->GetComponent<Button>()) entries.push_back(child.get());
+        if (!child->isDestroyed() && child->activeSelf() && child->GetComponent<Button>())
+            entries.push_back(child.get());
     return entries;
 }
 

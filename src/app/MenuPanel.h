@@ -27,7 +27,7 @@ class MenuPanel : public engine::ComponentOf<MenuPanel> {
                                     const std::string& key, const std::string& text,
                                     std::vector<engine::GameObject*>& labels);
 
-    // The entries in the order they were added.
+    // The entries on show, in the order they were added.
     std::vector<engine::GameObject*> Entries() const;
 
     // Places the entries and sizes the card for the screen as it is now.

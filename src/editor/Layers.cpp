@@ -1,5 +1,7 @@
 #include "editor/Layers.h"
 
+#include "ads/OfflineAds.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -62,6 +64,12 @@ Layers::~Layers() {
 
 void Layers::Awake() {
     ReadSizeTable();
+    if (const engine::AdUnitIds* units = engine::Platform::Get().adUnits) {
+        ANDROIDbannerId = units->ANDROIDbannerId;
+        ANDROIDinterstitialId = units->ANDROIDinterstitialId;
+        IOSbannerId = units->IOSbannerId;
+        IOSinterstitialId = units->IOSinterstitialId;
+    }
 }
 
 void Layers::Start() {
@@ -524,9 +532,15 @@ int Layers::BannerStripHeight() const {
     engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
     if (!e) e = engine::Engine::Current();
     if (!e) return 0;
-    // Network banners are not wired in yet, so the strip is always the
-    // computed one that house banners use.
-    return EditorLayout::BannerStripHeight(e->application().platform, e->dpi, e->screenHeight);
+    // A network banner that holds the strip has its own height; house banners
+    // show on every platform, so where no network banner can show (the
+    // desktop) the strip is kept only while one is on show.
+    std::optional<int> network;
+    if (adPlacements.bannerView && !adPlacements.useOfflineAds)
+        network = static_cast<int>(adPlacements.bannerView->GetHeightInPixels());
+    const bool houseBanner = offlineAds && offlineAds->BannerOnShow();
+    return EditorLayout::BannerStripHeight(e->application().platform, e->dpi, e->screenHeight, network,
+                                           houseBanner);
 }
 
 EditorLayout::Arrangement Layers::CurrentArrangement() const {
@@ -541,11 +555,28 @@ void Layers::SetOffsetMin() {
 }
 
 void Layers::LayoutStep() {
-    // Ad timers and the banner restart belong to the ad placements and stay
-    // off until ads are started.
+    // The ad timers and the banner restart stay off until the ads are started.
+    adPlacements.AdTimers();
     const engine::Vector2 screen = ScreenSize();
-    if (screen == oldResolution) return;
+    // The strip can come and go without the screen changing (a house banner
+    // shown on the desktop, a network banner of another height): the browser
+    // follows it then too, without a banner restart.
+    const int strip = BannerStripHeight();
+    if (screen == oldResolution) {
+        if (strip != lastStripHeight) {
+            lastStripHeight = strip;
+            RelayOut(screen);
+        }
+        return;
+    }
     oldResolution = screen;
+    lastStripHeight = strip;
+    // A banner view has the size of the screen it was made for.
+    adPlacements.RestartBanner();
+    RelayOut(screen);
+}
+
+void Layers::RelayOut(engine::Vector2 screen) {
     if (!tabViewTransform) return;
 
     // The browser's rectangle comes from the arrangement: in landscape it ends
@@ -636,10 +667,69 @@ void Layers::ShowSnapshot(const AvatarSnapshot& snapshot) {
         colorPicker->Show(currentLayer->GetColor(PaletteTag));
 }
 
-// Ad placements: filled in by the ad subsystem. Until then there is never an
-// interstitial, and offering one does nothing.
-void Layers::ShowInterstitial() {}
+// ================================================================ ads
 
-// The ad placements fill these; until then there is no banner to show or hide.
-void Layers::ShowBanner() {}
-void Layers::HideBanner() {}
+engine::Engine* Layers::EngineOf() const {
+    engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    return e ? e : engine::Engine::Current();
+}
+
+AdPlacements::Editor Layers::AdEditor() {
+    AdPlacements::Editor e;
+    e.offlineAds = [this] { return offlineAds; };
+    e.menuShown = [this] { return MenuShown(); };
+    e.bannerHeight = [this] {
+        const engine::Engine* en = EngineOf();
+        return en ? CalculateBannerHeight(en->dpi, en->screenHeight) : 0;
+    };
+    e.canvasScale = [this] { return CanvasScale(); };
+    e.screenSize = [this] { return ScreenSize(); };
+    e.bannerId = [this] { return ANDROIDbannerId; };
+    e.interstitialId = [this] { return ANDROIDinterstitialId; };
+    e.SetOffsetMin = [this] { SetOffsetMin(); };
+    return e;
+}
+
+bool Layers::MenuShown() const {
+    return menuPanel && menuPanel->activeSelf();
+}
+
+void Layers::StartAds() {
+    adPlacements.StartAds();
+}
+
+void Layers::RequestBanner(engine::AdPosition position) {
+    adPlacements.RequestBanner(position);
+}
+
+void Layers::ShowBanner() {
+    adPlacements.ShowBanner();
+}
+
+void Layers::HideBanner() {
+    adPlacements.HideBanner();
+}
+
+void Layers::ShowInterstitial() {
+    adPlacements.ShowInterstitial();
+}
+
+void Layers::RequestInterstitial() {
+    adPlacements.RequestInterstitial();
+}
+
+engine::AdPosition Layers::GetAdPosition() const {
+    return adPlacements.GetAdPosition();
+}
+
+void Layers::HandleOnAdFailedToLoad() {
+    adPlacements.HandleOnAdFailedToLoad();
+}
+
+void Layers::HandleOnAdLoaded() {
+    adPlacements.HandleOnAdLoaded();
+}
+
+void Layers::HandleOnAdOpening() {
+    adPlacements.HandleOnAdOpening();
+}

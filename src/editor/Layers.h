@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "ads/AdPlacements.h"
 #include "editor/EditorLayout.h"
 #include "files/ExportChoices.h"
 #include "files/SlotMenuEditor.h"
@@ -21,6 +22,7 @@
 #include "model/Layer.h"
 #include "model/LayerDictionary.h"
 #include "model/SeededRandom.h"
+#include "platform/ads/AdUnitIds.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
@@ -33,6 +35,7 @@ class OfflineAds;
 namespace engine {
 class Canvas;
 class ColorPicker;
+class Engine;
 class GameObject;
 class Image;
 class RectTransform;
@@ -70,6 +73,8 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     engine::Canvas* canvas = nullptr;
     Layer* currentLayer = nullptr;
     engine::Vector2 oldResolution{0, 0};
+    // The banner strip height the browser was last laid out for, in pixels.
+    int lastStripHeight = -1;
     LayerDictionary layersDictionary;
     engine::GameObject* partsContainer = nullptr;
     engine::GameObject* menuPanel = nullptr;
@@ -86,19 +91,15 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     engine::ColorPicker* colorPicker = nullptr;
     engine::GameObject* exporter = nullptr;
     OfflineAds* offlineAds = nullptr;
-    std::string ANDROIDbannerId;
-    std::string ANDROIDinterstitialId;
-    std::string IOSbannerId;
-    std::string IOSinterstitialId;
+    // Ad unit identifiers (settings): the configured ones once the editor is created.
+    std::string ANDROIDbannerId = engine::AdUnitIds{}.ANDROIDbannerId;
+    std::string ANDROIDinterstitialId = engine::AdUnitIds{}.ANDROIDinterstitialId;
+    std::string IOSbannerId = engine::AdUnitIds{}.IOSbannerId;
+    std::string IOSinterstitialId = engine::AdUnitIds{}.IOSinterstitialId;
     // -1: no layer had new or locked content; 0: a counter was set up at this
     // start; 1: a layer other than the background has parts locked under an
     // older counter. The last layer that met a condition decides.
     int16_t HasNewContent = -1;
-    bool useOfflineAds = false;
-    float hideOfflineAdsTime = std::numeric_limits<float>::max();
-    float startShowAdsTime = std::numeric_limits<float>::max();
-    bool offlineHided = false;
-    bool onlineShowed = false;
     // The colour key the palette edits; empty until a palette opens.
     std::string PaletteTag;
     engine::GameObject* ProgressBar = nullptr;
@@ -109,6 +110,9 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     std::function<void()> onExportSaved;
     // The undo and redo buttons over the avatar, which the save preview leaves out too.
     engine::GameObject* historyButtons = nullptr;
+    // The banner strip and the interstitials: the network ad objects, the strip's state
+    // (useOfflineAds, the reveal times, startAds) and the subscriptions to the ads' events.
+    AdPlacements adPlacements{AdEditor()};
 
     // Catalogue.
     // Reads the image size table into `paddings` (skipped once it is filled).
@@ -139,6 +143,8 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     void SetOffsetMin();
     // Re-lays the part browser out when the screen size changes.
     void LayoutStep();
+    // Lays the part browser out for this screen and the banner strip as it is now.
+    void RelayOut(engine::Vector2 screen);
     // Where the avatar square and the browser go on the screen as it is now
     // (canvas units); the avatar's frames follow it every frame.
     EditorLayout::Arrangement CurrentArrangement() const;
@@ -183,12 +189,18 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     // from the avatar as it is, like RandomAvatar, so a fresh editor gives the
     // text's avatar file byte for byte.
     void SeededAvatar(const std::string& seed);
-    // --- Provided by the ad subsystem; no-op until it is wired in (as when no
-    // interstitial exists). ---
-    void ShowInterstitial() override;
-    // The ad placements fill these: show and hide the banner of the strip.
+    // Ads (see AdPlacements). The end of the consent step starts them.
+    void StartAds();
+    void RequestBanner(engine::AdPosition position);
+    // Show and hide the banner of the strip (the slot menu calls them too).
     void ShowBanner() override;
     void HideBanner() override;
+    // Shows a loaded interstitial and loads the next; nothing before the ads are started.
+    void ShowInterstitial() override;
+    void RequestInterstitial();
+    engine::AdPosition GetAdPosition() const;
+    void HandleOnAdFailedToLoad();
+    void HandleOnAdLoaded();
 
     // What the avatar files and the compositor see of the editor.
     const LayerDictionary& AvatarLayers() const override { return layersDictionary; }
@@ -222,6 +234,11 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     void HideMenuPanel();
     engine::Vector2 ScreenSize() const;
     float CanvasScale() const;
+    engine::Engine* EngineOf() const;
+    bool MenuShown() const;
+    void HandleOnAdOpening();
+    // What the ad placements read of this editor.
+    AdPlacements::Editor AdEditor();
 
     // Shared with the gallery picker's completion, which may arrive after
     // this component is gone.

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+#include <arpa/inet.h>
+
 namespace engine {
 namespace {
 
@@ -187,6 +189,23 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
              cl.bannerConfig = v;
              return std::string();
          }},
+        {"--ping-address",
+         [&](const std::string& v) {
+             // The watcher looks no names up: only a numeric address can be pinged.
+             unsigned char probe[16];
+             if (inet_pton(AF_INET, v.c_str(), probe) != 1 && inet_pton(AF_INET6, v.c_str(), probe) != 1)
+                 return std::string("expects a numeric IPv4 or IPv6 address, such as 127.0.0.1");
+             cl.pingAddress = v;
+             return std::string();
+         }},
+        {"--privacy-link",
+         [&](const std::string& v) {
+             const std::string lower = Lower(v.substr(0, 8));
+             if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0)
+                 return std::string("expects an http or https address");
+             cl.privacyLink = v;
+             return std::string();
+         }},
         {"--data-dir", text(cl.dataDir)},
         {"--assets", text(cl.assetsDir)},
         {"--script", text(cl.script)},
@@ -352,6 +371,8 @@ std::string CommandLine::Usage(const std::string& program) {
            "                        default: test units)\n"
            "  --banner-config URL   address of the house banner configuration (default: none, so no\n"
            "                        new banners are looked for)\n"
+           "  --ping-address IP     numeric address the connectivity watcher pings (default 8.8.8.8)\n"
+           "  --privacy-link URL    privacy page the consent panel links to\n"
            "  --help                print this text\n";
 }
 

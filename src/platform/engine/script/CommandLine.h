@@ -45,6 +45,10 @@ struct CommandLine {
     std::vector<std::pair<std::string, std::string>> adUnits;
     // Address of the house banner configuration; empty: no check for new banners.
     std::string bannerConfig;
+    // The address the connectivity watcher pings and the consent panel's privacy page;
+    // empty: the defaults.
+    std::string pingAddress;
+    std::string privacyLink;
     bool help = false;
 
     // The render subcommand: draw an avatar file into a PNG without a UI.

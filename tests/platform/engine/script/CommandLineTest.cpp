@@ -78,6 +78,13 @@ TEST(CommandLine, GoodCommandLines) {
                  c.adUnits,
                  (std::vector<std::pair<std::string, std::string>>{{"ANDROIDbannerId", "ca-app-pub-1/2=3"}}));
          }},
+        {{"--ping-address", "127.0.0.1", "--privacy-link", "https://example.org/privacy"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_EQ(c.pingAddress, "127.0.0.1");
+             EXPECT_EQ(c.privacyLink, "https://example.org/privacy");
+         }},
+        {{"--ping-address", "::1"}, "", [](const CommandLine& c) { EXPECT_EQ(c.pingAddress, "::1"); }},
         {{"render", "me.avatar", "-o", "out.png", "--assets", "/a"},
          "",
          [](const CommandLine& c) {
@@ -159,6 +166,9 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"--transparent"}, "--transparent"},
         {{"random", "--seed", "x"}, "-o"},
         {{"random", "--size", "512", "-o", "a.avatar"}, "--size"},
+        {{"--ping-address", "dns.example.org"}, "--ping-address"},
+        {{"--ping-address", "127.0.0.1; reboot"}, "--ping-address"},
+        {{"--privacy-link", "javascript:alert(1)"}, "--privacy-link"},
     };
     for (const auto& [args, named] : cases) {
         CommandLine c = CommandLine::Parse(args, "");
