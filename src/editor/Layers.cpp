@@ -9,6 +9,7 @@
 #include "browser/GridTab.h"
 #include "browser/PaletteTab.h"
 #include "browser/TabViewController.h"
+#include "browser/TableCell.h"
 #include "browser/TableViewController.h"
 #include "files/AvatarFile.h"
 #include "files/TransparencyCapture.h"
@@ -27,6 +28,7 @@
 #include "platform/engine/widgets/Image.h"
 #include "platform/plugins/ColorPicker.h"
 #include "platform/plugins/NativeShare.h"
+#include "platform/services/ParallelDecode.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
 
@@ -87,6 +89,7 @@ void Layers::Start() {
     ChooseCurrentLayer();
     SetOffsetMin();
     LoadAvatar(false, "autoSave");
+    DecodeShownPictures();
 }
 
 void Layers::LateUpdate() {
@@ -228,15 +231,28 @@ std::vector<std::string> Layers::ProbePreviews(Layer& layer) {
     for (int n = 0; n < kMaxParts; ++n) {
         const std::string name = layer.GetTitle() + "_" + std::to_string(n);
         std::string path = "p/" + name;
-        engine::SpritePtr sprite = resources.LoadSprite(path);
+        // Only the name is looked up: the picture is read when a grid cell
+        // shows it, and the store keeps nothing of it.
+        engine::SpritePtr sprite = resources.LoadSpriteUncached(path);
         // Parts are numbered without gaps: the first missing preview ends the list.
         if (!sprite) break;
         previews.push_back(std::move(path));
         layer.AddPart();
         previewsDictonary[name] = sprite;
-        resources.UnloadAsset(sprite);
     }
     return previews;
+}
+
+void Layers::DecodeShownPictures() {
+    std::vector<const engine::Sprite*> sprites;
+    for (const Layer* layer : loadedParts)
+        for (const engine::Image* image : layer->GetImages())
+            if (image && image->sprite) sprites.push_back(image->sprite.get());
+    if (tabViewController && tabViewController->tableViewController)
+        for (const TableCell* cell : tabViewController->tableViewController->GetCachePool())
+            if (const engine::Image* image = cell->GetImage(); image && image->enabled() && image->sprite)
+                sprites.push_back(image->sprite.get());
+    engine::ParallelDecode::Sprites(std::move(sprites));
 }
 
 void Layers::SetUpUnlockCounter(Layer& layer, int32_t count) {
