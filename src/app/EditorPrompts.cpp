@@ -68,15 +68,21 @@ Rater* BuildRatingPanel(GameObject* canvas, Layers* layers, std::vector<GameObje
     return rater;
 }
 
-GameObject* AddExportSpinner(GameObject* exporter) {
-    GameObject* card = exporter ? exporter->Find("exporterCard") : nullptr;
-    if (!card) return nullptr;
-    GameObject* spinner = Box(card, "exportSpinner", {0, 1}, {96, 96}, {40, -42});
+GameObject* AddSpinner(GameObject* parent, Vector2 anchor, float side, Vector2 position) {
+    if (!parent) return nullptr;
+    GameObject* spinner = Box(parent, "spinner", anchor, {side, side}, position);
     auto* image = spinner->AddComponent<Image>();
     image->color = colors::kAccent;
     image->raycastTarget = false;
     auto* rotator = spinner->AddComponent<Rotator>();
-    rotator->cadrs = SpinnerFrames(8, 96);
+    rotator->cadrs = SpinnerFrames(8, static_cast<int>(side));
     if (!rotator->cadrs.empty()) image->sprite = rotator->cadrs.front();
+    return spinner;
+}
+
+GameObject* AddExportSpinner(GameObject* exporter) {
+    GameObject* spinner =
+        AddSpinner(exporter ? exporter->Find("exporterCard") : nullptr, {0, 1}, 96, {40, -42});
+    if (spinner) spinner->name = "exportSpinner";
     return spinner;
 }

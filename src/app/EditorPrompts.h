@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/engine/Math.h"
+
 namespace engine {
 class GameObject;
 }
@@ -11,8 +13,8 @@ class Rater;
 // The editor's ways out to the other screens and its prompts, kept apart from
 // the editor's own layout.
 
-// The menu's About item, appended below the entries the menu panel has, which
-// grows to hold it. It closes the menu and switches to the About screen.
+// The menu's About item, after the entries the menu has. It closes the menu and
+// switches to the About screen.
 engine::GameObject* AddAboutButton(engine::GameObject* menuPanel, std::vector<engine::GameObject*>& labels);
 
 // The rating panel "RatingPanel": the prompt and its OK and cancel buttons. It
@@ -22,3 +24,6 @@ Rater* BuildRatingPanel(engine::GameObject* canvas, Layers* layers, std::vector<
 
 // A spinner on the export overlay's card that turns while the export works.
 engine::GameObject* AddExportSpinner(engine::GameObject* exporter);
+// A spinner (a Rotator over drawn frames) of `side` units, placed on `parent` as ui::Box places.
+engine::GameObject* AddSpinner(engine::GameObject* parent, engine::Vector2 anchor, float side,
+                               engine::Vector2 position);

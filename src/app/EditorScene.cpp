@@ -660,16 +660,16 @@ InternetChecker* BuildConnectivity(GameObject* canvas, const EditorSceneSettings
 }
 
 // The loading screen in front of the resume interstitial: a full-screen root
-// above everything of the editor (the ads keep themselves above it), with
-// three dots in the middle. The launch counter that shows it sits on the editor.
+// above everything of the editor (the ads keep themselves above it), with a
+// spinner in the middle. The launch counter that shows it sits on the editor.
 void BuildLoadingScreen(Engine& engine, GameObject* canvas, EditorScene& scene) {
     GameObject* screen = engine.CreateRoot("LoadingScreen");
     screen->AddComponent<Canvas>();
     Fill(screen, colors::kBackground);
-    for (int i = 0; i < 3; ++i) {
-        GameObject* dot = Box(screen, "loadingDot", {0.5f, 0.5f}, {44, 44}, {(i - 1) * 84.0f, 0});
-        dot->transform().pivot = {0.5f, 0.5f};
-        Fill(dot, i == 1 ? colors::kAccent : colors::kAccentSoft, 22)->raycastTarget = false;
+    // The frame animation turns while the screen shows, and starts again each time it does.
+    if (GameObject* spinner = AddSpinner(screen, {0.5f, 0.5f}, 160, {0, 0})) {
+        spinner->name = "loadingSpinner";
+        spinner->transform().pivot = {0.5f, 0.5f};
     }
     screen->SetActive(false);
 
