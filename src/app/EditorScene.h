@@ -11,9 +11,12 @@ class ColorPicker;
 class Layers;
 class OfflineAds;
 class LocalizationUI;
+class MemoryGameController;
 class MenuController;
+class SlotsUnlocker;
 class TabViewController;
 class TableViewController;
+class UnlockController;
 
 // The objects of the editor screen that the program wires to its services.
 struct EditorScene {
@@ -31,6 +34,12 @@ struct EditorScene {
     OfflineAds* offlineAds = nullptr;
     MenuController* menuController = nullptr;
     engine::GameObject* saveLoadWindow = nullptr;
+    // The unlock flow and the memory game it starts (UnlockScene.h), and the
+    // extra slots of the save and load window.
+    UnlockController* unlockController = nullptr;
+    engine::GameObject* MiniGame = nullptr;
+    MemoryGameController* memoryGame = nullptr;
+    SlotsUnlocker* slotsUnlocker = nullptr;
 };
 
 // Settings of the editor screen that come from outside the scene.
@@ -41,7 +50,7 @@ struct EditorSceneSettings {
 
 // Builds the editor screen: the avatar square, the part browser (action row,
 // tab bar with its pointer, part grid, colour picker), the menu, the export
-// overlay, the unlock panel, and the banner strip at the bottom on a canvas of
-// its own above all of them. Objects are named after the fields that refer to
-// them, and labels after their localisation keys.
+// overlay, the unlock panel with the unlock button and the memory game, and
+// the banner strip at the bottom on a canvas of its own above all of them. Objects are named after the fields
+// that refer to them, and labels after their localisation keys.
 EditorScene BuildEditorScene(engine::Engine& engine, const EditorSceneSettings& settings = {});

@@ -26,9 +26,15 @@ float realtimeSinceStartup() {
     return std::chrono::duration<float>(std::chrono::steady_clock::now() - T().start).count();
 }
 int64_t UtcNowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    const TimeState& t = T();
+    const int64_t base = t.utcSource ? t.utcSource()
+                                     : std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count();
+    return base + t.utcOffsetSeconds;
+}
+void AdvanceUtc(int64_t seconds) {
+    T().utcOffsetSeconds += seconds;
 }
 
 }  // namespace engine::Time

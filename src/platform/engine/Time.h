@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 
@@ -13,6 +14,10 @@ struct TimeState {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     // Set while physics steps run, so that Time::deltaTime() reads the step length there.
     bool inFixedStep = false;
+    // The UTC clock is the system clock unless a source is set (a test's fixed
+    // time), moved by the offset (a script or a test stepping days ahead).
+    std::function<int64_t()> utcSource;
+    int64_t utcOffsetSeconds = 0;
 };
 
 // Read-only view of the running engine's clock, as components expect it.
@@ -26,6 +31,8 @@ int64_t frameCount();
 float realtimeSinceStartup();
 // The UTC clock: seconds since 1970.
 int64_t UtcNowSeconds();
+// Moves the UTC clock by the given seconds (forwards or back); game time is not touched.
+void AdvanceUtc(int64_t seconds);
 }  // namespace Time
 
 }  // namespace engine

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -153,6 +155,21 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         if (w[2] != "yes" && w[2] != "no") return "\"" + w[2] + "\" is not yes or no";
         c.argument = w[1];
         c.numbers.push_back(w[2] == "yes" ? 1.0f : 0.0f);
+    } else if (name == "clock") {
+        c.op = Op::Clock;
+        if (!(why = arity(1, "clock +SECONDS|-SECONDS")).empty()) return why;
+        const std::string& amount = w[1];
+        // The sign is required, so that the line reads as a move and not as a time of day.
+        std::optional<int64_t> seconds;
+        if (amount.size() > 1 && (amount[0] == '+' || amount[0] == '-')) {
+            int64_t v = 0;
+            auto [end, ec] = std::from_chars(amount.data() + 1, amount.data() + amount.size(), v);
+            if (ec == std::errc() && end == amount.data() + amount.size())
+                seconds = amount[0] == '-' ? -v : v;
+        }
+        if (!seconds) return "\"" + amount + "\" is not a signed whole number of seconds (+61, -3600)";
+        // Kept as written: a float would round a month of seconds.
+        c.argument = std::to_string(*seconds);
     } else if (name == "shot" || name == "dump") {
         const bool shot = name == "shot";
         c.op = shot ? Op::Shot : Op::Dump;
@@ -376,6 +393,12 @@ bool ScriptDriver::Run(const Command& c) {
             return ActThenFrame([&] {
                 if (!onAdFill) return Fail(c, "there is no ad network to set");
                 Engine::Guard("ad fill", [&] { onAdFill(c.argument, c.numbers[0] != 0); });
+                return true;
+            });
+
+        case Op::Clock:
+            return ActThenFrame([&] {
+                engine.time().utcOffsetSeconds += std::stoll(c.argument);
                 return true;
             });
 

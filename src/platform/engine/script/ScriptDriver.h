@@ -33,6 +33,8 @@ class Texture2D;
 //                             minimised window
 //   ad-fill KIND yes|no       whether the ad network fills the next loads of a kind
 //                             (banner, interstitial, rewarded), through onAdFill
+//   clock +SECONDS|-SECONDS   moves the UTC clock by whole seconds (cooldowns that
+//                             count against it); game time is not touched
 //   shot FILE.png             the screen after the next frame
 //   dump FILE.json            the scene tree, see SceneDump
 //   quit
@@ -92,6 +94,7 @@ class ScriptDriver {
         Pick,
         Background,
         AdFill,
+        Clock,
         Shot,
         Dump,
         Quit
