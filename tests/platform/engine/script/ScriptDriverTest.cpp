@@ -236,6 +236,11 @@ TEST_F(ScriptDriverTest, MalformedLinesFailAtLoadNamingTheLine) {
         "ad-fill video no",
         "ad-fill banner maybe",
         "ad-fill banner",
+        "clock",
+        "clock 61",
+        "clock +",
+        "clock +1.5",
+        "clock +61s",
     };
     for (const std::string& line : bad) {
         ScriptDriver d(host);
@@ -320,6 +325,17 @@ TEST_F(ScriptDriverTest, BackgroundTripsAndAdFill) {
     ASSERT_TRUE(noAds.LoadText("ad-fill interstitial no\n"));
     Play(host, noAds);
     EXPECT_NE(noAds.error().find("line 1"), std::string::npos) << noAds.error();
+}
+
+TEST_F(ScriptDriverTest, ClockMovesTheUtcClockAndNotGameTime) {
+    Engine& e = host.engine();
+    e.time().utcSource = [] { return int64_t{1'700'000'000}; };
+    ASSERT_TRUE(driver.LoadText("clock +61\nclock -3600\nclock +86400000\n"));
+    Play(host, driver);
+    EXPECT_TRUE(driver.error().empty()) << driver.error();
+    EXPECT_EQ(Time::UtcNowSeconds(), 1'700'000'000 + 61 - 3600 + 86'400'000);
+    // One frame for each command, after the first one.
+    EXPECT_EQ(e.time().frameCount, 4);
 }
 
 TEST_F(ScriptDriverTest, PickWithoutAPickerFailsAtItsLine) {
