@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/Layers.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
 
@@ -25,11 +26,14 @@ MemoryGameLayout::Grid MemoryGameLayout::Choose(float width, float height, int c
 void MemoryGameLayout::Layout() {
     if (!panel || cards.empty()) return;
     const Vector2 screen = rectTransform().rect().size();
-    const Grid g = Choose(screen.x - 2 * margin, screen.y - 2 * margin, static_cast<int>(cards.size()));
+    const float scale = std::max(rectTransform().lossyScale().y, 1e-6f);
+    const float strip = layers ? static_cast<float>(layers->BannerStripHeight()) / scale : 0;
+    const Grid g =
+        Choose(screen.x - 2 * margin, screen.y - strip - 2 * margin, static_cast<int>(cards.size()));
     const float fieldWidth = g.columns * g.card + static_cast<float>(g.columns - 1) * gap;
     const float fieldHeight = g.rows * g.card + static_cast<float>(g.rows - 1) * gap;
     panel->anchorMin = panel->anchorMax = panel->pivot = {0.5f, 0.5f};
-    panel->anchoredPosition = {0, 0};
+    panel->anchoredPosition = {0, strip / 2};
     panel->sizeDelta = {fieldWidth + 2 * padding, headerHeight + fieldHeight + 2 * padding};
     for (size_t k = 0; k < cards.size(); ++k) {
         RectTransform* t = cards[k];
@@ -45,6 +49,7 @@ void MemoryGameLayout::Layout() {
 }
 
 void MemoryGameLayout::OnCloned(const CloneMap& map) {
+    layers = map.Remap(layers);
     panel = map.Remap(panel);
     for (auto*& t : cards) t = map.Remap(t);
 }

@@ -4,6 +4,8 @@
 
 #include "platform/engine/Component.h"
 
+class Layers;
+
 namespace engine {
 class RectTransform;
 }
@@ -12,8 +14,10 @@ class RectTransform;
 // holds a header row and the field, whose cards (square, in field order, row
 // by row) take the arrangement of 2, 4 or 8 columns that gives them the most
 // room, so the field fills a tall phone as 4 x 4 and a wide screen as 8 x 2.
+// The card keeps clear of the banner strip at the bottom of the screen.
 class MemoryGameLayout : public engine::ComponentOf<MemoryGameLayout> {
   public:
+    Layers* layers = nullptr;
     engine::RectTransform* panel = nullptr;
     std::vector<engine::RectTransform*> cards;
     float margin = 40;

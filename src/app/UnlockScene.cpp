@@ -113,10 +113,12 @@ SpritePtr MakeCardWhite() {
 }
 
 std::vector<SpritePtr> MemoryGameFaces() {
-    static const char* const kFaces[] = {"hair_0",        "hair_3",    "hair_6",    "hair_9",
-                                         "hair_12",       "hair_15",   "hair_18",   "hair_21",
-                                         "glasses_0",     "glasses_4", "glasses_8", "accessories_0",
-                                         "accessories_3", "beard_0",   "beard_2",   "earrings_1"};
+    // Chosen to differ in shape and colour, not only in detail: four hair
+    // styles, five accessories, four pairs of glasses, two beards, sparkles.
+    static const char* const kFaces[] = {"hair_0",        "hair_24",       "hair_32",       "hair_44",
+                                         "accessories_0", "accessories_3", "accessories_4", "accessories_5",
+                                         "accessories_6", "glasses_6",     "glasses_10",    "glasses_16",
+                                         "glasses_20",    "beard_0",       "beard_2",       "details_3"};
     std::vector<SpritePtr> faces;
     ResourceStore* resources = Platform::Get().resources;
     if (!resources) return faces;
@@ -212,6 +214,7 @@ MemoryGameController* BuildMiniGame(GameObject* canvas, Layers* layers, UnlockCo
     GameObject* field = Area(panel, "gameField", {0, 0}, {1, 1});
     GameObject* cardTemplate = BuildCardTemplate(root);
     auto* layout = root->AddComponent<MemoryGameLayout>();
+    layout->layers = layers;
     layout->panel = &panel->transform();
     layout->padding = kPanelPadding;
     layout->headerHeight = kHeader;

@@ -25,7 +25,7 @@ void BuildUnlockFlow(engine::GameObject* canvas, Layers* layers, EditorScene& sc
                      std::vector<engine::GameObject*>& labels);
 
 // The memory game's pictures: previews of the packaged parts that tell
-// apart at a glance (hair styles, glasses, accessories, beards, earrings).
+// apart at a glance (hair styles, accessories, glasses, beards).
 // Those the asset folder lacks are left out.
 std::vector<engine::SpritePtr> MemoryGameFaces();
 
