@@ -96,7 +96,9 @@ TEST_F(MemoryGameTest, TheMemorisingPhaseShowsEveryCardThenPlayStartsOnTime) {
     EXPECT_EQ(game->selected, nullptr);
     while (!game->gameStarted) {
         Step();
-        if (!game->gameStarted) EXPECT_EQ(timer->text, "60");
+        if (!game->gameStarted) {
+            EXPECT_EQ(timer->text, "60");
+        }
         ASSERT_LT(engine.time().time - dealt, 10);
     }
     const double expected = kCards * 0.05 + 4 + kCards * 0.05;

@@ -44,7 +44,9 @@ TEST_F(UnlockControllerTest, InitWordsTheButtonByWhatIsLockedAndAlwaysPreparesAV
         EXPECT_EQ(editor().HasNewContent, c.hasNewContent);
         EXPECT_EQ(unlockButton->activeSelf(), c.caption != nullptr);
         EXPECT_EQ(unlock->gameObject()->activeSelf(), c.caption != nullptr);
-        if (c.caption) EXPECT_EQ(buttonText->text, c.caption);
+        if (c.caption) {
+            EXPECT_EQ(buttonText->text, c.caption);
+        }
         EXPECT_EQ(unlockText->text, "By game");
         // Whatever is locked, a video is asked for and every event is heard.
         ASSERT_EQ(video().requests.size(), 2u) << "the flow asks at Init";
@@ -178,7 +180,9 @@ TEST_F(UnlockControllerTest, EveryRequestCarriesTheConsentAnswer) {
         ASSERT_GE(video().requests.size(), 6u);
         for (const auto& r : video().requests) {
             EXPECT_EQ(r.request.HasExtra("npa"), c.extra);
-            if (c.extra) EXPECT_EQ(r.request.Extra("npa"), "1");
+            if (c.extra) {
+                EXPECT_EQ(r.request.Extra("npa"), "1");
+            }
             EXPECT_EQ(r.request.extras().size(), c.extra ? 1u : 0u);
         }
     }
