@@ -2,7 +2,7 @@
 # packages the tool needs are installed by the build itself (into
 # assets/node_modules, which git ignores), then tools/build.mjs renders the
 # pack. The pack is rebuilt when it is missing or older than the tool
-# sources, the package lock or the string tables.
+# sources, the package lock, the string tables or the licence notes.
 find_program(AVATAR_NODE NAMES node nodejs)
 find_program(AVATAR_NPM NAMES npm)
 if(NOT AVATAR_NODE OR NOT AVATAR_NPM)
@@ -36,9 +36,11 @@ set(AVATAR_ASSETS_STAMP ${AVATAR_ASSETS_DIR}/.built)
 add_custom_command(OUTPUT ${AVATAR_ASSETS_STAMP}
   COMMAND ${AVATAR_NODE} tools/build.mjs --out ${AVATAR_ASSETS_DIR}
           --localization ${AVATAR_ASSETS_SOURCE_DIR}/Localization
+          --licences ${AVATAR_ASSETS_SOURCE_DIR}/LICENSES.md
   COMMAND ${CMAKE_COMMAND} -E touch ${AVATAR_ASSETS_STAMP}
   WORKING_DIRECTORY ${AVATAR_ASSETS_SOURCE_DIR}
   DEPENDS ${AVATAR_NPM_STAMP} ${AVATAR_ASSET_TOOLS} ${AVATAR_ASSET_STRINGS}
+          ${AVATAR_ASSETS_SOURCE_DIR}/LICENSES.md
   COMMENT "Building the asset pack in ${AVATAR_ASSETS_DIR}"
   VERBATIM)
 add_custom_target(avatar_assets ALL DEPENDS ${AVATAR_ASSETS_STAMP})

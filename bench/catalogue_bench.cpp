@@ -1,15 +1,26 @@
 // The editor's start-up reads the whole catalogue before its first frame: the
 // image size table, the layer definition document, a preview probe per part,
 // the unlock counters, one container per layer and the default parts. This
-// times that build on a synthetic catalogue of 20 layers of 200 parts, on a
-// first start (counters set up and saved) and on a later one (counters read).
+// times that build on synthetic catalogues of 20 layers of 200 parts and of 50
+// layers of 1000 parts (written here, tiny pictures), on a first start
+// (counters set up and saved) and on a later one (counters read).
+//
+//   CATALOGUE_ASSETS=DIR catalogue_bench   # also a folder built by
+//                                          # assets/tools/build.mjs --synthetic NxM
+//
+// Besides the time, each build reports the heap the started editor holds
+// (`heap_kib`: bytes in use after the build less before it).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "editor/Layers.h"
 #include "platform/Platform.h"
@@ -23,9 +34,6 @@
 
 namespace {
 
-constexpr int kLayers = 20;
-constexpr int kParts = 200;
-
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -35,7 +43,7 @@ void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& b
 struct SyntheticCatalogue {
     std::filesystem::path path;
 
-    SyntheticCatalogue() {
+    SyntheticCatalogue(int layers, int parts) {
         std::string pattern = (std::filesystem::temp_directory_path() / "avatar-catalogue-XXXXXX").string();
         path = ::mkdtemp(pattern.data());
         for (const char* folder : {"p", "images", "xml", "data"})
@@ -45,12 +53,12 @@ struct SyntheticCatalogue {
         const auto partPng = engine::ImageCodec::EncodePng(part, 6);
         std::string document = "<parts>\n";
         std::string sizes;
-        for (int l = 0; l < kLayers; ++l) {
+        for (int l = 0; l < layers; ++l) {
             const std::string title = l == 0 ? "background" : "layer" + std::to_string(l);
             document += "  <part file=\"" + title + "\" z=\"" + std::to_string(l * 10) + "\"" +
                         (l % 3 == 1 ? " nullable=\"true\"" : "") + (l % 4 == 2 ? " colorize=\"true\"" : "") +
                         "/>\n";
-            for (int n = 0; n < kParts; ++n) {
+            for (int n = 0; n < parts; ++n) {
                 const std::string name = title + "_" + std::to_string(n);
                 WriteBytes(path / "p" / (name + ".png"), previewPng);
                 WriteBytes(path / "images" / (name + ".png"), partPng);
@@ -65,11 +73,18 @@ struct SyntheticCatalogue {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
-    static const SyntheticCatalogue& Get() {
-        static SyntheticCatalogue catalogue;
-        return catalogue;
+    static const SyntheticCatalogue& Get(int layers, int parts) {
+        static std::map<std::pair<int, int>, std::unique_ptr<SyntheticCatalogue>> made;
+        auto& slot = made[{layers, parts}];
+        if (!slot) slot = std::make_unique<SyntheticCatalogue>(layers, parts);
+        return *slot;
     }
 };
+
+// Heap bytes in use, in KiB.
+long HeapKiB() {
+    return static_cast<long>(::mallinfo2().uordblks / 1024);
+}
 
 // One editor start on a fresh scene: the controller is created (size table)
 // and its first frame runs the catalogue build.
@@ -84,12 +99,14 @@ void StartEditor(engine::Engine& engine, engine::Image* spriteTemplate,
     benchmark::DoNotOptimize(layers->loadedParts.size());
 }
 
-void RunBuilds(benchmark::State& state, bool firstStart) {
+void RunBuilds(benchmark::State& state, const std::filesystem::path& assets, bool firstStart) {
     engine::Debug::SetEcho(false);
-    const auto& catalogue = SyntheticCatalogue::Get();
-    engine::ResourceStore store(catalogue.path);
+    engine::ResourceStore store(assets);
     engine::Platform::Get().resources = &store;
-    const auto settingsFile = catalogue.path / "data" / "settings.bin";
+    std::string pattern = (std::filesystem::temp_directory_path() / "avatar-catalogue-data-XXXXXX").string();
+    const std::filesystem::path data = ::mkdtemp(pattern.data());
+    const auto settingsFile = data / "settings.bin";
+    long grown = -1;
     for (auto _ : state) {
         state.PauseTiming();
         if (firstStart) std::filesystem::remove(settingsFile);
@@ -106,34 +123,75 @@ void RunBuilds(benchmark::State& state, bool firstStart) {
         containerTemplate->transform().Stretch();
         state.ResumeTiming();
 
+        const long before = HeapKiB();
         StartEditor(*engine, spriteTemplate, containerTemplate);
 
         state.PauseTiming();
+        if (grown < 0) grown = HeapKiB() - before;
         engine.reset();
         settings.reset();
         store.UnloadUnusedAssets();
         state.ResumeTiming();
     }
     engine::Platform::Get() = engine::Platform{};
-    state.counters["parts"] = kLayers * kParts;
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    state.counters["heap_kib"] = static_cast<double>(grown);
 }
 
-void BM_CatalogueBuildFirstStart(benchmark::State& state) {
-    RunBuilds(state, true);
+void BM_CatalogueBuild(benchmark::State& state) {
+    const auto& catalogue =
+        SyntheticCatalogue::Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    RunBuilds(state, catalogue.path, state.range(2) == 1);
+    state.counters["parts"] = static_cast<double>(state.range(0) * state.range(1));
 }
-void BM_CatalogueBuildLaterStart(benchmark::State& state) {
-    RunBuilds(state, false);
+
+// The store's index of the folder, made once when the program starts, before
+// any catalogue build: every lookup of the build is a hash lookup in it.
+void BM_StoreIndex(benchmark::State& state) {
+    const auto& catalogue =
+        SyntheticCatalogue::Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        engine::ResourceStore store(catalogue.path);
+        benchmark::DoNotOptimize(store.cachedCount());
+    }
+}
+
+void BM_CatalogueBuildOfFolder(benchmark::State& state) {
+    RunBuilds(state, std::getenv("CATALOGUE_ASSETS"), state.range(0) == 1);
 }
 
 }  // namespace
 
-BENCHMARK(BM_CatalogueBuildFirstStart)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_CatalogueBuildLaterStart)
+BENCHMARK(BM_CatalogueBuild)
+    ->ArgNames({"layers", "parts", "first"})
+    ->Args({20, 200, 1})
+    ->Args({20, 200, 0})
+    ->Args({50, 1000, 1})
+    ->Args({50, 1000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_StoreIndex)
+    ->ArgNames({"layers", "parts"})
+    ->Args({20, 200})
+    ->Args({50, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    if (std::getenv("CATALOGUE_ASSETS"))
+        benchmark::RegisterBenchmark("BM_CatalogueBuildOfFolder", BM_CatalogueBuildOfFolder)
+            ->ArgName("first")
+            ->Arg(1)
+            ->Arg(0)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

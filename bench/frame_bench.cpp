@@ -4,7 +4,11 @@
 // - BM_EditorFrame: the packaged editor as it starts, 1080 x 1920, drawn by
 //   the current rasteriser and by the reference rasteriser it replaced (the
 //   tests' copy of it), taking turns. Before timing, the two frames are
-//   compared pixel for pixel; a difference stops the program.
+//   compared pixel for pixel; a difference stops the program. `change` is
+//   what differs from one frame to the next: 0 nothing (the editor idles;
+//   the current rasteriser then draws nothing again), 1 the hair colour
+//   (the avatar's tinted hair is drawn again), 2 everything (every pixel is
+//   drawn, as on the first frame or a new screen size).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -16,6 +20,7 @@
 
 #include "BenchSupport.h"
 #include "app/EditorScene.h"
+#include "editor/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -24,6 +29,7 @@
 #include "platform/engine/widgets/Text.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/headless/ReferenceRasterizer.h"
+#include "platform/headless/SoftwareRenderer.h"
 #include "platform/plugins/ScriptedShare.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
 #include "platform/services/FileStore.h"
@@ -79,6 +85,7 @@ struct PackagedEditor {
     std::unique_ptr<ScriptedShare> share;
     referencerasterizer::ReferenceRasterizer reference;
     Renderer* current = nullptr;
+    Layers* layers = nullptr;
 
     PackagedEditor() {
         std::string pattern = (fs::temp_directory_path() / "avatar-frame-bench-XXXXXX").string();
@@ -101,6 +108,7 @@ struct PackagedEditor {
         p.share = share.get();
         EditorScene scene = BuildEditorScene(engine);
         p.colorPicker = scene.colorPicker;
+        layers = scene.layers;
         for (int i = 0; i < 30; ++i) host->Step();  // start-up, first decodes and animations settle
     }
     ~PackagedEditor() {
@@ -137,16 +145,29 @@ bool SameFrames() {
 void BM_EditorFrame(benchmark::State& state) {
     PackagedEditor& editor = Editor();
     editor.Use(state.range(0) == 1);
-    for (auto _ : state) editor.host->Step();
+    auto* software = dynamic_cast<SoftwareRenderer*>(editor.current);
+    const int64_t change = state.range(1);
+    bool flip = false;
+    for (auto _ : state) {
+        if (change == 1 && editor.layers) {
+            flip = !flip;
+            editor.layers->changeColor("hair", flip ? Color(0.5f, 0.25f, 0, 1) : Color(0.9f, 0.8f, 0.3f, 1));
+        }
+        if (change == 2 && software) software->ForgetPreviousFrame();
+        editor.host->Step();
+    }
+    if (software) state.counters["redrawn_pixels"] = static_cast<double>(software->lastRedrawnPixels());
     editor.Use(false);
 }
 
 }  // namespace
 
 BENCHMARK(BM_EditorFrame)
-    ->ArgName("reference")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"reference", "change"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({0, 2})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(11)
     ->ReportAggregatesOnly(true);

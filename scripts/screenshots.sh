@@ -16,15 +16,19 @@ out=$(cd "$out" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Extra options of the next shots, and a function that fills a shot's data folder first.
+opts=()
+setup=
 # shot NAME SCREEN LANGUAGE SCRIPT-LINES...: one fresh session ending in a screenshot.
 shot() {
   local name=$1 screen=$2 language=$3
   shift 3
   local dir="$work/$name"
-  mkdir -p "$dir/gallery"
+  mkdir -p "$dir/gallery" "$dir/data"
+  [ -z "$setup" ] || "$setup" "$dir/data"
   { printf '%s\n' "$@"; printf 'shot %s\nquit\n' "$out/$name.png"; } >"$dir/script.txt"
   "$bin" --headless --screen "$screen" --seed 11 --language "$language" --data-dir "$dir/data" \
-    --gallery-dir "$dir/gallery" --script "$dir/script.txt" >"$dir/log.txt" 2>&1 ||
+    --gallery-dir "$dir/gallery" --script "$dir/script.txt" "${opts[@]}" >"$dir/log.txt" 2>&1 ||
     { echo "screenshot $name failed:"; grep -m3 "line [0-9]" "$dir/log.txt" || tail -5 "$dir/log.txt"; exit 1; }
   echo "$out/$name.png"
 }
@@ -111,6 +115,35 @@ slots slots 540x960 English
 slots slots-landscape 960x540 English
 slots slots-arabic 540x960 Arabic
 slots slots-arabic-landscape 960x540 Arabic
+# The About screen from the menu, and the rating panel after the first export.
+about=("wait 0.5" "tap-object menuButton" "wait 0.3" "tap-object aboutButton" "await aboutBack 2" "wait 2")
+shot about 540x960 English "${about[@]}"
+shot about-arabic 540x960 Arabic "${about[@]}"
+shot about-japanese 540x960 Japanese "${about[@]}"
+shot rating 540x960 English "${edit[@]}" "tap-object exportButton" "await DialogButton" "tap-object DialogButton" \
+  "await RatingPanel 2" "wait 0.3"
+shot undo 540x960 English "${edit[@]}" "tap-object randomButton" "wait 0.3" "tap-object randomButton" "wait 0.3" \
+  "tap-object undoButton" "wait 0.3"
+shot exportsheet 540x960 English "${edit[@]}" "tap-object menuButton" "wait 0.3" "tap-object exportOptionsButton" \
+  "wait 0.3" "tap-object size512" "tap-object roundToggle" "wait 0.3"
+# Ads, as a phone in Germany: the consent question at the first start, the test banner of
+# the simulated ad network after a refusal, a house banner where the network has none, and
+# an interstitial on Random.
+opts=(--platform android --region DE --ping-address 127.0.0.1)
+shot consent 540x960 English "wait 0.5"
+shot ad-banner 540x960 English "wait 0.3" "tap-object gdprno" "${edit[@]}" "wait 4"
+shot interstitial 540x960 English "tap-object gdprno" "wait 1" "tap-object randomButton" "await adInterstitial"
+# A house banner configuration stored by an earlier start, with its picture.
+house_banner() {
+  printf '%s' '{"version":1,"banners":[{"id":1,"androidBundle":"com.maker.pets","androidUrl":"https://example.org/pets"}]}' \
+    >"$1/bannersConfig.json"
+  cp scripts/data/house-banner.png "$1/banner1.banner"
+}
+setup=house_banner
+opts+=(--ad-fill banner=no)
+shot house-banner 540x960 English "wait 0.3" "tap-object gdprno" "${edit[@]}" "wait 0.5"
+setup=
+opts=()
 
 # Unlocking on a phone platform, where the rewarded video acts (FILL is
 # `rewarded=no` for a run without videos, or `all`).

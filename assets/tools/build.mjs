@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Builds the packaged data folder of the avatar maker.
 //
-//   node tools/build.mjs --out DIR [--localization DIR] [--jobs N]
+//   node tools/build.mjs --out DIR [--localization DIR] [--licences FILE] [--jobs N]
 //   node tools/build.mjs --synthetic 20x200 --out DIR
 //
 // The pack is written next to DIR and moved into place only when complete,
@@ -24,6 +24,7 @@ function parseArgs(argv) {
     };
     if (a === '--out') opts.out = path.resolve(value());
     else if (a === '--localization') opts.localization = path.resolve(value());
+    else if (a === '--licences') opts.licences = path.resolve(value());
     else if (a === '--jobs') opts.jobs = Math.max(1, parseInt(value(), 10) || 1);
     else if (a === '--synthetic') {
       const m = /^(\d+)x(\d+)$/.exec(value());
@@ -57,6 +58,9 @@ async function main() {
     await pool.close();
   }
   const strings = copyLocalisation(opts.localization, path.join(tmp, 'Localization'));
+  // The app's About screen shows the art's sources and licences from this file
+  // (a text resource of the pack, hence .txt; the content stays Markdown).
+  if (opts.licences) fs.copyFileSync(opts.licences, path.join(tmp, 'LICENSES.txt'));
   fs.writeFileSync(path.join(tmp, MARKER), '');
   fs.rmSync(opts.out, { recursive: true, force: true });
   fs.renameSync(tmp, opts.out);

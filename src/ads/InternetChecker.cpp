@@ -16,6 +16,7 @@ constexpr float kPauseSeconds = 20;
 InternetChecker::InternetChecker(const InternetChecker& other)
     : ComponentOf(other), pingAddress(other.pingAddress), network(other.network) {}
 
+InternetChecker::InternetChecker() = default;
 InternetChecker::~InternetChecker() = default;
 
 engine::NetworkService* InternetChecker::Network() const {

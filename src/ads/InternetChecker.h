@@ -19,7 +19,7 @@ class InternetChecker : public engine::ComponentOf<InternetChecker> {
   public:
     static constexpr const char* kDefaultPingAddress = "8.8.8.8";
 
-    InternetChecker() = default;
+    InternetChecker();
     // A copy starts with no ping of its own.
     InternetChecker(const InternetChecker& other);
     ~InternetChecker() override;

@@ -342,6 +342,10 @@ void OfflineAds::ShowBanner(int32_t height, int32_t adPosition) {
     UpdateBanner(false);
 }
 
+bool OfflineAds::BannerOnShow() const {
+    return bannerView && bannerView->gameObject() && bannerView->gameObject()->activeInHierarchy();
+}
+
 void OfflineAds::HideBanner() {
     shown = false;
     RefreshView();

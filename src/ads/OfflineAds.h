@@ -103,6 +103,8 @@ class OfflineAds : public engine::ComponentOf<OfflineAds> {
     // Draws a banner when asked to or when none is drawn, then lays the view out.
     void UpdateBanner(bool updateImage);
     engine::Canvas* GetContainer() const { return container; }
+    // Whether a house banner is on show in the strip now.
+    bool BannerOnShow() const;
 
     // Reads a configuration; nothing (and `error` set) when the text is not
     // JSON, is not an object, its "banners" is not an array, or an entry or

@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AboutScene.h"
 #include "app/EditorScene.h"
 #include "app/PluginTexts.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
+#include "files/DesktopAvatarFiles.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
+#include "localisation/Toast.h"
 #include "platform/Platform.h"
 #include "platform/ads/AdUnitIds.h"
 #include "platform/ads/SimulatedAdNetwork.h"
@@ -20,21 +23,30 @@
 #include "platform/engine/script/ScriptDriver.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/plugins/DesktopShare.h"
+#include "platform/plugins/DesktopUrlOpener.h"
+#include "platform/plugins/FileChooser.h"
 #include "platform/plugins/ScriptedShare.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlPaths.h"
 #include "platform/sdl/SdlWindowHost.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
+#include "platform/services/Clipboard.h"
 #include "platform/services/CurlDownloader.h"
 #include "platform/services/FileStore.h"
 #include "platform/services/ImageCodec.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
 #include "platform/services/SystemNetwork.h"
+#include "screens/VKButton.h"
 
 using namespace engine;
 
 namespace {
+
+// Addresses the app's screens open: settings of the app (the privacy page can
+// be set with --privacy-link).
+const char* const kPrivacyPage = "https://avatarmaker.app/privacy";
+const char* const kMakerPage = "https://vk.com/avatarmakerapp";
 
 // The services of one run, installed into Platform for the subsystems.
 struct Services {
@@ -79,16 +91,6 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
             static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
-// A long toast with a localised text; without the text only the log has it.
-void TellUser(NativeShare& share, Keys key) {
-    try {
-        share.ShowToast(Local::getInstance().getText(key), NativeShare::ToastLength::Long);
-    } catch (const std::exception& e) {
-        Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
-                        e.what());
-    }
-}
-
 }  // namespace
 
 int RunApp(const CommandLine& o) {
@@ -102,6 +104,7 @@ int RunApp(const CommandLine& o) {
                          name.c_str());
             return 2;
         }
+    if (o.random) return RunRandom(o);
     std::string dataDir = o.dataDir.empty() ? DefaultDataDirectory() : o.dataDir;
     std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
     std::error_code ec;
@@ -153,8 +156,15 @@ int RunApp(const CommandLine& o) {
     else
         share = std::make_unique<DesktopShare>(engine, o.galleryDir);
     Platform::Get().share = share.get();
+    // A window uses the desktop's clipboard; a headless run has one of its own,
+    // so that a copied avatar code can be pasted again in a script.
     SdlClipboard clipboard;
-    if (!o.headless) Platform::Get().clipboard = &clipboard;
+    MemoryClipboard memoryClipboard;
+    Platform::Get().clipboard = o.headless ? static_cast<Clipboard*>(&memoryClipboard) : &clipboard;
+    // Avatar files are opened and saved through the desktop's file chooser in
+    // a window; a headless run's script answers it.
+    FileChooser chooser(!o.headless);
+    Platform::Get().fileChooser = &chooser;
 
     // The ad network, which acts only on the phone platforms, and the device's network.
     SimulatedAdNetwork ads(engine);
@@ -166,20 +176,49 @@ int RunApp(const CommandLine& o) {
     Platform::Get().adUnits = &adUnits;
     Platform::Get().network = &network;
 
+    // Addresses open with the system in a window; a headless run only lists
+    // and logs them.
+    DesktopUrlOpener urlOpener;
+    if (!o.headless)
+        engine.application().urlOpener = [&urlOpener](const std::string& url) { urlOpener.Open(url); };
+    VKButton::makerPage() = kMakerPage;
+
+    // The screens. The editor is the first; the objects of the screen on show
+    // are what the services below are wired to.
     EditorSceneSettings editorSettings;
     editorSettings.bannerConfigLink = o.bannerConfig;
-    EditorScene scene = BuildEditorScene(engine, editorSettings);
-    Platform::Get().colorPicker = scene.colorPicker;
-    if (services.settings->refused()) TellUser(*share, Keys::settingsdamaged);
+    editorSettings.pingAddress = o.pingAddress;
+    // One privacy page for the consent panel and the About screen.
+    const std::string privacyPage = o.privacyLink.empty() ? kPrivacyPage : o.privacyLink;
+    editorSettings.privacyLink = privacyPage;
+    EditorScene scene;
+    engine.scenes().Register(kEditorSceneName, [&scene, &share, editorSettings](Engine& e) {
+        scene = BuildEditorScene(e, editorSettings);
+        Platform::Get().colorPicker = scene.colorPicker;
+        if (scene.files) scene.files->fallbackFolder = share->galleryDir();
+    });
+    engine.scenes().Register(kAboutSceneName, [&scene, privacyPage](Engine& e) {
+        scene = EditorScene{};
+        Platform::Get().colorPicker = nullptr;
+        BuildAboutScene(e, AboutLinks{privacyPage});
+    });
+    engine.scenes().LoadSceneNow(engine, kEditorSceneName);
+    if (services.settings->refused()) ShowLocalisedToast(Keys::settingsdamaged);
 
-    if (script)
-        script->onPick = [&share](std::optional<std::string> file) {
-            if (file)
+    if (script) {
+        // pick answers the file chooser when it is open, else the picture picker.
+        script->onPick = [&share, &chooser](std::optional<std::string> file) {
+            if (chooser.pending()) {
+                if (file)
+                    chooser.Answer(*file);
+                else
+                    chooser.Cancel();
+            } else if (file) {
                 share->AnswerPick(*file);
-            else
+            } else {
                 share->AnswerPickCancelled();
+            }
         };
-    if (script)
         script->onAdFill = [&ads](const std::string& kind, bool fills) {
             const AdKind k = kind == "banner"         ? AdKind::Banner
                              : kind == "interstitial" ? AdKind::Interstitial
@@ -187,11 +226,27 @@ int RunApp(const CommandLine& o) {
             ads.SetFill(k, fills);
             Debug::Log("ad fill " + kind + (fills ? " yes" : " no"));
         };
-    // A picture dropped on the window answers an open picker, or else becomes
-    // the custom background straight away.
-    host->onFileDropped.AddListener([&share, &scene](const std::string& path) {
+        script->onClipboard = [](const std::string& text) {
+            if (Clipboard* c = Platform::Get().clipboard) c->SetText(text);
+        };
+    }
+    // An avatar file dropped on the window answers an open chooser, or else
+    // opens at once. A picture answers an open picker, or else becomes the
+    // custom background straight away.
+    host->onFileDropped.AddListener([&share, &scene, &chooser](const std::string& path) {
+        if (DesktopAvatarFiles::IsAvatarFile(path)) {
+            if (chooser.pending() && chooser.mode() == FileChooser::Mode::Open)
+                chooser.Answer(path);
+            else if (scene.files)
+                scene.files->OpenFile(path);
+            return;
+        }
         if (share->pickPending()) {
             share->AnswerPick(path);
+            return;
+        }
+        if (!scene.layers) {
+            Debug::Log("Dropped file " + path + " ignored: the editor is not on screen");
             return;
         }
         DecodedImage picture = SceneShare::LoadPicture(path);
@@ -203,6 +258,7 @@ int RunApp(const CommandLine& o) {
     int status = 0;
     for (;;) {
         if (!host->Step()) break;
+        urlOpener.Poll();
         if (script) {
             if (!script->Tick()) {
                 status = script->exitStatus();
@@ -216,12 +272,14 @@ int RunApp(const CommandLine& o) {
     // The scene goes first, so that components saving on destruction still
     // find the services; then the settings reach the disk.
     engine.Clear();
+    engine.application().urlOpener = nullptr;
     Platform::Get().share = nullptr;
     Platform::Get().colorPicker = nullptr;
     Platform::Get().clipboard = nullptr;
     Platform::Get().ads = nullptr;
     Platform::Get().adUnits = nullptr;
     Platform::Get().network = nullptr;
+    Platform::Get().fileChooser = nullptr;
     if (auto r = services.settings->Save(); !r) status = status ? status : 1;
     return status;
 }

@@ -4,12 +4,27 @@
 
 #include "editor/Layers.h"
 #include "platform/Platform.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/services/FileStore.h"
+#include "screens/Rater.h"
 
 using namespace engine;
 
 void EditorChrome::Start() {
+    // Taken before the menu controller sees the key, as the dialogs on top take it.
+    if (gameObject() && gameObject()->engine())
+        backKeyHandler = gameObject()->engine()->input().AddBackKeyHandler([this] {
+            if (rater && rater->panel && rater->panel->activeSelf()) {
+                rater->ClickCancel();
+                return true;
+            }
+            if (exportSheet && exportSheet->activeSelf()) {
+                exportSheet->SetActive(false);
+                return true;
+            }
+            return false;
+        });
     // The editor has restored the automatic save by now (it starts earlier in
     // the scene); without one this is the very first start.
     if (!layers || !Platform::Get().files || Platform::Files().Exists("autoSave.avatar")) return;
@@ -23,18 +38,18 @@ void EditorChrome::LateUpdate() {
     if (!menuPanel) return;
     if (menuOutside && menuOutside->activeSelf() != menuPanel->activeSelf())
         menuOutside->SetActive(menuPanel->activeSelf());
-    // The panel hangs from the avatar square's left edge with the margin of the
-    // menu button; on a small square it keeps that margin on the right too.
-    if (GameObject* frame = menuPanel->parent()) {
-        RectTransform& t = menuPanel->transform();
-        const float room = frame->transform().rect().width - 2 * t.anchoredPosition.x;
-        const float width = std::max(0.0f, std::min(menuWidth, room));
-        if (t.sizeDelta.x != width) t.sizeDelta = {width, t.sizeDelta.y};
-    }
+}
+
+void EditorChrome::OnDestroy() {
+    if (backKeyHandler >= 0 && gameObject() && gameObject()->engine())
+        gameObject()->engine()->input().RemoveBackKeyHandler(backKeyHandler);
+    backKeyHandler = -1;
 }
 
 void EditorChrome::OnCloned(const CloneMap& map) {
     layers = map.Remap(layers);
     menuPanel = map.Remap(menuPanel);
     menuOutside = map.Remap(menuOutside);
+    rater = map.Remap(rater);
+    exportSheet = map.Remap(exportSheet);
 }

@@ -3,23 +3,33 @@
 #include "platform/engine/Component.h"
 
 class Layers;
+class Rater;
+namespace engine {
+class GameObject;
+}
 
 // Small behaviours of the editor screen that belong to no subsystem: a tap
-// outside the open menu closes it, the menu narrows to the avatar square it
-// sits on, and a first start shows a coloured avatar rather than the white
-// line art every layer starts with. (The back key belongs to the menu
-// controller.)
+// outside the open menu closes it, the back key on the rating panel is its cancel (the user put the
+// question off) and closes the export sheet, and a first start shows a coloured avatar rather than the
+// white line art every layer starts with. (The rest of the back key belongs to
+// the menu controller.)
 class EditorChrome : public engine::ComponentOf<EditorChrome> {
   public:
     Layers* layers = nullptr;
     engine::GameObject* menuPanel = nullptr;
     // Active while the menu is open; a tap on it closes the menu.
     engine::GameObject* menuOutside = nullptr;
-    float menuWidth = 520;
+    Rater* rater = nullptr;
+    // The export sheet, which the back key closes like the phones' own sheets.
+    engine::GameObject* exportSheet = nullptr;
 
     void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Start() override;
     void LateUpdate() override;
+    void OnDestroy() override;
+
+  private:
+    int backKeyHandler = -1;
 };

@@ -1,9 +1,19 @@
 #include "app/EditorScene.h"
 
+#include <functional>
+
+#include "ads/GDPR.h"
+#include "ads/GDPRPanel.h"
+#include "ads/InternetChecker.h"
 #include "ads/OfflineAds.h"
+#include "ads/PostSplashController.h"
 #include "app/AvatarFrame.h"
 #include "app/CaptionRow.h"
+#include "app/CornerButtons.h"
 #include "app/EditorChrome.h"
+#include "app/EditorKeys.h"
+#include "app/EditorPrompts.h"
+#include "app/MenuPanel.h"
 #include "app/SlotWindowLayout.h"
 #include "app/Ui.h"
 #include "app/UnlockScene.h"
@@ -11,10 +21,13 @@
 #include "browser/TabViewController.h"
 #include "browser/TableViewController.h"
 #include "editor/Layers.h"
+#include "files/DesktopAvatarFiles.h"
+#include "files/ExportSheet.h"
 #include "files/MenuController.h"
 #include "files/Screenshoter.h"
 #include "localisation/LocalizationUI.h"
 #include "platform/Platform.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
@@ -24,6 +37,7 @@
 #include "platform/engine/widgets/ScrollRect.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/plugins/ColorPickerWidget.h"
+#include "platform/services/ResourceStore.h"
 #include "screens/ProgressText.h"
 
 using namespace engine;
@@ -205,6 +219,7 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
     // when the avatar square is small.
     Fill(panel, Color(0.80f, 0.78f, 0.95f, 1), 36);
     Fill(Area(panel, "menuPanelFace", {0, 0}, {1, 1}, {3, 3}, {-3, -3}), colors::kSurface, 33);
+    panel->AddComponent<MenuPanel>()->columnWidth = kMenuWidth;
     struct Entry {
         const char* object;
         const char* key;
@@ -212,14 +227,11 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
         void (Layers::*op)();
     } entries[] = {{"clearLayerButton", "clearlayerbutton", "Clear layer", &Layers::ResetLayer},
                    {"clearButton", "clearbutton", "Clear all", &Layers::ResetAvatar}};
-    for (int i = 0; i < 2; ++i) {
-        const float top = -32.0f - 126.0f * i;
-        GameObject* b = Area(panel, entries[i].object, {0, 1}, {1, 1}, {32, top - 110}, {-32, top});
-        Button* button =
-            PillButton(b, entries[i].key, entries[i].text, colors::kAccentSoft, colors::kAccent, 40);
-        auto op = entries[i].op;
-        button->onClick.AddListener([layers, op] { (layers->*op)(); });
-        labels.push_back(b->GetChild(0));
+    for (const Entry& e : entries) {
+        auto op = e.op;
+        MenuPanel::AddEntry(panel, e.object, e.key, e.text, labels)->onClick.AddListener([layers, op] {
+            (layers->*op)();
+        });
     }
     panel->SetActive(false);
     catcherButton->onClick.AddListener([panel] { panel->SetActive(false); });
@@ -320,26 +332,14 @@ OfflineAds* BuildBannerStrip(Engine& engine, const EditorSceneSettings& settings
     return ads;
 }
 
-// Save and Load at the end of the menu panel, which grows to hold them.
+// Save and Load at the end of the menu panel.
 void AddSlotMenuEntries(GameObject* panel, MenuController* menu, std::vector<GameObject*>& labels) {
-    struct Entry {
-        const char* object;
-        const char* key;
-        const char* text;
-        void (MenuController::*op)();
-    } entries[] = {{"saveButton", "savebutton", "Save", &MenuController::SaveSlots},
-                   {"loadButton", "loadbutton", "Load", &MenuController::LoadSlots}};
-    for (const Entry& e : entries) {
-        const float i = static_cast<float>(panel->childCount());
-        const float top = -32.0f - 126.0f * i;
-        GameObject* b = Area(panel, e.object, {0, 1}, {1, 1}, {32, top - 110}, {-32, top});
-        Button* button = PillButton(b, e.key, e.text, colors::kAccentSoft, colors::kAccent, 40);
-        auto op = e.op;
-        button->onClick.AddListener([menu, op] { (menu->*op)(); });
-        labels.push_back(b->GetChild(0));
-    }
-    const float rows = static_cast<float>(panel->childCount());
-    panel->transform().sizeDelta.y = 32 + 126 * (rows - 1) + 110 + 22;
+    MenuPanel::AddEntry(panel, "saveButton", "savebutton", "Save", labels)->onClick.AddListener([menu] {
+        menu->SaveSlots();
+    });
+    MenuPanel::AddEntry(panel, "loadButton", "loadbutton", "Load", labels)->onClick.AddListener([menu] {
+        menu->LoadSlots();
+    });
 }
 
 // The save and load window: a card over a dimmed screen with the mode as its
@@ -457,6 +457,232 @@ MenuController* BuildSlotMenu(GameObject* canvas, Layers* layers, EditorScene& s
     return menu;
 }
 
+// Undo and redo: two round buttons in the avatar's bottom-right corner, just
+// above the end of the action row in portrait (the row itself has no room to
+// spare: its captions would break in the longer languages). They are dimmed
+// while there is nothing to undo or redo, and stay out of the save preview.
+void BuildUndoRedo(GameObject* canvas, Layers* layers) {
+    GameObject* overlay = canvas->CreateChild("historyOverlay");
+    auto* frame = overlay->AddComponent<AvatarFrame>();
+    frame->layers = layers;
+    // The buttons keep their size (and stay touchable) when the square shrinks.
+    frame->scaleContent = false;
+    GameObject* row = Box(overlay, "historyButtons", {1, 0}, {2 * 120 + 20, 120}, {-36, 36});
+    row->AddComponent<CornerButtons>();
+    struct Entry {
+        const char* object;
+        const char* icon;
+        void (Layers::*op)();
+    } entries[] = {{"undoButton", "ui/undo", &Layers::Undo}, {"redoButton", "ui/redo", &Layers::Redo}};
+    std::vector<std::pair<Button*, Image*>> buttons;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* b = Box(row, entries[i].object, {i == 0 ? 0.0f : 1.0f, 0.5f}, {120, 120});
+        Fill(b, Color(1, 1, 1, 0.92f), 60);
+        auto* button = b->AddComponent<Button>();
+        GameObject* iconObject =
+            Area(b, std::string(entries[i].object) + "Icon", {0, 0}, {1, 1}, {20, 20}, {-20, -20});
+        auto* icon = iconObject->AddComponent<Image>();
+        icon->preserveAspect = true;
+        icon->raycastTarget = false;
+        if (engine::Platform::Get().resources)
+            icon->sprite = engine::Platform::Resources().LoadSprite(entries[i].icon);
+        auto op = entries[i].op;
+        button->onClick.AddListener([layers, op] { (layers->*op)(); });
+        buttons.emplace_back(button, icon);
+    }
+    auto refresh = [layers, buttons] {
+        const bool can[2] = {layers->CanUndo(), layers->CanRedo()};
+        for (int i = 0; i < 2; ++i) {
+            buttons[i].first->interactable = can[i];
+            Color ink = colors::kAccent;
+            ink.a = can[i] ? 1.0f : 0.3f;
+            buttons[i].second->color = ink;
+        }
+    };
+    refresh();
+    layers->onHistoryChanged.AddListener(refresh);
+    layers->historyButtons = row;
+}
+
+// The menu's entries for the export sheet, avatar files anywhere and the
+// avatar code, below the entries the menu has.
+void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
+    GameObject* panel = scene.menuPanel;
+    if (!panel) return;
+    DesktopAvatarFiles* files = scene.files;
+    ExportSheet* sheet = scene.exportSheet;
+    struct Entry {
+        const char* object;
+        const char* key;
+        const char* text;
+        std::function<void()> action;
+    } entries[] = {
+        {"exportOptionsButton", "exportoptionsbutton", "Export options", [sheet] { sheet->Open(); }},
+        {"openAvatarButton", "openavatarbutton", "Open avatar file", [files] { files->OpenWithChooser(); }},
+        {"saveAvatarButton", "saveavatarbutton", "Save avatar file", [files] { files->SaveWithChooser(); }},
+        {"copyCodeButton", "copycodebutton", "Copy code", [files] { files->CopyCode(); }},
+    };
+    for (const Entry& e : entries)
+        MenuPanel::AddEntry(panel, e.object, e.key, e.text, labels)
+            ->onClick.AddListener([panel, action = e.action] {
+                panel->SetActive(false);
+                action();
+            });
+}
+
+// One switch of the export sheet: the whole row takes the tap; the knob sits
+// at the right end of its track while the switch is on.
+GameObject* SheetSwitch(GameObject* card, const std::string& name, const char* key, const char* text, float y,
+                        Image*& track, GameObject*& knob, std::vector<GameObject*>& labels) {
+    GameObject* row = Box(card, name, {0.5f, 1}, {760, 110}, {0, y});
+    Fill(row, Color::clear());
+    GameObject* label = Area(row, key, {0, 0}, {1, 1}, {0, 0}, {-150, 0});
+    Label(label, 38, colors::kInk, TextAnchor::MiddleLeft)->text = text;
+    labels.push_back(label);
+    GameObject* trackObject = Box(row, name + "Track", {1, 0.5f}, {120, 64});
+    trackObject->transform().pivot = {1, 0.5f};
+    track = Fill(trackObject, colors::kAccentSoft, 32);
+    track->raycastTarget = false;
+    knob = Box(trackObject, name + "Knob", {0, 0.5f}, {52, 52});
+    knob->transform().pivot = {0, 0.5f};
+    Fill(knob, colors::kSurface, 26)->raycastTarget = false;
+    return row;
+}
+
+// The export sheet, opened from the menu: size, transparent background, round crop.
+void BuildExportSheet(GameObject* canvas, Layers* layers, EditorScene& scene,
+                      std::vector<GameObject*>& labels) {
+    GameObject* card = nullptr;
+    GameObject* modal = Modal(canvas, "exportSheet", {880, 880}, card);
+    auto* sheet = modal->AddComponent<ExportSheet>();
+    sheet->chosenFill = colors::kAccent;
+    sheet->chosenInk = colors::kSurface;
+    sheet->idleFill = colors::kAccentSoft;
+    sheet->idleInk = colors::kAccent;
+    sheet->switchOn = colors::kAccent;
+    sheet->switchOff = Color(0.82f, 0.81f, 0.88f, 1);
+
+    GameObject* title = Box(card, "exportoptionsbutton", {0.5f, 1}, {700, 100}, {0, -40});
+    Label(title, 52, colors::kInk, TextAnchor::MiddleCenter, true)->text = "Export options";
+    labels.push_back(title);
+
+    GameObject* sizeLabel = Box(card, "exportsize", {0.5f, 1}, {760, 70}, {0, -170});
+    Label(sizeLabel, 38, colors::kInkSoft, TextAnchor::MiddleLeft)->text = "Size";
+    labels.push_back(sizeLabel);
+    GameObject* sizes = Box(card, "exportSizes", {0.5f, 1}, {760, 100}, {0, -250});
+    const size_t n = ExportChoices::kSizes.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int size = ExportChoices::kSizes[i];
+        const float gap = 16;
+        GameObject* b = Area(sizes, "size" + std::to_string(size), {i / float(n), 0}, {(i + 1) / float(n), 1},
+                             {i == 0 ? 0 : gap / 2, 0}, {i + 1 == n ? 0 : -gap / 2, 0});
+        Button* button =
+            PillButton(b, "sizeLabel", std::to_string(size), colors::kAccentSoft, colors::kAccent, 40);
+        sheet->sizeFills[i] = b->GetComponent<Image>();
+        sheet->sizeLabels[i] = b->GetChild(0)->GetComponent<Text>();
+        button->onClick.AddListener([sheet, size] { sheet->SelectSize(size); });
+    }
+
+    GameObject* transparent =
+        SheetSwitch(card, "transparentToggle", "transparentbackground", "Transparent background", -390,
+                    sheet->transparentTrack, sheet->transparentKnob, labels);
+    transparent->AddComponent<Button>()->onClick.AddListener([sheet] { sheet->ToggleTransparent(); });
+    GameObject* round = SheetSwitch(card, "roundToggle", "roundcrop", "Round crop for profile pictures", -520,
+                                    sheet->roundTrack, sheet->roundKnob, labels);
+    round->AddComponent<Button>()->onClick.AddListener([sheet] { sheet->ToggleRound(); });
+
+    GameObject* go = Box(card, "exportSheetButton", {0.5f, 0}, {560, 120}, {0, 60});
+    Button* exportButton = PillButton(go, "exportbutton", "Export", colors::kAccent, colors::kSurface, 44);
+    exportButton->onClick.AddListener([sheet] { sheet->Export(); });
+    labels.push_back(go->GetChild(0));
+
+    GameObject* close = Box(card, "exportSheetClose", {1, 1}, {110, 110}, {-20, -20});
+    Fill(close, colors::kAccentSoft, 55);
+    auto* cb = close->AddComponent<Button>();
+    for (float angle : {45.0f, -45.0f}) {
+        GameObject* line = Box(close, "closeLine", {0.5f, 0.5f}, {54, 8});
+        line->transform().pivot = {0.5f, 0.5f};
+        line->transform().localRotation = angle;
+        Fill(line, colors::kAccent, 4)->raycastTarget = false;
+    }
+    cb->onClick.AddListener([sheet] { sheet->Close(); });
+
+    sheet->onExport = [layers](const ExportChoices& choices) { layers->ExportAvatarWith(choices); };
+    modal->SetActive(false);
+    scene.exportSheet = sheet;
+}
+
+// What goes beyond the phone app's screen: the export sheet, avatar files on
+// the desktop and avatar codes (with their menu entries), and the keyboard's
+// undo, redo and paste.
+void BuildExtras(GameObject* canvas, Layers* layers, EditorScene& scene, std::vector<GameObject*>& labels) {
+    scene.files = canvas->AddComponent<DesktopAvatarFiles>();
+    scene.files->editor = layers;
+    BuildExportSheet(canvas, layers, scene, labels);
+    BuildMenuExtras(scene, labels);
+    auto* keys = canvas->AddComponent<EditorKeys>();
+    keys->layers = layers;
+    keys->files = scene.files;
+    keys->exporter = scene.exporter;
+}
+
+// The consent step on a canvas of its own above the banner strip, so that
+// nothing of the editor or of the house banner can be used past the question.
+// Its every finish starts the editor's ads.
+GDPR* BuildConsent(Engine& engine, const EditorSceneSettings& settings, Layers* layers) {
+    GameObject* root = engine.CreateRoot("consent");
+    root->AddComponent<Canvas>();
+    auto* gdpr = root->AddComponent<GDPR>();
+    if (!settings.privacyLink.empty()) gdpr->GDPRLink = settings.privacyLink;
+    gdpr->StartAds = [layers] { layers->StartAds(); };
+    BuildGDPRPanel(root, gdpr);
+    return gdpr;
+}
+
+// The menu's privacy entry: it opens the consent panel again, so that the user
+// can change the answer. The consent step shows it only in the regions that
+// are asked (the menu lays out only the entries on show).
+GameObject* BuildGDPRButton(GameObject* menuPanel, GDPR* gdpr, std::vector<GameObject*>& labels) {
+    Button* button = MenuPanel::AddEntry(menuPanel, "gdprButton", "gdprbutton", "Privacy settings", labels);
+    button->onClick.AddListener([menuPanel, gdpr] {
+        menuPanel->SetActive(false);
+        gdpr->OpenPanel();
+    });
+    GameObject* b = button->gameObject();
+    gdpr->gdprButton = b;
+    return b;
+}
+
+// The connectivity watcher; it pings as soon as it is created, so its address is set first.
+InternetChecker* BuildConnectivity(GameObject* canvas, const EditorSceneSettings& settings) {
+    GameObject* holder = canvas->CreateChild("InternetChecker");
+    holder->SetActive(false);
+    auto* checker = holder->AddComponent<InternetChecker>();
+    if (!settings.pingAddress.empty()) checker->pingAddress = settings.pingAddress;
+    holder->SetActive(true);
+    return checker;
+}
+
+// The loading screen in front of the resume interstitial: a full-screen root
+// above everything of the editor (the ads keep themselves above it), with
+// three dots in the middle. The launch counter that shows it sits on the editor.
+void BuildLoadingScreen(Engine& engine, GameObject* canvas, EditorScene& scene) {
+    GameObject* screen = engine.CreateRoot("LoadingScreen");
+    screen->AddComponent<Canvas>();
+    Fill(screen, colors::kBackground);
+    for (int i = 0; i < 3; ++i) {
+        GameObject* dot = Box(screen, "loadingDot", {0.5f, 0.5f}, {44, 44}, {(i - 1) * 84.0f, 0});
+        dot->transform().pivot = {0.5f, 0.5f};
+        Fill(dot, i == 1 ? colors::kAccent : colors::kAccentSoft, 22)->raycastTarget = false;
+    }
+    screen->SetActive(false);
+
+    auto* controller = canvas->CreateChild("PostSplashController")->AddComponent<PostSplashController>();
+    controller->LoadingScreen = screen;
+    scene.postSplash = controller;
+    scene.LoadingScreen = screen;
+}
+
 }  // namespace
 
 EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings) {
@@ -488,10 +714,16 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     layers->colorPicker = scene.colorPicker;
     scene.tabViewController = tabs;
 
+    // Under the menu, so the open menu's tap-outside layer covers them too.
+    BuildUndoRedo(canvas, layers);
     BuildMenu(canvas, layers, scene, labels);
     BuildExporter(canvas, layers, scene, labels);
+    AddExportSpinner(scene.exporter);
     BuildUnlockPanel(canvas, layers, scene, labels);
     BuildSlotMenu(canvas, layers, scene, labels);
+    BuildExtras(canvas, layers, scene, labels);
+    AddAboutButton(scene.menuPanel, labels);
+    scene.rater = BuildRatingPanel(canvas, layers, labels);
     BuildUnlockFlow(canvas, layers, scene, labels);
 
     // Gives a first start a coloured avatar.
@@ -499,15 +731,20 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     chrome->layers = layers;
     chrome->menuPanel = scene.menuPanel;
     chrome->menuOutside = scene.menuOutside;
-    chrome->menuWidth = kMenuWidth;
+    chrome->rater = scene.rater;
+    if (scene.exportSheet) chrome->exportSheet = scene.exportSheet->gameObject();
 
     // The developer's screen capture on the key S.
     canvas->AddComponent<Screenshoter>();
 
+    scene.internetChecker = BuildConnectivity(canvas, settings);
+    scene.offlineAds = BuildBannerStrip(engine, settings, layers);
+    scene.gdpr = BuildConsent(engine, settings, layers);
+    scene.gdprButton = BuildGDPRButton(scene.menuPanel, scene.gdpr, labels);
+    BuildLoadingScreen(engine, canvas, scene);
+
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;
     scene.localiser = localiser;
-
-    scene.offlineAds = BuildBannerStrip(engine, settings, layers);
     return scene;
 }

@@ -1,20 +1,28 @@
 #include "app/Render.h"
 
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,9 +31,12 @@
 #include "app/RenderScene.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
+#include "files/ExportChoices.h"
 #include "files/TransparencyCapture.h"
+#include "model/AvatarSnapshot.h"
 #include "model/Catalogue.h"
 #include "model/Layer.h"
+#include "model/SeededRandom.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -92,6 +103,14 @@ class RenderShare : public engine::NativeShare {
     }
 
     bool pending() const { return !queue_.empty(); }
+    // The next export goes to another file; what the last one reported is forgotten.
+    void Retarget(fs::path output) {
+        output_ = std::move(output);
+        written = false;
+        width = height = 0;
+        error.clear();
+        toasts.clear();
+    }
     // Delivers the completions of the calls made so far.
     void Deliver() {
         auto due = std::move(queue_);
@@ -214,6 +233,10 @@ int RunRender(const engine::CommandLine& o) {
     // (or on a machine far too small): the command says so and fails, rather
     // than ending in an abort.
     try {
+        // Seeds, several avatars and export choices take the batch path; one
+        // avatar file (or the current avatar) into one picture stays exactly
+        // as it always was.
+        if (!o.renderIsPlain()) return RunRenderJobs(o);
         return RenderAvatar(o);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "render: out of memory while rendering %s\n", o.renderInput.c_str());
@@ -318,7 +341,10 @@ int RenderAvatar(const engine::CommandLine& o) {
         // As a slot load: from a clear avatar, so every listed part is set.
         bool loaded = false;
         if (random) {
-            scene.layers->RandomAvatar();
+            if (o.renderSeed)
+                scene.layers->SeededAvatar(*o.renderSeed);
+            else
+                scene.layers->RandomAvatar();
             loaded = true;
         } else {
             scene.layers->ClearAvatar();
@@ -376,3 +402,384 @@ int RenderAvatar(const engine::CommandLine& o) {
 }
 
 }  // namespace
+
+// ================================================================ batches, seeds, choices
+
+namespace {
+
+struct RenderJob {
+    // What the messages call it: the file or the seed.
+    std::string label;
+    // An avatar file, or else the seed of a random avatar.
+    std::optional<fs::path> file;
+    std::string seed;
+    fs::path output;
+};
+
+// Outcomes of one job, as the workers report them.
+enum JobStatus : uint8_t { kWritten = 0, kFailed = 1, kBadInput = 2, kNotRun = 255 };
+
+// A seed's picture is named after the seed where the seed is a plain file
+// name, and otherwise after its safe characters and its hash, so that two
+// different seeds never share a name by accident.
+std::string SeedFileName(const std::string& seed) {
+    std::string name;
+    for (unsigned char c : seed)
+        name += (std::isalnum(c) || c == '-' || c == '_' || c == '.') ? static_cast<char>(c) : '_';
+    if (name.empty() || name != seed || name[0] == '.') {
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%016llx",
+                      static_cast<unsigned long long>(SeededRandom::Hash(seed)));
+        name = (name.empty() || name[0] == '.' ? "seed" + name : name) + "-" + std::string(hash, 8);
+    }
+    return name;
+}
+
+std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
+    std::vector<RenderJob> jobs;
+    for (const std::string& input : o.renderInputs) jobs.push_back({input, fs::path(input), {}, {}});
+    if (o.renderSeed) jobs.push_back({"seed \"" + *o.renderSeed + "\"", std::nullopt, *o.renderSeed, {}});
+    if (!o.renderSeedsFile.empty()) {
+        std::ifstream in(o.renderSeedsFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "render: cannot read the seed list %s\n", o.renderSeedsFile.c_str());
+            return std::nullopt;
+        }
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) continue;
+            jobs.push_back({"seed \"" + line + "\"", std::nullopt, line, {}});
+        }
+        if (jobs.empty()) {
+            std::fprintf(stderr, "render: the seed list %s holds no seed\n", o.renderSeedsFile.c_str());
+            return std::nullopt;
+        }
+    }
+
+    const fs::path output = o.renderOutput;
+    std::error_code ec;
+    const bool intoFolder = jobs.size() > 1 || !o.renderSeedsFile.empty() || fs::is_directory(output, ec) ||
+                            (!o.renderOutput.empty() && o.renderOutput.back() == '/');
+    if (!intoFolder) {
+        jobs[0].output = output;
+        return jobs;
+    }
+    fs::create_directories(output, ec);
+    if (!fs::is_directory(output, ec)) {
+        std::fprintf(stderr, "render: cannot make the output folder %s\n", output.c_str());
+        return std::nullopt;
+    }
+    std::set<std::string> taken;
+    for (RenderJob& job : jobs) {
+        const std::string stem = job.file ? job.file->stem().string() : SeedFileName(job.seed);
+        std::string name = stem;
+        for (int k = 2; !taken.insert(name).second; ++k) name = stem + "-" + std::to_string(k);
+        job.output = output / (name + ".png");
+    }
+    return jobs;
+}
+
+// Decodes the pictures on up to `threads` threads (the calling one included).
+void DecodeAll(const std::vector<engine::SpritePtr>& sprites, size_t threads) {
+    std::vector<const engine::Sprite*> pending;
+    for (const auto& sprite : sprites)
+        if (sprite) pending.push_back(sprite.get());
+    engine::ParallelDecode::Sprites(std::move(pending), threads);
+}
+
+// One headless editor that renders avatar after avatar. Each starts from the
+// editor exactly as it started (its snapshot), so a picture never depends on
+// the avatars rendered before it in the same process.
+class RenderSession {
+  public:
+    RenderSession(const std::string& assetsDir, const engine::CommandLine& o)
+        : resources_(assetsDir), share_(fs::path()) {
+        app_ = &engine_.application();
+        app_->platform = o.platform;
+        app_->systemLanguage = o.language;
+        app_->region = o.region;
+        platform_.resources = &resources_;
+        platform_.share = &share_;
+        UseDataFolder();
+        host_ = std::make_unique<engine::HeadlessHost>(engine_, 1080, 1920, /*render=*/false);
+        host_->frameDt = kFrameSeconds;
+        scene_ = std::make_unique<RenderScene>(engine_);
+        host_->Step();  // the editor's start-up: catalogue and default parts
+        pristine_ = AvatarSnapshot::Take(layers().layersDictionary);
+    }
+    ~RenderSession() {
+        // The scene goes while the services are still installed.
+        engine_.Clear();
+        platform_ = engine::Platform{};
+    }
+    RenderSession(const RenderSession&) = delete;
+    RenderSession& operator=(const RenderSession&) = delete;
+
+    bool ok() const { return !folder_->path().empty(); }
+    Layers& layers() { return *scene_->layers; }
+
+    // A data folder of this process's own (a worker leaves its parent's alone).
+    void UseDataFolder() {
+        folder_ = std::make_unique<TemporaryFolder>();
+        settings_ = std::make_unique<engine::Settings>(engine::Settings::PathIn(folder_->path()));
+        files_ = std::make_unique<engine::FileStore>(folder_->path());
+        app_->persistentDataPath = folder_->path().string();
+        platform_.settings = settings_.get();
+        platform_.files = files_.get();
+    }
+    void DropDataFolder() { folder_.reset(); }
+
+    // Loads every part picture of the catalogue and decodes it, once for all
+    // the avatars to come; they stay decoded for the rest of the run.
+    void PreloadCatalogue(size_t threads) {
+        for (Layer& top : layers().layersDictionary) {
+            std::vector<Layer*> leaves;
+            if (top.GetChildsCount() == 0) leaves.push_back(&top);
+            for (const auto& child : top.GetChilds()) leaves.push_back(child.get());
+            for (Layer* leaf : leaves)
+                for (int32_t n = 0; n < top.Size(); ++n)
+                    if (engine::SpritePtr sprite = leaf->LoadSprite(n)) Pin(sprite);
+        }
+        DecodeAll(pinned_, threads);
+        preloaded_ = true;
+    }
+
+    JobStatus Render(const RenderJob& job, const ExportChoices& choices, bool decodeOnThreads, bool quiet) {
+        const auto started = std::chrono::steady_clock::now();
+        engine::Debug::ClearLines();
+        share_.Retarget(job.output);
+        pristine_.Restore(layers().layersDictionary);
+        if (job.file) {
+            // The editor's limits, as for a single render: 1 MiB for the document,
+            // the picker's limit for its background picture.
+            std::string error;
+            std::optional<std::vector<uint8_t>> document =
+                engine::AtomicFile::ReadAll(*job.file, &error, AvatarFile::kMaxDocumentBytes);
+            if (!document) {
+                std::fprintf(stderr, "render: cannot read the avatar file %s: %s\n", job.file->c_str(),
+                             error.c_str());
+                return kBadInput;
+            }
+            const std::string text(document->begin(), document->end());
+            bool copied = static_cast<bool>(files_->WriteText(std::string(kSaveName) + ".avatar", text));
+            const std::string bgName = std::string(kSaveName) + "_bg.bg";
+            // A picture left by the avatar before must not stand in for this one's.
+            files_->Delete(bgName);
+            const fs::path backgroundFile = BackgroundFileOf(*job.file);
+            std::error_code ec;
+            if (fs::exists(backgroundFile, ec)) {
+                if (auto bg = engine::AtomicFile::ReadAll(backgroundFile, &error,
+                                                          engine::DecodeLimits{}.maxFileBytes))
+                    copied = copied && static_cast<bool>(files_->WriteBytes(bgName, *bg));
+                else
+                    std::fprintf(stderr, "render: the background picture of %s is not used: %s\n",
+                                 job.file->c_str(), error.c_str());
+            }
+            if (!copied) {
+                std::fprintf(stderr, "render: cannot copy %s into the data folder\n", job.file->c_str());
+                return kFailed;
+            }
+            // As a slot load: from a clear avatar, so every listed part is set.
+            layers().ClearAvatar();
+            if (!AvatarFile::ApplyDocument(layers(), text, kSaveName, false)) {
+                std::fprintf(stderr, "render: %s is not an avatar document\n", job.file->c_str());
+                return kBadInput;
+            }
+        } else {
+            layers().SeededAvatar(job.seed);
+        }
+        if (decodeOnThreads && !preloaded_) DecodePictures(layers().loadedParts);
+        engine::TaskHandle task = layers().StartCoroutine(TransparencyCapture::Screenshot(
+            &layers(), nullptr, nullptr, layers().loadedParts, false,
+            [l = &layers()](float x) { l->UpdateProgress(x); }, choices));
+        for (int frame = 0; frame < kMaxFrames && (task.isRunning() || share_.pending()); ++frame) {
+            host_->Step();
+            share_.Deliver();
+        }
+        if (!share_.written) {
+            for (const std::string& toast : share_.toasts)
+                std::fprintf(stderr, "render: %s\n", toast.c_str());
+            if (!share_.error.empty()) std::fprintf(stderr, "render: %s\n", share_.error.c_str());
+            PrintErrors();
+            std::fprintf(stderr, "render: no picture was written for %s\n", job.label.c_str());
+            return kFailed;
+        }
+        // The pictures of this avatar stay decoded for the next ones.
+        if (!preloaded_)
+            for (const Layer* layer : layers().loadedParts)
+                for (const engine::Image* image : layer->GetImages())
+                    if (image && image->sprite) Pin(image->sprite);
+        if (!quiet) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            std::printf("render: wrote %s (%d x %d) in %.1f ms\n", job.output.c_str(), share_.width,
+                        share_.height, ms);
+        }
+        return kWritten;
+    }
+
+  private:
+    void Pin(const engine::SpritePtr& sprite) {
+        if (pinnedSet_.insert(sprite.get()).second) pinned_.push_back(sprite);
+    }
+
+    engine::Engine engine_;
+    engine::ApplicationInfo* app_ = nullptr;
+    engine::Platform& platform_ = engine::Platform::Get();
+    engine::ResourceStore resources_;
+    RenderShare share_;
+    std::unique_ptr<TemporaryFolder> folder_;
+    std::unique_ptr<engine::Settings> settings_;
+    std::unique_ptr<engine::FileStore> files_;
+    std::unique_ptr<engine::HeadlessHost> host_;
+    std::unique_ptr<RenderScene> scene_;
+    AvatarSnapshot pristine_;
+    std::vector<engine::SpritePtr> pinned_;
+    std::set<const engine::Sprite*> pinnedSet_;
+    bool preloaded_ = false;
+};
+
+// What the workers share: the next job to take and every job's outcome.
+struct WorkBoard {
+    std::atomic<uint32_t> next{0};
+    uint8_t status[1];  // one per job; the mapping is as long as the jobs need
+};
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "the workers' counter must work across processes");
+
+// From this many avatars on, the workers' parent decodes every part picture
+// once before it starts them (and the workers share them), instead of each
+// worker decoding what its avatars ask for.
+constexpr size_t kPreloadFrom = 16;
+
+}  // namespace
+
+int RunRenderJobs(const engine::CommandLine& o) {
+    const auto started = std::chrono::steady_clock::now();
+    engine::Debug::SetEcho(false);
+    const std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
+    if (!fs::is_directory(assetsDir)) {
+        std::fprintf(stderr, "render: the packaged data folder %s is missing\n", assetsDir.c_str());
+        return 2;
+    }
+    std::optional<std::vector<RenderJob>> planned = PlanJobs(o);
+    if (!planned) return 2;
+    const std::vector<RenderJob>& jobs = *planned;
+    ExportChoices choices;
+    choices.size = o.renderSize;
+    choices.transparent = o.renderTransparent;
+    choices.round = o.renderRound;
+
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers =
+        std::min(jobs.size(), o.renderJobs > 0 ? static_cast<size_t>(o.renderJobs) : cores);
+    const bool batch = jobs.size() > 1;
+
+    std::vector<uint8_t> status(jobs.size(), kNotRun);
+    {
+        RenderSession session(assetsDir, o);
+        if (!session.ok()) {
+            std::fprintf(stderr, "render: cannot create a temporary data folder\n");
+            return 2;
+        }
+        if (jobs.size() >= kPreloadFrom) session.PreloadCatalogue(std::min<size_t>(workers, 8));
+
+        if (workers <= 1) {
+            for (size_t i = 0; i < jobs.size(); ++i)
+                status[i] = session.Render(jobs[i], choices, true, batch);
+        } else {
+            // Worker processes, each with the editor the parent started (and
+            // the pictures it decoded), take the jobs one at a time.
+            const size_t bytes = sizeof(WorkBoard) + jobs.size();
+            void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED) {
+                std::fprintf(stderr, "render: cannot share memory with the workers\n");
+                return 1;
+            }
+            auto* board = new (memory) WorkBoard;
+            std::fill(board->status, board->status + jobs.size(), kNotRun);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::vector<pid_t> pids;
+            for (size_t w = 0; w < workers; ++w) {
+                const pid_t pid = ::fork();
+                if (pid == 0) {
+                    session.UseDataFolder();
+                    for (uint32_t i = board->next++; i < jobs.size(); i = board->next++)
+                        board->status[i] = session.Render(jobs[i], choices, false, true);
+                    session.DropDataFolder();
+                    std::fflush(stdout);
+                    std::fflush(stderr);
+                    // Nothing of the parent's is torn down here: its folder and its scene are its own.
+                    ::_exit(0);
+                }
+                if (pid < 0) break;
+                pids.push_back(pid);
+            }
+            if (pids.empty()) {
+                // No worker could start: the parent renders them all.
+                for (size_t i = 0; i < jobs.size(); ++i)
+                    board->status[i] = session.Render(jobs[i], choices, true, true);
+            }
+            for (pid_t pid : pids) {
+                int st = 0;
+                while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+                }
+            }
+            std::copy(board->status, board->status + jobs.size(), status.begin());
+            ::munmap(memory, bytes);
+        }
+    }
+
+    size_t written = 0, bad = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (status[i] == kWritten) ++written;
+        if (status[i] == kBadInput) ++bad;
+        if (status[i] == kNotRun)
+            std::fprintf(stderr, "render: %s was not rendered (a worker stopped)\n", jobs[i].label.c_str());
+    }
+    if (batch) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("render: wrote %zu of %zu pictures to %s in %.2f s (%.1f per second, %zu worker%s)\n",
+                    written, jobs.size(), o.renderOutput.c_str(), seconds, written / std::max(seconds, 1e-6),
+                    workers, workers == 1 ? "" : "s");
+    }
+    if (written == jobs.size()) return 0;
+    return bad > 0 ? 2 : 1;
+}
+
+int RunRandom(const engine::CommandLine& o) {
+    engine::Debug::SetEcho(false);
+    const std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
+    if (!fs::is_directory(assetsDir)) {
+        std::fprintf(stderr, "random: the packaged data folder %s is missing\n", assetsDir.c_str());
+        return 2;
+    }
+    // Without a seed the avatar is a new one each time: a seed is made up.
+    std::string seed = o.renderSeed.value_or("");
+    if (!o.renderSeed) {
+        char made[32];
+        std::snprintf(
+            made, sizeof made, "%llx",
+            static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
+        seed = made;
+    }
+    std::string document;
+    {
+        RenderSession session(assetsDir, o);
+        if (!session.ok()) {
+            std::fprintf(stderr, "random: cannot create a temporary data folder\n");
+            return 2;
+        }
+        session.layers().SeededAvatar(seed);
+        document = AvatarFile::BuildDocument(session.layers());
+    }
+    const std::vector<uint8_t> bytes(document.begin(), document.end());
+    if (engine::IoResult r = engine::AtomicFile::Write(o.renderOutput, bytes); !r) {
+        std::fprintf(stderr, "random: cannot write %s: %s\n", o.renderOutput.c_str(), r.error.c_str());
+        return 1;
+    }
+    std::printf("random: wrote %s (seed \"%s\")\n", o.renderOutput.c_str(), seed.c_str());
+    return 0;
+}

@@ -9,3 +9,15 @@
 // memory). The avatar file may have at most the editor's 1 MiB, its
 // background picture the picker's 32 MiB.
 int RunRender(const engine::CommandLine& options);
+
+// The render command for anything beyond one avatar file into one picture:
+// the random avatar of a --seed, several avatar files and the seeds of a
+// --seeds list into a folder, rendered by as many worker processes as --jobs
+// says (one per core by default), and the export choices --size,
+// --transparent and --round. Prints what it wrote and how fast; returns 0 when
+// every picture was written, 2 when an input could not be read, 1 otherwise.
+int RunRenderJobs(const engine::CommandLine& options);
+
+// `avatar-maker random [--seed TEXT] -o OUT.avatar`: writes the avatar file of
+// the random avatar that TEXT names (without --seed, of a new random text).
+int RunRandom(const engine::CommandLine& options);

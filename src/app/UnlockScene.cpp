@@ -144,6 +144,9 @@ UnlockController* BuildUnlockButton(GameObject* canvas, Layers* layers, EditorSc
     auto* fit = holder->AddComponent<UnlockButtonLayout>();
     fit->layers = layers;
     fit->button = button;
+    if (layers->historyButtons) fit->avoid = &layers->historyButtons->transform();
+    // The save preview is a capture of the avatar square: the button stays out of it.
+    layers->unlockButton = button;
 
     auto* unlock = holder->AddComponent<UnlockController>();
     unlock->Layers = layers;

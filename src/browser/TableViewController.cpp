@@ -93,7 +93,8 @@ void TableViewController::SetContent(const std::string& title, const std::vector
         if (sprite) store.UnloadAsset(sprite);
     std::vector<engine::SpritePtr> loaded;
     loaded.reserve(images.size());
-    for (const auto& path : images) loaded.push_back(store.LoadSprite(path));
+    // Only the names are looked up: a picture is read when a cell first shows it.
+    for (const auto& path : images) loaded.push_back(store.LoadSpriteLazily(path));
     content = std::move(loaded);
     const int32_t items = static_cast<int32_t>(content.size());
 

@@ -51,8 +51,8 @@ bool EditorLayout::BannersCanShow(engine::RuntimePlatform platform) {
 }
 
 int EditorLayout::BannerStripHeight(engine::RuntimePlatform platform, float dpi, int screenHeight,
-                                    std::optional<int> networkBannerHeight) {
-    if (!BannersCanShow(platform)) return 0;
+                                    std::optional<int> networkBannerHeight, bool houseBannerShown) {
+    if (!BannersCanShow(platform) && !houseBannerShown) return 0;
     if (networkBannerHeight) return std::max(0, *networkBannerHeight);
     return Layers::CalculateBannerHeight(dpi, screenHeight);
 }

@@ -47,13 +47,16 @@ class EditorLayout {
     // The grid height that shows one whole row of cells of this side.
     float OneRowHeight(float tileSize) const;
 
-    // Whether a banner can ever show on the platform: the desktop makes no
-    // network ad and shows no house banner in their place.
+    // Whether a network banner can ever show on the platform: the desktop
+    // makes no network ad call.
     static bool BannersCanShow(engine::RuntimePlatform platform);
     // Height in pixels of the strip kept free for the banner at the bottom of
-    // the screen: none where no banner can show, the network banner's own
-    // height while one is shown instead of house banners, otherwise the
-    // computed banner height (Layers::CalculateBannerHeight).
+    // the screen: the network banner's own height while one holds the strip,
+    // otherwise the computed banner height (Layers::CalculateBannerHeight)
+    // where a network banner can show. On the desktop only house banners can
+    // show (once a banner configuration is stored), so the strip is kept there
+    // only while one is on show, and the grid has the room otherwise.
     static int BannerStripHeight(engine::RuntimePlatform platform, float dpi, int screenHeight,
-                                 std::optional<int> networkBannerHeight = std::nullopt);
+                                 std::optional<int> networkBannerHeight = std::nullopt,
+                                 bool houseBannerShown = false);
 };

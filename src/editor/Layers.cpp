@@ -1,5 +1,7 @@
 #include "editor/Layers.h"
 
+#include "ads/OfflineAds.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,11 +9,13 @@
 #include "browser/GridTab.h"
 #include "browser/PaletteTab.h"
 #include "browser/TabViewController.h"
+#include "browser/TableCell.h"
 #include "browser/TableViewController.h"
 #include "files/AvatarFile.h"
 #include "files/TransparencyCapture.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
+#include "localisation/Toast.h"
 #include "model/CatalogueParser.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
@@ -22,7 +26,9 @@
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
+#include "platform/plugins/ColorPicker.h"
 #include "platform/plugins/NativeShare.h"
+#include "platform/services/ParallelDecode.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
 
@@ -60,20 +66,38 @@ Layers::~Layers() {
 
 void Layers::Awake() {
     ReadSizeTable();
+    if (const engine::AdUnitIds* units = engine::Platform::Get().adUnits) {
+        ANDROIDbannerId = units->ANDROIDbannerId;
+        ANDROIDinterstitialId = units->ANDROIDinterstitialId;
+        IOSbannerId = units->IOSbannerId;
+        IOSinterstitialId = units->IOSinterstitialId;
+    }
 }
 
 void Layers::Start() {
+    if (colorPicker) {
+        std::weak_ptr<bool> token = alive;
+        colorPicker->onPickEnded.AddListener([this, token] {
+            if (auto live = token.lock(); live && *live) EndColorChange();
+        });
+    }
     if (tabViewController) tabViewTransform = &tabViewController->rectTransform();
     if (ProgressBar) TransformProgressBar = &ProgressBar->transform();
     BuildCatalogue();
-    if (!catalogueLoaded) ShowToast(Keys::datadamaged);
+    if (!catalogueLoaded) ShowLocalisedToast(Keys::datadamaged);
     if (tabViewController && tabViewController->GetTabsNum() > 0) tabViewController->ChangeTab(0);
     ChooseCurrentLayer();
     SetOffsetMin();
     LoadAvatar(false, "autoSave");
+    DecodeShownPictures();
 }
 
 void Layers::LateUpdate() {
+    if (!historyStarted && catalogueBuilt) {
+        historyStarted = true;
+        history.Rebase(AvatarSnapshot::Take(layersDictionary));
+        onHistoryChanged.Invoke();
+    }
     LayoutStep();
 }
 
@@ -207,15 +231,28 @@ std::vector<std::string> Layers::ProbePreviews(Layer& layer) {
     for (int n = 0; n < kMaxParts; ++n) {
         const std::string name = layer.GetTitle() + "_" + std::to_string(n);
         std::string path = "p/" + name;
-        engine::SpritePtr sprite = resources.LoadSprite(path);
+        // Only the name is looked up: the picture is read when a grid cell
+        // shows it, and the store keeps nothing of it.
+        engine::SpritePtr sprite = resources.LoadSpriteUncached(path);
         // Parts are numbered without gaps: the first missing preview ends the list.
         if (!sprite) break;
         previews.push_back(std::move(path));
         layer.AddPart();
         previewsDictonary[name] = sprite;
-        resources.UnloadAsset(sprite);
     }
     return previews;
+}
+
+void Layers::DecodeShownPictures() {
+    std::vector<const engine::Sprite*> sprites;
+    for (const Layer* layer : loadedParts)
+        for (const engine::Image* image : layer->GetImages())
+            if (image && image->sprite) sprites.push_back(image->sprite.get());
+    if (tabViewController && tabViewController->tableViewController)
+        for (const TableCell* cell : tabViewController->tableViewController->GetCachePool())
+            if (const engine::Image* image = cell->GetImage(); image && image->enabled() && image->sprite)
+                sprites.push_back(image->sprite.get());
+    engine::ParallelDecode::Sprites(std::move(sprites));
 }
 
 void Layers::SetUpUnlockCounter(Layer& layer, int32_t count) {
@@ -336,6 +373,7 @@ void Layers::ChangePart(int32_t z) {
     const int32_t n = background ? z - 1 : z;
     if (n < unlocked) {
         currentLayer->SetPart(n);
+        RecordChange();
     } else if (UnlockPanel) {
         UnlockPanel->SetActive(true);
     }
@@ -373,49 +411,72 @@ void Layers::CustomBackgroundSelected(const std::string& _reason, const engine::
     }
     SaveAvatar("");
     UpdateSelectedMarks();
+    RecordChange();
     // Last, so that a missing text can cost the user the message but never the
     // background or the save.
-    if (unusable) ShowToast(Keys::imagefailed);
-}
-
-void Layers::ShowToast(Keys key) {
-    engine::NativeShare* share = engine::Platform::Get().share;
-    if (!share) return;
-    try {
-        share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
-                                e.what());
-    }
+    if (unusable) ShowLocalisedToast(Keys::imagefailed);
 }
 
 void Layers::changeColor(engine::Color c) {
-    if (!PaletteTag.empty()) changeColor(PaletteTag, c);
+    if (PaletteTag.empty()) return;
+    changeColor(PaletteTag, c);
+    // The colours of one drag across the picker are one step.
+    RecordChange("colour " + PaletteTag);
+}
+
+void Layers::EndColorChange() {
+    history.CloseGroup();
 }
 
 void Layers::changeColor(const std::string& tag, engine::Color c) {
     for (Layer& layer : layersDictionary) layer.SetColor(tag, c);
 }
 
+namespace {
+
+// The engine's own random source, for the random avatar button.
+class EngineDraws : public RandomDraws {
+  public:
+    int Range(int minInclusive, int maxExclusive) override {
+        return engine::Random::Range(minInclusive, maxExclusive);
+    }
+    float value() override { return engine::Random::Range(0.0f, 1.0f); }
+};
+
+}  // namespace
+
 void Layers::RandomAvatar() {
     ShowInterstitial();
+    EngineDraws draws;
+    FillRandomly(draws);
+    HideMenuPanel();
+    UpdateSelectedMarks();
+    RecordChange();
+}
+
+void Layers::SeededAvatar(const std::string& seed) {
+    SeededRandom draws(seed);
+    FillRandomly(draws);
+    UpdateSelectedMarks();
+    RecordChange();
+}
+
+void Layers::FillRandomly(RandomDraws& draws) {
     ClearAvatar();
     for (Layer& layer : layersDictionary) {
         // A layer that may be empty is filled on a coin flip: optional extras
         // (glasses, beards, hats) then appear on about half of the random
         // avatars, and no optional layer is favoured over another. The flag
         // keeps the last draw; nothing sets it back afterwards.
-        layer.ChangeVisible(!layer.isNullable() || engine::Random::value() < kRandomFillProbability);
-        if (layer.isVisible()) layer.SetPart(engine::Random::Range(0, layer.Size()));
+        layer.ChangeVisible(!layer.isNullable() || draws.value() < kRandomFillProbability);
+        if (layer.isVisible()) layer.SetPart(draws.Range(0, layer.Size()));
         if (layer.isColorize()) {
-            const float r = engine::Random::Range(0.0f, 1.0f);
-            const float g = engine::Random::Range(0.0f, 1.0f);
-            const float b = engine::Random::Range(0.0f, 1.0f);
+            const float r = draws.value();
+            const float g = draws.value();
+            const float b = draws.value();
             changeColor(layer.GetTag(), engine::Color(r, g, b, 1));
         }
     }
-    HideMenuPanel();
-    UpdateSelectedMarks();
 }
 
 void Layers::ClearAvatar() {
@@ -429,6 +490,7 @@ void Layers::ResetLayer() {
     if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
     HideMenuPanel();
     UpdateSelectedMarks();
+    RecordChange();
 }
 
 void Layers::ResetAvatar() {
@@ -436,6 +498,7 @@ void Layers::ResetAvatar() {
     if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
     HideMenuPanel();
     UpdateSelectedMarks();
+    RecordChange();
 }
 
 void Layers::UnlockAll() {
@@ -485,9 +548,15 @@ int Layers::BannerStripHeight() const {
     engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
     if (!e) e = engine::Engine::Current();
     if (!e) return 0;
-    // Network banners are not wired in yet, so the strip is always the
-    // computed one that house banners use.
-    return EditorLayout::BannerStripHeight(e->application().platform, e->dpi, e->screenHeight);
+    // A network banner that holds the strip has its own height; house banners
+    // show on every platform, so where no network banner can show (the
+    // desktop) the strip is kept only while one is on show.
+    std::optional<int> network;
+    if (adPlacements.bannerView && !adPlacements.useOfflineAds)
+        network = static_cast<int>(adPlacements.bannerView->GetHeightInPixels());
+    const bool houseBanner = offlineAds && offlineAds->BannerOnShow();
+    return EditorLayout::BannerStripHeight(e->application().platform, e->dpi, e->screenHeight, network,
+                                           houseBanner);
 }
 
 EditorLayout::Arrangement Layers::CurrentArrangement() const {
@@ -502,11 +571,28 @@ void Layers::SetOffsetMin() {
 }
 
 void Layers::LayoutStep() {
-    // Ad timers and the banner restart belong to the ad placements and stay
-    // off until ads are started.
+    // The ad timers and the banner restart stay off until the ads are started.
+    adPlacements.AdTimers();
     const engine::Vector2 screen = ScreenSize();
-    if (screen == oldResolution) return;
+    // The strip can come and go without the screen changing (a house banner
+    // shown on the desktop, a network banner of another height): the browser
+    // follows it then too, without a banner restart.
+    const int strip = BannerStripHeight();
+    if (screen == oldResolution) {
+        if (strip != lastStripHeight) {
+            lastStripHeight = strip;
+            RelayOut(screen);
+        }
+        return;
+    }
     oldResolution = screen;
+    lastStripHeight = strip;
+    // A banner view has the size of the screen it was made for.
+    adPlacements.RestartBanner();
+    RelayOut(screen);
+}
+
+void Layers::RelayOut(engine::Vector2 screen) {
     if (!tabViewTransform) return;
 
     // The browser's rectangle comes from the arrangement: in landscape it ends
@@ -535,13 +621,28 @@ void Layers::SaveAvatar(const std::string& fileToSave) {
 }
 
 bool Layers::LoadAvatar(bool manual, const std::string& file) {
-    return AvatarFile::LoadAvatar(*this, manual, file);
+    const bool applied = AvatarFile::LoadAvatar(*this, manual, file);
+    // A slot the user loads is a step; the editor's own reloads (start-up,
+    // the end of an export) give back the avatar that was there.
+    if (manual)
+        RecordChange();
+    else if (historyStarted) {
+        history.Rebase(AvatarSnapshot::Take(layersDictionary));
+        onHistoryChanged.Invoke();
+    }
+    return applied;
 }
 
 // The compositor builds the picture from the layers, not from the screen, so no camera is passed.
 void Layers::ExportAvatar() {
-    StartCoroutine(TransparencyCapture::Screenshot(this, canvas, nullptr, loadedParts, false,
-                                                   [this](float x) { UpdateProgress(x); }));
+    StartCoroutine(TransparencyCapture::Screenshot(
+        this, canvas, nullptr, loadedParts, false, [this](float x) { UpdateProgress(x); }, {},
+        onExportSaved));
+}
+
+void Layers::ExportAvatarWith(const ExportChoices& choices) {
+    StartCoroutine(TransparencyCapture::Screenshot(
+        this, canvas, nullptr, loadedParts, false, [this](float x) { UpdateProgress(x); }, choices));
 }
 
 void Layers::ShareAvatar() {
@@ -549,10 +650,102 @@ void Layers::ShareAvatar() {
                                               [this](float x) { UpdateProgress(x); }));
 }
 
-// Ad placements: filled in by the ad subsystem. Until then there is never an
-// interstitial, and offering one does nothing.
-void Layers::ShowInterstitial() {}
+// ================================================================ undo and redo
 
-// The ad placements fill these; until then there is no banner to show or hide.
-void Layers::ShowBanner() {}
-void Layers::HideBanner() {}
+void Layers::RecordChange(const std::string& group) {
+    if (!catalogueBuilt) return;
+    history.Record(AvatarSnapshot::Take(layersDictionary), group);
+    onHistoryChanged.Invoke();
+}
+
+void Layers::Undo() {
+    // The export works on the layers in steps and restores them at its end.
+    if (exporter && exporter->activeSelf()) return;
+    // A change that reached the layers without being recorded is undone first.
+    RecordChange();
+    if (const AvatarSnapshot* snapshot = history.Undo()) ShowSnapshot(*snapshot);
+    onHistoryChanged.Invoke();
+}
+
+void Layers::Redo() {
+    if (exporter && exporter->activeSelf()) return;
+    RecordChange();
+    if (const AvatarSnapshot* snapshot = history.Redo()) ShowSnapshot(*snapshot);
+    onHistoryChanged.Invoke();
+}
+
+void Layers::ShowSnapshot(const AvatarSnapshot& snapshot) {
+    snapshot.Restore(layersDictionary);
+    if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
+    UpdateSelectedMarks();
+    // An open palette shows the colour its key has now (the palette's layer is the current one).
+    if (colorPicker && colorPicker->isShown() && currentLayer && !PaletteTag.empty())
+        colorPicker->Show(currentLayer->GetColor(PaletteTag));
+}
+
+// ================================================================ ads
+
+engine::Engine* Layers::EngineOf() const {
+    engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    return e ? e : engine::Engine::Current();
+}
+
+AdPlacements::Editor Layers::AdEditor() {
+    AdPlacements::Editor e;
+    e.offlineAds = [this] { return offlineAds; };
+    e.menuShown = [this] { return MenuShown(); };
+    e.bannerHeight = [this] {
+        const engine::Engine* en = EngineOf();
+        return en ? CalculateBannerHeight(en->dpi, en->screenHeight) : 0;
+    };
+    e.canvasScale = [this] { return CanvasScale(); };
+    e.screenSize = [this] { return ScreenSize(); };
+    e.bannerId = [this] { return ANDROIDbannerId; };
+    e.interstitialId = [this] { return ANDROIDinterstitialId; };
+    e.SetOffsetMin = [this] { SetOffsetMin(); };
+    return e;
+}
+
+bool Layers::MenuShown() const {
+    return menuPanel && menuPanel->activeSelf();
+}
+
+void Layers::StartAds() {
+    adPlacements.StartAds();
+}
+
+void Layers::RequestBanner(engine::AdPosition position) {
+    adPlacements.RequestBanner(position);
+}
+
+void Layers::ShowBanner() {
+    adPlacements.ShowBanner();
+}
+
+void Layers::HideBanner() {
+    adPlacements.HideBanner();
+}
+
+void Layers::ShowInterstitial() {
+    adPlacements.ShowInterstitial();
+}
+
+void Layers::RequestInterstitial() {
+    adPlacements.RequestInterstitial();
+}
+
+engine::AdPosition Layers::GetAdPosition() const {
+    return adPlacements.GetAdPosition();
+}
+
+void Layers::HandleOnAdFailedToLoad() {
+    adPlacements.HandleOnAdFailedToLoad();
+}
+
+void Layers::HandleOnAdLoaded() {
+    adPlacements.HandleOnAdLoaded();
+}
+
+void Layers::HandleOnAdOpening() {
+    adPlacements.HandleOnAdOpening();
+}

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -10,14 +11,20 @@
 
 #include <pugixml.hpp>
 
+#include "ads/AdPlacements.h"
 #include "editor/EditorLayout.h"
+#include "files/ExportChoices.h"
 #include "files/SlotMenuEditor.h"
 #include "localisation/Keys.h"
+#include "model/AvatarHistory.h"
 #include "model/Catalogue.h"
 #include "model/EditorAvatar.h"
 #include "model/Layer.h"
 #include "model/LayerDictionary.h"
+#include "model/SeededRandom.h"
+#include "platform/ads/AdUnitIds.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
@@ -28,6 +35,7 @@ class OfflineAds;
 namespace engine {
 class Canvas;
 class ColorPicker;
+class Engine;
 class GameObject;
 class Image;
 class RectTransform;
@@ -65,6 +73,8 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     engine::Canvas* canvas = nullptr;
     Layer* currentLayer = nullptr;
     engine::Vector2 oldResolution{0, 0};
+    // The banner strip height the browser was last laid out for, in pixels.
+    int lastStripHeight = -1;
     LayerDictionary layersDictionary;
     engine::GameObject* partsContainer = nullptr;
     engine::GameObject* menuPanel = nullptr;
@@ -81,24 +91,30 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     engine::ColorPicker* colorPicker = nullptr;
     engine::GameObject* exporter = nullptr;
     OfflineAds* offlineAds = nullptr;
-    std::string ANDROIDbannerId;
-    std::string ANDROIDinterstitialId;
-    std::string IOSbannerId;
-    std::string IOSinterstitialId;
+    // Ad unit identifiers (settings): the configured ones once the editor is created.
+    std::string ANDROIDbannerId = engine::AdUnitIds{}.ANDROIDbannerId;
+    std::string ANDROIDinterstitialId = engine::AdUnitIds{}.ANDROIDinterstitialId;
+    std::string IOSbannerId = engine::AdUnitIds{}.IOSbannerId;
+    std::string IOSinterstitialId = engine::AdUnitIds{}.IOSinterstitialId;
     // -1: no layer had new or locked content; 0: a counter was set up at this
     // start; 1: a layer other than the background has parts locked under an
     // older counter. The last layer that met a condition decides.
     int16_t HasNewContent = -1;
-    bool useOfflineAds = false;
-    float hideOfflineAdsTime = std::numeric_limits<float>::max();
-    float startShowAdsTime = std::numeric_limits<float>::max();
-    bool offlineHided = false;
-    bool onlineShowed = false;
     // The colour key the palette edits; empty until a palette opens.
     std::string PaletteTag;
     engine::GameObject* ProgressBar = nullptr;
     engine::RectTransform* TransformProgressBar = nullptr;
     bool startAds = false;
+    // Run when an export has reached the gallery and its alert was dismissed
+    // (the editor's screen shows the rating prompt then); may be empty.
+    std::function<void()> onExportSaved;
+    // The undo and redo buttons over the avatar, which the save preview leaves out too.
+    engine::GameObject* historyButtons = nullptr;
+    // The unlock button over the avatar (set by the unlock flow's scene), left out too.
+    engine::GameObject* unlockButton = nullptr;
+    // The banner strip and the interstitials: the network ad objects, the strip's state
+    // (useOfflineAds, the reveal times, startAds) and the subscriptions to the ads' events.
+    AdPlacements adPlacements{AdEditor()};
 
     // Catalogue.
     // Reads the image size table into `paddings` (skipped once it is filled).
@@ -129,6 +145,8 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     void SetOffsetMin();
     // Re-lays the part browser out when the screen size changes.
     void LayoutStep();
+    // Lays the part browser out for this screen and the banner strip as it is now.
+    void RelayOut(engine::Vector2 screen);
     // Where the avatar square and the browser go on the screen as it is now
     // (canvas units); the avatar's frames follow it every frame.
     EditorLayout::Arrangement CurrentArrangement() const;
@@ -149,19 +167,52 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     // Export and share (see TransparencyCapture): tasks on this component.
     void ExportAvatar();
     void ShareAvatar();
-    // --- Provided by the ad subsystem; no-op until it is wired in (as when no
-    // interstitial exists). ---
-    void ShowInterstitial() override;
-    // The ad placements fill these: show and hide the banner of the strip.
+    // An export at another size, without the background or cut round (the
+    // export sheet); the default choices give exactly ExportAvatar's picture.
+    void ExportAvatarWith(const ExportChoices& choices);
+
+    // Undo and redo. Every editing operation above records the avatar it left
+    // (one step when it changed anything); undo and redo put a recorded
+    // avatar back exactly. Nothing happens while an export runs.
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return history.CanUndo(); }
+    bool CanRedo() const { return history.CanRedo(); }
+    // Records the avatar as it is now. Changes under the same non-empty group
+    // key make one step until another change comes or the group is closed.
+    void RecordChange(const std::string& group = {});
+    // The colour picker was let go: its next colour starts a step of its own.
+    void EndColorChange();
+    // Undo steps may come and go, or the buttons be enabled or disabled.
+    engine::Event<> onHistoryChanged;
+
+    // The random avatar that a text names: the same text gives the same
+    // avatar wherever the catalogue is the same (see SeededRandom). Starts
+    // from the avatar as it is, like RandomAvatar, so a fresh editor gives the
+    // text's avatar file byte for byte.
+    void SeededAvatar(const std::string& seed);
+    // Ads (see AdPlacements). The end of the consent step starts them.
+    void StartAds();
+    void RequestBanner(engine::AdPosition position);
+    // Show and hide the banner of the strip (the slot menu calls them too).
     void ShowBanner() override;
     void HideBanner() override;
+    // Shows a loaded interstitial and loads the next; nothing before the ads are started.
+    void ShowInterstitial() override;
+    void RequestInterstitial();
+    engine::AdPosition GetAdPosition() const;
+    void HandleOnAdFailedToLoad();
+    void HandleOnAdLoaded();
 
     // What the avatar files and the compositor see of the editor.
     const LayerDictionary& AvatarLayers() const override { return layersDictionary; }
     const std::vector<Layer*>& LeafLayers() const override { return loadedParts; }
     void UpdateSelectedMarks() override;
+    void AvatarChanged() override { RecordChange(); }
     engine::Component& TaskOwner() override { return *this; }
-    std::vector<engine::GameObject*> HiddenInPreview() const override { return {menuButton, shareButton}; }
+    std::vector<engine::GameObject*> HiddenInPreview() const override {
+        return {menuButton, shareButton, historyButtons, unlockButton};
+    }
 
   protected:
     void Awake() override;
@@ -170,23 +221,38 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     void OnDestroy() override;
 
   private:
+    // RandomAvatar's layers and colours, from any source of draws.
+    void FillRandomly(RandomDraws& draws);
+    // Shows a recorded avatar and brings the grid and the palette in line.
+    void ShowSnapshot(const AvatarSnapshot& snapshot);
     // The tab assembly of one top-level layer.
     void AddLayerTabs(Layer& layer, const std::vector<std::string>& previews);
     // Counts a layer's parts by its previews; returns their resource names.
     std::vector<std::string> ProbePreviews(Layer& layer);
+    // Decodes the pictures the first frame shows (the avatar's parts and the
+    // grid's first screen of previews) on several threads, instead of one
+    // after another as the first frame draws them.
+    void DecodeShownPictures();
     void SetUpUnlockCounter(Layer& layer, int32_t count);
     void ReadChildLayers(const pugi::xml_node& element, Layer& parent);
     void CreateContainers();
     void ChooseCurrentLayer();
-    // A long toast with the localised text of `key`; a missing text is logged instead.
-    void ShowToast(Keys key);
     void HideMenuPanel();
     engine::Vector2 ScreenSize() const;
     float CanvasScale() const;
+    engine::Engine* EngineOf() const;
+    bool MenuShown() const;
+    void HandleOnAdOpening();
+    // What the ad placements read of this editor.
+    AdPlacements::Editor AdEditor();
 
     // Shared with the gallery picker's completion, which may arrive after
     // this component is gone.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool catalogueBuilt = false;
     bool catalogueLoaded = false;
+    AvatarHistory history;
+    // The first frame's end, by which every start-up change is made, is the
+    // history's starting point.
+    bool historyStarted = false;
 };

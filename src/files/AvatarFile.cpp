@@ -16,6 +16,7 @@
 #include "files/TransparencyCapture.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
+#include "localisation/Toast.h"
 #include "model/Catalogue.h"
 #include "model/EditorAvatar.h"
 #include "model/Layer.h"
@@ -36,18 +37,6 @@
 namespace {
 
 using nlohmann::json;
-
-// A missing text costs the user the message, never the rest of the load or save.
-void Toast(Keys key) {
-    engine::NativeShare* share = engine::Platform::Get().share;
-    if (!share) return;
-    try {
-        share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
-                                e.what());
-    }
-}
 
 // Titles and colour keys come from the packaged catalogue and never hold a
 // quote or a backslash; should one ever do, it is escaped so that the
@@ -255,7 +244,7 @@ bool AvatarFile::SaveAvatar(EditorAvatar& layers, const std::string& fileToSave)
     if (!layers.CatalogueLoaded()) {
         // Its empty avatar would take the place of the user's own.
         engine::Debug::LogError("The editor's catalogue did not load: the avatar " + name + " is not saved");
-        if (!automatic) Toast(Keys::savefailed);
+        if (!automatic) ShowLocalisedToast(Keys::savefailed);
         return false;
     }
     engine::TexturePtr background;
@@ -285,7 +274,7 @@ bool AvatarFile::SaveAvatar(EditorAvatar& layers, const std::string& fileToSave)
         engine::Debug::LogError("The avatar " + name + " was not saved: " + error);
         // The automatic save too: the user would otherwise meet the earlier
         // avatar at the next start without having been told.
-        Toast(Keys::savefailed);
+        ShowLocalisedToast(Keys::savefailed);
         return false;
     }
     if (background) {
@@ -296,7 +285,7 @@ bool AvatarFile::SaveAvatar(EditorAvatar& layers, const std::string& fileToSave)
     }
     if (!automatic) {
         layers.TaskOwner().StartCoroutine(SaveAvatarImage(&layers, name + ".avatarPreview"));
-        Toast(Keys::avatarsaved);
+        ShowLocalisedToast(Keys::avatarsaved);
     }
     engine::Debug::Log("Avatar Saved");
     return true;
@@ -350,7 +339,11 @@ void AvatarFile::RecoverInterruptedSaves() {
 }
 
 engine::Task AvatarFile::SaveAvatarImage(EditorAvatar* layers, std::string path) {
-    const std::vector<engine::GameObject*> hidden = layers->HiddenInPreview();
+    // Only what is on show is hidden, and so shown again: a control that is
+    // away at the moment (the unlock button once everything is unlocked) stays away.
+    std::vector<engine::GameObject*> hidden;
+    for (engine::GameObject* object : layers->HiddenInPreview())
+        if (object && object->activeSelf()) hidden.push_back(object);
     for (engine::GameObject* object : hidden) SetActive(object, false);
     co_await engine::EndOfFrame();
 
@@ -435,11 +428,11 @@ void AvatarFile::Refuse(const std::string& file, const std::string& why) {
             engine::Debug::LogWarning(moved.error);
     }
     engine::Debug::LogError("The avatar " + name + " is not loaded: " + why + kept);
-    Toast(Keys::avatardamaged);
+    ShowLocalisedToast(Keys::avatardamaged);
 }
 
 bool AvatarFile::ApplyDocument(EditorAvatar& layers, const std::string& text, const std::string& file,
-                               bool manual) {
+                               bool manual, const engine::TexturePtr* background) {
     // The whole text is read before anything changes, so that a damaged file
     // leaves the avatar as it is instead of half loaded.
     json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -478,10 +471,14 @@ bool AvatarFile::ApplyDocument(EditorAvatar& layers, const std::string& text, co
                 continue;
             }
             for (int32_t v : *numbers) {
-                if (Catalogue::IsBackground(layerTitle) && v == Layer::kCustomImage)
-                    LoadCustomBackground(layers, file);
-                else
+                if (Catalogue::IsBackground(layerTitle) && v == Layer::kCustomImage) {
+                    if (background)
+                        ShowBackground(layers, *background);
+                    else
+                        LoadCustomBackground(layers, file);
+                } else {
                     layer->SetPart(v);
+                }
             }
         }
     } else if (parts != root.end()) {
@@ -507,7 +504,7 @@ bool AvatarFile::ApplyDocument(EditorAvatar& layers, const std::string& text, co
         engine::Debug::LogWarning("The avatar " + file + " has a \"colors\" member that is not a list");
     }
 
-    if (manual) Toast(Keys::avatarloaded);
+    if (manual) ShowLocalisedToast(Keys::avatarloaded);
     layers.UpdateSelectedMarks();
     return true;
 }
@@ -527,18 +524,125 @@ void AvatarFile::LoadCustomBackground(EditorAvatar& layers, const std::string& f
                                 (bytes ? decoded.error : std::string("it could not be read")));
         return;
     }
-    engine::TexturePtr picture = decoded.texture;
+    decoded.texture->name = file + "_bg";
+    ShowBackground(layers, decoded.texture);
+}
+
+void AvatarFile::ShowBackground(EditorAvatar& layers, engine::TexturePtr picture) {
+    Layer* background = layers.AvatarLayers().Find(Catalogue::kBackground);
+    if (!background) return;
+    if (!picture) {
+        // No picture to show for the marker: the background's first part stands in.
+        if (!background->IsSelected(0)) background->SetPart(0);
+        return;
+    }
     // The editor and the compositor work with a background of the avatar's own
     // size, as a picture from the gallery is made when it is picked.
     if (picture->width() != Catalogue::kBackgroundSide || picture->height() != Catalogue::kBackgroundSide) {
+        const std::string name = picture->name;
         picture = picture->ResizedBilinear(Catalogue::kBackgroundSide, Catalogue::kBackgroundSide);
         picture->Apply();
+        picture->name = name;
     }
-    picture->name = file + "_bg";
     if (!background->SetCustomImage(picture)) {
         // The layer had no image element to show it on; its selection now holds
         // only the marker, so it gets its first part back instead.
         engine::Debug::LogWarning("The background shows no picture to replace; part 0 is shown instead");
         background->SetPart(0);
     }
+}
+
+std::filesystem::path AvatarFile::BackgroundFileBeside(const std::filesystem::path& avatar) {
+    std::filesystem::path bg = avatar;
+    bg.replace_filename(avatar.stem().string() + "_bg.bg");
+    return bg;
+}
+
+bool AvatarFile::OpenAvatarFile(EditorAvatar& layers, const std::filesystem::path& path, std::string* why) {
+    auto refuse = [&](const std::string& reason) {
+        if (why) *why = reason;
+        engine::Debug::LogError("The avatar file " + path.string() + " is not opened: " + reason);
+        return false;
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return refuse("it is not a file");
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (ec) return refuse("its size cannot be read: " + ec.message());
+    if (bytes > kMaxDocumentBytes)
+        return refuse("it is " + std::to_string(bytes) + " bytes, far too large for an avatar");
+    std::string error;
+    auto content = engine::AtomicFile::ReadAll(path, &error);
+    if (!content) return refuse(error);
+    const std::string text(content->begin(), content->end());
+    // An avatar document has both lists; anything else (another program's
+    // JSON, a slot file cut short) is refused before the avatar is touched.
+    const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded()) return refuse("it is not a JSON document");
+    if (!root.is_object() || !root.contains("parts") || !root["parts"].is_array() ||
+        !root.contains("colors") || !root["colors"].is_array())
+        return refuse("it is not an avatar document (it has no \"parts\" and \"colors\" lists)");
+
+    // The picture beside it, when the document shows one; decoded before
+    // anything changes, so that a broken picture costs only itself.
+    engine::TexturePtr picture;
+    bool marker = false;
+    for (const json& entry : root["parts"])
+        if (entry.is_object() && entry.contains("title") && entry["title"] == Catalogue::kBackground &&
+            entry.contains("parts") && entry["parts"].is_array())
+            for (const json& v : entry["parts"])
+                if (PartNumber(v) == Layer::kCustomImage) marker = true;
+    if (marker) {
+        const std::filesystem::path bg = BackgroundFileBeside(path);
+        std::string bgError;
+        auto bgBytes = engine::AtomicFile::ReadAll(bg, &bgError);
+        engine::DecodedImage decoded;
+        if (bgBytes) decoded = engine::ImageCodec::DecodeImage(*bgBytes);
+        if (decoded) {
+            picture = decoded.texture;
+            picture->name = path.stem().string() + "_bg";
+        } else
+            engine::Debug::LogWarning("The background picture " + bg.string() + " cannot be used (" +
+                                      (bgBytes ? decoded.error : bgError) +
+                                      "); the background takes its first part");
+    }
+    if (!ApplyOpenedDocument(layers, text, path.stem().string(), &picture))
+        return refuse("it cannot be read");
+    return true;
+}
+
+bool AvatarFile::ApplyOpenedDocument(EditorAvatar& layers, const std::string& text, const std::string& name,
+                                     const engine::TexturePtr* background) {
+    if (!ApplyDocument(layers, text, name, /*manual=*/true, background)) return false;
+    const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    std::vector<std::string> listed;
+    if (root.is_object() && root.contains("parts") && root["parts"].is_array())
+        for (const json& entry : root["parts"])
+            if (entry.is_object() && entry.contains("title") && entry["title"].is_string())
+                listed.push_back(entry["title"].get<std::string>());
+    for (Layer& layer : layers.AvatarLayers())
+        layer.ChangeVisible(std::find(listed.begin(), listed.end(), layer.GetTitle()) != listed.end());
+    return true;
+}
+
+bool AvatarFile::SaveAvatarFile(const EditorAvatar& layers, const std::filesystem::path& path,
+                                std::string* why) {
+    engine::TexturePtr background;
+    const std::string text = BuildDocument(layers, &background);
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        engine::Debug::LogError("The avatar was not saved to " + path.string() + ": " + reason);
+        return false;
+    };
+    // The picture first: a document never names a picture that is not there.
+    if (background) {
+        const std::vector<uint8_t> png =
+            engine::ImageCodec::EncodePng(*background, TransparencyCapture::kPngCompression);
+        if (png.empty()) return fail("its background picture could not be encoded");
+        if (engine::IoResult r = engine::AtomicFile::Write(BackgroundFileBeside(path), png); !r)
+            return fail(r.error);
+    }
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    if (engine::IoResult r = engine::AtomicFile::Write(path, bytes); !r) return fail(r.error);
+    engine::Debug::Log("Avatar saved to " + path.string());
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,34 @@ class AvatarFile {
     // Applies a document's text to the editor, as a load of `file` does after
     // reading it (`file` names the background picture file). False, with
     // nothing changed, when the text is not an avatar document at all.
+    // `background`, when given, is the picture a custom-background marker
+    // shows instead of the file's (null: the background takes part 0).
     static bool ApplyDocument(EditorAvatar& layers, const std::string& text, const std::string& file,
-                              bool manual);
+                              bool manual, const engine::TexturePtr* background = nullptr);
+
+    // Avatar files anywhere on the computer, as the user opens and saves them
+    // through the file chooser: the document, and beside it, while the
+    // background shows the user's picture, that picture as the file's stem +
+    // "_bg.bg" (the slot files' layout, so a slot's files can be opened too).
+    //
+    // Opening goes through the same careful reading as a slot, and more: a
+    // file that is too large, unreadable, not JSON, or not an avatar document
+    // (an object with a "parts" and a "colors" list) is refused with nothing
+    // changed; `why` says what was wrong. A manual load otherwise (cleared
+    // first, the avatarloaded toast).
+    static bool OpenAvatarFile(EditorAvatar& layers, const std::filesystem::path& path, std::string* why);
+    // Applies a document as an opened file is applied: a manual load, after
+    // which exactly the layers the document lists count as shown, as they did
+    // where it was saved (a random avatar leaves its marks on optional layers,
+    // which a slot load keeps), so that saving it again writes the same file.
+    static bool ApplyOpenedDocument(EditorAvatar& layers, const std::string& text, const std::string& name,
+                                    const engine::TexturePtr* background);
+    // Writes the avatar's document (and picture) to `path`, each replacing its
+    // file atomically. False, with `why`, when a file could not be written.
+    static bool SaveAvatarFile(const EditorAvatar& layers, const std::filesystem::path& path,
+                               std::string* why);
+    // "dir/name.avatar" -> "dir/name_bg.bg".
+    static std::filesystem::path BackgroundFileBeside(const std::filesystem::path& avatar);
 
     // "0, 7": part numbers separated by comma and space; "" for none.
     static std::string PrintArray(const std::vector<int32_t>& array);
@@ -79,4 +106,5 @@ class AvatarFile {
     static void LoadCustomBackground(EditorAvatar& layers, const std::string& file);
     // A saved avatar that cannot be loaded at all: logged, and the user told.
     static void Refuse(const std::string& file, const std::string& why);
+    static void ShowBackground(EditorAvatar& layers, engine::TexturePtr picture);
 };

@@ -7,6 +7,7 @@
 #include "files/SlotMenuEditor.h"
 #include "localisation/Local.h"
 #include "localisation/RegionalFormat.h"
+#include "localisation/Toast.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -219,7 +220,7 @@ void MenuController::ClickSlotButton(const std::string& slot) {
         if (!loaded) {
             engine::Debug::LogWarning("The slot " + slot +
                                       " could not be loaded; the avatar stays as it was");
-            ShowToast(Keys::loadfailed);
+            ShowLocalisedToast(Keys::loadfailed);
         }
     }
     SetActive(buttons, false);
@@ -257,17 +258,6 @@ void MenuController::ClickMenuButton() {
 
 void MenuController::HideSlots() {
     SetActive(saveLoadWindow, false);
-}
-
-void MenuController::ShowToast(Keys key) {
-    engine::NativeShare* share = engine::Platform::Get().share;
-    if (!share) return;
-    try {
-        share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
-                                e.what());
-    }
 }
 
 // ================================================================ back key

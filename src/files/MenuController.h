@@ -119,7 +119,6 @@ class MenuController : public engine::ComponentOf<MenuController> {
     void Close();
     void UpdateSlot(engine::GameObject& child, int n, const std::string& emptyText);
     void OpenWindow(bool saving);
-    void ShowToast(Keys key);
     // The save preview of a save name, decoded again only when its file has
     // changed since the last refresh (a save replaces the file, so its time
     // and size change), so that reopening a window of many slots costs no

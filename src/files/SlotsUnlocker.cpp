@@ -4,6 +4,7 @@
 
 #include "files/MenuController.h"
 #include "localisation/Local.h"
+#include "localisation/Toast.h"
 #include "platform/Platform.h"
 #include "platform/ads/AdConsent.h"
 #include "platform/ads/AdNetwork.h"
@@ -12,7 +13,6 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Text.h"
-#include "platform/plugins/NativeShare.h"
 #include "platform/services/Settings.h"
 
 SlotsUnlocker::~SlotsUnlocker() = default;
@@ -115,7 +115,7 @@ void SlotsUnlocker::HandleRewardBasedVideoRewarded() {
             settings->SetInt(kLastRewardedTimeKey, lastRewardedTime);
             settings->Save();
         }
-        ShowToast(Keys::getmoreslotscompleted);
+        ShowLocalisedToast(Keys::getmoreslotscompleted);
     }
     RequestRewardBasedVideo();
 }
@@ -126,7 +126,7 @@ void SlotsUnlocker::HandleRewardBasedVideoLeftApplication() {
 }
 
 void SlotsUnlocker::HandleRewardBasedVideoClosed() {
-    if (!RewardReceived) ShowToast(Keys::getmoreslotserror);
+    if (!RewardReceived) ShowLocalisedToast(Keys::getmoreslotserror);
     RequestRewardBasedVideo();
 }
 
@@ -138,16 +138,5 @@ void SlotsUnlocker::SetCaption(Keys key) {
         MoreSlotsText->text = Local::getInstance().getText(key);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("No text for ") + std::string(KeyName(key)) + ": " + e.what());
-    }
-}
-
-void SlotsUnlocker::ShowToast(Keys key) {
-    engine::NativeShare* share = engine::Platform::Get().share;
-    if (!share) return;
-    try {
-        share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
-                                e.what());
     }
 }

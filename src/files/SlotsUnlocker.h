@@ -72,7 +72,6 @@ class SlotsUnlocker : public engine::ComponentOf<SlotsUnlocker> {
     void HandleRewardBasedVideoClosed();
 
     void SetCaption(Keys key);
-    void ShowToast(Keys key);
 
     engine::RewardBasedVideoAd* rewardBasedVideo = nullptr;
     std::string ANDROIDrewardId;

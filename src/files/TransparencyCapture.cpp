@@ -9,6 +9,7 @@
 #include "files/MergeKernel.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
+#include "localisation/Toast.h"
 #include "model/Catalogue.h"
 #include "model/EditorAvatar.h"
 #include "model/Layer.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/StorePage.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/plugins/NativeShare.h"
 #include "platform/services/FileStore.h"
@@ -26,7 +28,8 @@
 TransparencyCapture::ProgressFunction TransparencyCapture::progress;
 engine::GameObject* TransparencyCapture::watched = nullptr;
 std::string TransparencyCapture::lastGirlPath;
-std::string TransparencyCapture::storeHost = "play.google.com";
+std::string& TransparencyCapture::storeHost = engine::StorePage::webHost();
+std::function<void()> TransparencyCapture::exportSaved;
 bool TransparencyCapture::sharedPictureReady = false;
 
 namespace {
@@ -35,11 +38,6 @@ constexpr int kSide = MergeKernel::kSide;
 
 std::string Text(Keys key) {
     return Local::getInstance().getText(key);
-}
-
-void Toast(Keys key) {
-    if (engine::NativeShare* share = engine::Platform::Get().share)
-        share->ShowToast(Text(key), engine::NativeShare::ToastLength::Long);
 }
 
 // The share text's format: every "{0}" stands for the argument.
@@ -153,6 +151,7 @@ void TransparencyCapture::OnDestroy() {
     if (watched == gameObject()) {
         watched = nullptr;
         progress = nullptr;
+        exportSaved = nullptr;
     }
 }
 
@@ -171,13 +170,20 @@ std::string TransparencyCapture::StorePageAddress() {
 }
 
 std::string TransparencyCapture::StorePageAddress(const std::string& packageIdentifier) {
-    return "https://" + storeHost + "/store/apps/details?id=" + packageIdentifier;
+    return engine::StorePage::WebAddress(packageIdentifier);
 }
 
 engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canvas* canvas,
                                              engine::GameObject* camera, std::vector<Layer*> loadedParts,
-                                             bool share, ProgressFunction updateProgress) {
+                                             bool share, ProgressFunction updateProgress,
+                                             ExportChoices choices, std::function<void()> onSaved) {
+    // A transparent export leaves the background layer out of the merge; it
+    // still takes its share of the progress.
+    if (choices.transparent)
+        for (Layer*& layer : loadedParts)
+            if (layer && Catalogue::IsBackground(layer->GetTitle())) layer = nullptr;
     progress = std::move(updateProgress);
+    exportSaved = share ? nullptr : std::move(onSaved);
     Watch(layers);
     if (share) sharedPictureReady = false;
     Progress(0);
@@ -200,7 +206,7 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
     if (!anyPicture || i >= size) {
         engine::Debug::LogError("Nothing to export: no layer shows a picture");
         Progress(1);
-        Toast(Keys::savefailed);
+        ShowLocalisedToast(Keys::savefailed);
         co_return;
     }
 
@@ -227,6 +233,7 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
 
     Progress(0.8f);
     texture->Apply();
+    if (!choices.IsDefault()) texture = ExportChoices::Finish(texture, choices);
     Progress(0.85f);
 
     bool handedOn = true;
@@ -255,7 +262,7 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
     Progress(0.91f);
     if (!handedOn) {
         Progress(1);
-        Toast(Keys::savefailed);
+        ShowLocalisedToast(Keys::savefailed);
     }
 }
 
@@ -292,7 +299,7 @@ void TransparencyCapture::SaveImageToGalleryFinished(bool _saved) {
         // A picture that did not reach the gallery must not be reported as saved.
         engine::Debug::LogError("The picture was not saved to the gallery");
         Progress(1);
-        Toast(Keys::savefailed);
+        ShowLocalisedToast(Keys::savefailed);
         return;
     }
     share->ShowAlert(Text(Keys::avatarsaved), Text(Keys::saved), "OK", OnButtonPressed);
@@ -300,6 +307,8 @@ void TransparencyCapture::SaveImageToGalleryFinished(bool _saved) {
 
 void TransparencyCapture::OnButtonPressed(const std::string& _buttonPressed) {
     Progress(1);
+    // Taken first: what it does may start the next export.
+    if (auto saved = std::exchange(exportSaved, nullptr)) saved();
 }
 
 void TransparencyCapture::ShareImageAtPathUsingShareSheet() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "files/ExportChoices.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Task.h"
@@ -34,10 +35,14 @@ class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
 
     // The progress display of the export running or last run, for the completions.
     static ProgressFunction progress;
+    // Called once the user has dismissed the alert of an export that reached
+    // the gallery; never for a share or a failed export. Cleared with `progress`.
+    static std::function<void()> exportSaved;
     // The last picture file written by SaveTexture; the share sheet attaches it.
     static std::string lastGirlPath;
-    // The web host of the app store page that the share text links to.
-    static std::string storeHost;
+    // The web host of the app store page that the share text links to (the
+    // store page setting every opener of store pages shares, see StorePage).
+    static std::string& storeHost;
     // PNG compression level of exported and saved pictures. With the encoder's
     // choice of row filters, levels 1 to 3 cost the same on an avatar and
     // differ by a few per cent in size, levels from 4 up take several times
@@ -50,9 +55,13 @@ class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
     // Composites the avatar and exports it (share false) or writes the shared
     // picture (share true). `canvas` and `camera` are accepted for the scene's
     // sake and not used: the picture is built from the layers, not the screen.
+    // `choices` other than the defaults leave the background layer out, scale
+    // the picture or cut it round (see ExportChoices); `onSaved` becomes
+    // exportSaved for this export.
     static engine::Task Screenshot(EditorAvatar* layers, engine::Canvas* canvas, engine::GameObject* camera,
                                    std::vector<Layer*> loadedParts, bool share,
-                                   ProgressFunction updateProgress);
+                                   ProgressFunction updateProgress, ExportChoices choices = {},
+                                   std::function<void()> onSaved = {});
     // Writes the shared picture, then opens the share sheet with it.
     static engine::Task Share(EditorAvatar* layers, engine::Canvas* canvas, engine::GameObject* camera,
                               std::vector<Layer*> loadedParts, ProgressFunction updateProgress);

@@ -63,7 +63,27 @@
     X(allfiles)                     \
     X(savedin)                      \
     X(openfolder)                   \
-    X(loadfailed)
+    X(loadfailed)                   \
+    X(aboutbutton)                  \
+    X(abouttitle)                   \
+    X(licences)                     \
+    X(version)                      \
+    X(ratebutton)                   \
+    X(vkbutton)                     \
+    X(backbutton)                   \
+    X(exportoptionsbutton)          \
+    X(exportsize)                   \
+    X(transparentbackground)        \
+    X(roundcrop)                    \
+    X(openavatarbutton)             \
+    X(saveavatarbutton)             \
+    X(copycodebutton)               \
+    X(codecopied)                   \
+    X(codedamaged)                  \
+    X(avatarfilebad)                \
+    X(nofilechooser)                \
+    X(savedto)                      \
+    X(copyfailed)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -100,6 +120,23 @@
 //                                   folder) and the button that opens the folder
 //   loadfailed                      toast: a saved avatar could not be loaded; the one on
 //                                   screen stays
+//   aboutbutton                     caption: the menu's way to the About screen
+//   abouttitle, licences            About screen title and the heading of the art's licences
+//   version                         the word before the app's version number
+//   ratebutton, vkbutton,
+//   backbutton                      About screen buttons: store page, maker page, back
+//   exportoptionsbutton             menu caption and title of the export sheet
+//   exportsize, transparentbackground,
+//   roundcrop                       the export sheet's size row and its two switches
+//   openavatarbutton,
+//   saveavatarbutton                menu captions: open / save an avatar file anywhere
+//                                   (also the file chooser's titles)
+//   copycodebutton                  menu caption: the avatar code to the clipboard
+//   codecopied, copyfailed          toasts after copying the code
+//   codedamaged                     toast: a pasted avatar code cannot be loaded
+//   avatarfilebad                   toast: an opened or dropped file is not an avatar
+//   nofilechooser                   toast: no file chooser to open a file with
+//   savedto                         toast: where an avatar file went; {0} is the path
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -133,4 +170,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 54);
+static_assert(kKeyCount == 74);

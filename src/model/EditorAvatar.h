@@ -32,6 +32,10 @@ class EditorAvatar {
     virtual bool LoadAvatar(bool manual, const std::string& file) = 0;
     // Brings the part grid's selection marks in line with the avatar.
     virtual void UpdateSelectedMarks() = 0;
+    // Something other than the editor's own operations changed the avatar the
+    // user sees (a file opened, a code pasted): the editor counts it as one
+    // step that can be undone.
+    virtual void AvatarChanged() {}
 
     // Whether the catalogue loaded: an editor without one must never save its
     // empty avatar over the user's.

@@ -239,6 +239,28 @@ void Layer::SetColor(engine::Color c) {
     for (engine::Image* image : images) image->color = c;
 }
 
+std::vector<engine::Color> Layer::GetImageColors() const {
+    std::vector<engine::Color> colors;
+    colors.reserve(images.size());
+    for (const engine::Image* image : images) colors.push_back(image->color);
+    return colors;
+}
+
+void Layer::RestoreColors(ColorTable table, const std::vector<engine::Color>& imageColors) {
+    Colors = std::move(table);
+    size_t i = 0;
+    for (engine::Image* image : images) {
+        if (i < imageColors.size()) {
+            image->color = imageColors[i];
+        } else {
+            const engine::Color* own = FindColor(image->gameObject()->name);
+            const engine::Color* byTag = own ? own : FindColor(tag);
+            image->color = byTag ? *byTag : engine::Color::white();
+        }
+        ++i;
+    }
+}
+
 const engine::Color* Layer::FindColor(const std::string& key) const {
     for (const auto& [k, color] : Colors)
         if (k == key) return &color;

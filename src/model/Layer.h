@@ -92,6 +92,12 @@ class Layer {
     void SetColor(engine::Color c);
     engine::Color GetColor(const std::string& key) const;
     const ColorTable& GetColors() const { return Colors; }
+    // The colour each image element shows, in the order of GetImages().
+    std::vector<engine::Color> GetImageColors() const;
+    // Puts back a colour table and the colours the image elements showed, as
+    // GetColors() and GetImageColors() gave them. An element without a colour
+    // of its own in `imageColors` takes the one AddImageForPart would give it.
+    void RestoreColors(ColorTable table, const std::vector<engine::Color>& imageColors);
     // Shows `texture` in place of the packaged part. False when the layer
     // shows no image element to put it on (the selection then holds only the
     // custom-image marker and the caller must choose a part).
@@ -107,6 +113,8 @@ class Layer {
     // Visibility.
     bool isVisible() const;
     void ChangeVisible(bool _visible) { visible = _visible; }
+    // The flag itself, which isVisible() only consults for optional layers.
+    bool GetVisibleFlag() const { return visible; }
     void UpdateVisible() {}
 
   private:

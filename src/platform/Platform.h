@@ -14,6 +14,7 @@ class AdNetwork;
 class NetworkService;
 struct AdUnitIds;
 class WebDownloader;
+class FileChooser;
 
 // The running program's services, installed once by the app (or a test
 // fixture) before any scene starts. Subsystem code reaches the settings store,
@@ -33,6 +34,8 @@ struct Platform {
     // Network reachability and ping.
     NetworkService* network = nullptr;
     WebDownloader* downloads = nullptr;
+    // Where the user opens and saves files; null where there is none to ask.
+    FileChooser* fileChooser = nullptr;
 
     static Platform& Get() {
         static Platform p;

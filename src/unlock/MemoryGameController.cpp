@@ -1,19 +1,16 @@
 #include "unlock/MemoryGameController.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include "editor/Layers.h"
-#include "localisation/Local.h"
-#include "platform/Platform.h"
+#include "localisation/Toast.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/Text.h"
-#include "platform/plugins/NativeShare.h"
 #include "unlock/MemoryGameCard.h"
 #include "unlock/UnlockController.h"
 
@@ -208,7 +205,7 @@ void MemoryGameController::End() {
         if (Layers) Layers->ShowInterstitial();
     } else if (winner == Player::Human) {
         if (UnlockController) UnlockController->OnSuccessUnlock();
-        ShowToast(Keys::unlocksuccess);
+        ShowLocalisedToast(Keys::unlocksuccess);
     }
     Close(false);
 }
@@ -226,15 +223,4 @@ std::string MemoryGameController::TimerText() const {
 
 void MemoryGameController::UpdateTimer() {
     if (Timer) Timer->text = TimerText();
-}
-
-void MemoryGameController::ShowToast(Keys key) {
-    engine::NativeShare* share = engine::Platform::Get().share;
-    if (!share) return;
-    try {
-        share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
-                                e.what());
-    }
 }

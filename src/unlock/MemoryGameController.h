@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "localisation/Keys.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Task.h"
@@ -93,7 +92,6 @@ class MemoryGameController : public engine::ComponentOf<MemoryGameController> {
     // ends the game after kEndDelaySeconds; nothing once an outcome is decided.
     void EndTest();
     engine::Task EndAfterDelay();
-    void ShowToast(Keys key);
     void UpdateTimer();
 
     bool outcomeDecided = false;

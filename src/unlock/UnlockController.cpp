@@ -4,6 +4,7 @@
 
 #include "editor/Layers.h"
 #include "localisation/Local.h"
+#include "localisation/Toast.h"
 #include "platform/Platform.h"
 #include "platform/ads/AdConsent.h"
 #include "platform/ads/AdNetwork.h"
@@ -12,7 +13,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/widgets/Text.h"
-#include "platform/plugins/NativeShare.h"
 #include "platform/services/Settings.h"
 
 UnlockController::~UnlockController() = default;
@@ -115,7 +115,7 @@ void UnlockController::OnFailUnlock() {
         // the one on top, or the retry it offers could not be seen.
         UnlockPanel->SetAsLastSibling();
     }
-    ShowToast(Keys::unlockfail);
+    ShowLocalisedToast(Keys::unlockfail);
 }
 
 // ================================================================ video events
@@ -147,7 +147,7 @@ void UnlockController::HandleRewardBasedVideoLeftApplication() {
 
 void UnlockController::HandleRewardBasedVideoClosed() {
     if (successUnlock) {
-        ShowToast(Keys::unlocksuccess);
+        ShowLocalisedToast(Keys::unlocksuccess);
     } else {
         SwitchToGame();
         OnFailUnlock();
@@ -170,16 +170,5 @@ void UnlockController::SetText(engine::Text* widget, Keys key) {
     } catch (const std::exception& e) {
         // The widget keeps the text it had rather than going blank.
         engine::Debug::LogError(std::string("No text for ") + std::string(KeyName(key)) + ": " + e.what());
-    }
-}
-
-void UnlockController::ShowToast(Keys key) {
-    engine::NativeShare* share = engine::Platform::Get().share;
-    if (!share) return;
-    try {
-        share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
-                                e.what());
     }
 }

@@ -102,7 +102,6 @@ class UnlockController : public engine::ComponentOf<UnlockController> {
     void GrantReward();
 
     void SetText(engine::Text* widget, Keys key);
-    void ShowToast(Keys key);
 
     // The six subscriptions, held for the life of the component so that no
     // event reaches it after it is gone.

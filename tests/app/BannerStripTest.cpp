@@ -14,6 +14,7 @@
 
 #include "ads/OfflineAds.h"
 #include "app/EditorScene.h"
+#include "browser/TabViewController.h"
 #include "editor/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
@@ -154,6 +155,9 @@ TEST_F(BannerStripTest, TheHouseBannerStandsOnTheEditorsBottomEdgeAboveEverythin
     EXPECT_TRUE(near(shot->GetPixel(1060, 160), kBannerColor));
     EXPECT_FALSE(near(shot->GetPixel(5, 80), kBannerColor)) << "the strip's margin shows the editor";
     EXPECT_FALSE(near(shot->GetPixel(540, 200), kBannerColor)) << "nothing of the banner above the strip";
+    // On the desktop the strip is kept only while a house banner is on show:
+    // the part browser now ends above it.
+    EXPECT_GE(scene.tabViewController->rectTransform().WorldRect().y, 165 - 0.5f);
 
     // A tap on it reaches the banner, not the editor underneath.
     const engine::Vector2 p{540, 80};

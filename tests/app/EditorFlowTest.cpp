@@ -74,6 +74,10 @@ tap-object exportButton
 await DialogButton
 tap-object DialogButton
 await-gone exporter 5
+# the first export of a fresh install asks for a rating
+await RatingPanel 2
+tap-object cancelButton
+await-gone RatingPanel 2
 tap-object shareButton
 await-gone exporter
 wait 0.5

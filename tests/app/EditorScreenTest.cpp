@@ -67,9 +67,11 @@ TEST(EditorScreen, ATapBesideTheOpenMenuClosesIt) {
     EXPECT_FALSE(editor.scene.menuPanel->activeSelf());
     EXPECT_EQ(editor.scene.tabViewController->GetCurrentTab(), tab);
 
-    // A tap in the menu itself leaves it open; its button closes it again.
+    // A tap in the menu itself (its margin, beside the entries) leaves it open;
+    // its button closes it again.
     editor.Tap(editor.Visible("menuButton"));
-    editor.Tap(editor.scene.menuPanel->transform().WorldRect().center());
+    const engine::Rect card = editor.scene.menuPanel->transform().WorldRect();
+    editor.Tap(engine::Vector2{card.x + 10, card.yMax() - 10});
     EXPECT_TRUE(editor.scene.menuPanel->activeSelf());
     editor.Tap(editor.Visible("menuButton"));
     EXPECT_FALSE(editor.scene.menuPanel->activeSelf());

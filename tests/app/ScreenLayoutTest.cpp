@@ -266,6 +266,8 @@ TEST(ScreenLayout, TheAvatarShrinksOnlyWhereTheBrowserNeedsTheRoom) {
     EXPECT_NEAR(wide.avatarCenter.x, wide.browser.width + (2376 - wide.browser.width) / 2, 0.01);
 
     EXPECT_EQ(EditorLayout::BannerStripHeight(RuntimePlatform::Desktop, 420, 1920), 0);
+    EXPECT_EQ(EditorLayout::BannerStripHeight(RuntimePlatform::Desktop, 420, 1920, std::nullopt, true), 165)
+        << "a house banner on show on the desktop keeps its strip";
     EXPECT_EQ(EditorLayout::BannerStripHeight(RuntimePlatform::Android, 420, 2280), 297);
     EXPECT_EQ(EditorLayout::BannerStripHeight(RuntimePlatform::IPhonePlayer, 480, 1920, 150), 150)
         << "a network banner's own height";

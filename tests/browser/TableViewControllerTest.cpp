@@ -417,3 +417,21 @@ TEST_F(TableViewControllerTest, NewContentReleasesThePreviousPictures) {
     EXPECT_FALSE(scene->CellShowing(1)->GetImage()->sprite);
     EXPECT_NE(scene->CellShowing(2), nullptr);
 }
+
+TEST_F(TableViewControllerTest, PicturesAreReadOnlyWhenACellShowsThem) {
+    Show(1000);
+    // Every item has its sprite, but no file beyond the cells' was read.
+    const auto& content = grid->GetContent();
+    ASSERT_EQ(content.size(), 1000u);
+    for (TableCell* cell : grid->GetCachePool()) {
+        if (cell->GetImage()->enabled()) {
+            EXPECT_EQ(cell->GetImage()->sprite->rect().width, 2);
+        }
+    }
+    EXPECT_FALSE(content[999]->isLoaded());
+    EXPECT_EQ(scene->resources.cachedCount(), 1000u);
+    // The cells that scroll into view read theirs.
+    scene->ScrollTo(grid->GetScrollRectHeight() - 400);
+    ExpectConsistent(1000);
+    EXPECT_EQ(content[999]->rect().width, 2);
+}

@@ -27,7 +27,10 @@ struct ProgramRun {
 
 // Runs the program with `args`; `prefix` goes in front of the command, for
 // example an xvfb-run or a prlimit call. The error stream joins `output`
-// unless `separateErrors` keeps it in `err`.
+// unless `separateErrors` keeps it in `err`. The program runs in a neutral
+// locale, so that the machine's region never puts the consent question in a
+// session that does not ask for it (--region), and its connectivity watcher
+// pings this machine rather than a public address.
 inline ProgramRun RunProgram(const std::string& args, const std::string& prefix = "",
                              bool separateErrors = false) {
     std::string errFile;
@@ -40,7 +43,8 @@ inline ProgramRun RunProgram(const std::string& args, const std::string& prefix 
         }
     }
     const std::string redirect = errFile.empty() ? " 2>&1" : " 2>'" + errFile + "'";
-    std::string cmd = prefix + "'" + std::string(AVATAR_BINARY) + "' " + args + redirect;
+    std::string cmd = "LC_ALL=C.UTF-8 " + prefix + "'" + std::string(AVATAR_BINARY) + "' " + args +
+                      " --ping-address 127.0.0.1" + redirect;
     ProgramRun r{-1, {}, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (p) {

@@ -73,6 +73,15 @@ export function mediaIcon(out) {
   return { type: 'view', body, view: [0, 0, 100, 100], size: PREVIEW_SIZE, out };
 }
 
+// The editor's undo and redo buttons: a hooked arrow, white so that the app
+// tints it (and dims it while there is nothing to undo or redo).
+export function uiIcons(dir) {
+  const stroke = 'fill="none" stroke="#ffffff" stroke-width="10" stroke-linecap="round" stroke-linejoin="round"';
+  const arrow = `<path d="M28 40 H60 A21 21 0 0 1 60 82 H38" ${stroke}/><path d="M42 22 L24 40 L42 58" ${stroke}/>`;
+  const job = (body, name) => ({ type: 'view', body, view: [0, 0, 100, 100], size: ICON_SIZE, out: path.join(dir, 'ui', `${name}.png`) });
+  return [job(arrow, 'undo'), job(`<g transform="translate(100 0) scale(-1 1)">${arrow}</g>`, 'redo')];
+}
+
 export async function writePack(dir, pool) {
   const layers = catalogue().map((l) => ({
     ...l,
@@ -142,6 +151,7 @@ export async function writePack(dir, pool) {
     }
   }
   viewJobs.push(mediaIcon(path.join(dir, 'MediaIcon.png')));
+  viewJobs.push(...uiIcons(dir));
   await pool.all(viewJobs);
 
   fs.mkdirSync(path.join(dir, 'xml'), { recursive: true });

@@ -6,7 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { CANVAS } from './svg.mjs';
-import { layerDocument, mediaIcon, PREVIEW_SIZE, ICON_SIZE } from './pack.mjs';
+import { layerDocument, mediaIcon, uiIcons, PREVIEW_SIZE, ICON_SIZE } from './pack.mjs';
 
 function hsl(h, s, l) {
   return `hsl(${Math.round(h) % 360},${s}%,${l}%)`;
@@ -75,6 +75,7 @@ export async function writeSynthetic(dir, pool, { layers: count, parts }) {
     }
   });
   jobs.push(mediaIcon(path.join(dir, 'MediaIcon.png')));
+  jobs.push(...uiIcons(dir));
   await pool.all(jobs);
 
   fs.mkdirSync(path.join(dir, 'xml'), { recursive: true });

@@ -1,5 +1,6 @@
 #include "platform/engine/Application.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/engine/Engine.h"
@@ -28,18 +29,20 @@ const std::string& identifier() {
 void Quit() {
     A().quitRequested = true;
 }
-
 bool IsOpenableAddress(const std::string& url) {
     const size_t colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
+    if (colon == std::string::npos) return false;
     std::string scheme = url.substr(0, colon);
-    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (scheme != "http" && scheme != "https" && scheme != "market") return false;
-    // Something must follow the scheme, and nothing may be a space or a control character.
-    if (url.size() == colon + 1) return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7F) return false;
-    return true;
+    // Something must follow "scheme://", and an address never holds a space or
+    // a control character: one that does came from a damaged or hostile source.
+    if (url.compare(colon, 3, "://") != 0 || url.size() == colon + 3) return false;
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    });
 }
 
 void OpenURL(const std::string& url) {
@@ -54,6 +57,7 @@ void OpenURL(const std::string& url) {
         return;
     }
     A().openedUrls.push_back(url);
+    Debug::Log("Opening " + url);
     if (A().urlOpener) A().urlOpener(url);
 }
 }  // namespace Application

@@ -20,7 +20,8 @@ struct ApplicationInfo {
     // Every address the app had the system open, in order (tests read it); refused
     // addresses are not in it.
     std::vector<std::string> openedUrls;
-    // How an address is opened; the desktop backend sets it to run xdg-open.
+    // How an address is opened; the desktop program sets it to run xdg-open.
+    // Without one (headless) the address is only listed and logged.
     std::function<void(const std::string&)> urlOpener;
 };
 
@@ -32,11 +33,11 @@ const std::string& identifier();
 // The device's two-letter region code ("DE").
 const std::string& region();
 void Quit();
-// Opens a web or store address with the system. Only http, https and market addresses
-// are opened, and only whole ones (no spaces or control characters): an address from
-// outside (a downloaded banner link) can never start a program or open a local file.
-// A refused address is logged and nothing else happens.
+// Opens an address with the system: the one way the app opens addresses.
+// Only http, https and market addresses without spaces or control characters
+// are handed on; anything else is refused with a log line.
 void OpenURL(const std::string& url);
+// Whether OpenURL hands this address on.
 bool IsOpenableAddress(const std::string& url);
 }  // namespace Application
 

@@ -295,6 +295,12 @@ void Engine::Clear() {
     tasks_.clear();
 }
 
+void Engine::UnloadScene() {
+    DestroyPending();
+    while (!roots_.empty()) DestroyNow(roots_.back().get());
+    DestroyPending();
+}
+
 void Engine::Pause() {
     if (paused_) return;
     paused_ = true;
@@ -347,6 +353,7 @@ void Engine::Frame(float dt) {
     if (renderer_) SceneRenderer::Render(*this, *renderer_);
     ResumeTasks(true);
     DestroyPending();
+    scenes_.SwitchIfRequested(*this);
 
     currentEngine = outer ? outer : this;
 }

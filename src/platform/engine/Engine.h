@@ -9,6 +9,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/Time.h"
 
@@ -33,7 +34,8 @@ class EventSystem;
 //   8. render (when a renderer is attached);
 //   9. tasks waiting for the end of the frame resume;
 //  10. objects and components destroyed during the frame are removed
-//      (OnDisable if still enabled, then OnDestroy, children first... in tree order).
+//      (OnDisable if still enabled, then OnDestroy, children first... in tree order);
+//  11. a scene switch asked for during the frame happens (see SceneManager).
 // Awake() and OnEnable() come when a component is added to an active object or
 // its object first becomes active; OnDisable() when it or its object stops
 // being active; OnApplicationPause(true) when the app goes to the background
@@ -63,12 +65,16 @@ class Engine {
     bool isPaused() const { return paused_; }
     // Removes every root object, delivering OnDisable/OnDestroy as for Destroy().
     void Clear();
+    // The same for a scene switch: every root object goes, the running tasks
+    // of other owners stay.
+    void UnloadScene();
 
     TimeState& time() { return time_; }
     InputState& input() { return input_; }
     RandomSource& random() { return random_; }
     ApplicationInfo& application() { return application_; }
     EventSystem& events() { return *events_; }
+    SceneManager& scenes() { return scenes_; }
 
     // Screen size in pixels and density; a change is seen by the canvases at once.
     int screenWidth = 1080;
@@ -127,6 +133,7 @@ class Engine {
     InputState input_;
     RandomSource random_;
     ApplicationInfo application_;
+    SceneManager scenes_;
     std::unique_ptr<EventSystem> events_;
     Renderer* renderer_ = nullptr;
     TextRasterizer* text_ = nullptr;

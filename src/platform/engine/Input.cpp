@@ -6,9 +6,20 @@
 
 namespace engine {
 
+bool InputState::GetKeyDown(KeyCode key) const {
+    for (const KeyPress& p : keysDown_)
+        if (p.key == key) return true;
+    return false;
+}
+
+bool InputState::GetKeyDown(KeyCode key, int modifiers) const {
+    for (const KeyPress& p : keysDown_)
+        if (p.key == key && p.modifiers == modifiers) return true;
+    return false;
+}
+
 std::vector<PointerEvent> InputState::BeginFrame() {
-    keysDown_.clear();
-    for (KeyCode k : queuedKeys_) keysDown_.insert(static_cast<int>(k));
+    keysDown_ = std::move(queuedKeys_);
     queuedKeys_.clear();
     text_ = std::move(queuedText_);
     queuedText_.clear();
@@ -35,7 +46,7 @@ void InputState::OfferBackKey() {
         bool taken = false;
         Engine::Guard("back key", [&] { taken = it->second && it->second(); });
         if (taken) {
-            keysDown_.erase(static_cast<int>(KeyCode::Escape));
+            std::erase_if(keysDown_, [](const KeyPress& k) { return k.key == KeyCode::Escape; });
             return;
         }
     }
@@ -44,6 +55,9 @@ void InputState::OfferBackKey() {
 namespace Input {
 bool GetKeyDown(KeyCode key) {
     return Engine::Current()->input().GetKeyDown(key);
+}
+bool GetKeyDown(KeyCode key, int modifiers) {
+    return Engine::Current()->input().GetKeyDown(key, modifiers);
 }
 Vector2 mousePosition() {
     return Engine::Current()->input().mousePosition();

@@ -10,7 +10,14 @@
 
 namespace engine {
 
-enum class KeyCode { Escape, S, Return, Backspace, Left, Right, Up, Down, Tab, Space, Other };
+enum class KeyCode { Escape, S, Return, Backspace, Left, Right, Up, Down, Tab, Space, Other, Z, Y, V };
+
+// Modifier keys held with a key press, as bit flags.
+namespace KeyModifier {
+inline constexpr int None = 0;
+inline constexpr int Ctrl = 1;  // Control, or Command on a Mac keyboard
+inline constexpr int Shift = 2;
+}  // namespace KeyModifier
 
 // A pointer event in screen pixels with y growing upwards (origin bottom left),
 // the engine's world space.
@@ -26,10 +33,15 @@ struct PointerEvent {
 class InputState {
   public:
     void QueuePointer(PointerEvent e) { queued_.push_back(e); }
-    void QueueKeyDown(KeyCode key) { queuedKeys_.push_back(key); }
+    void QueueKeyDown(KeyCode key, int modifiers = KeyModifier::None) {
+        queuedKeys_.push_back({key, modifiers});
+    }
     void QueueText(const std::string& utf8) { queuedText_ += utf8; }
 
-    bool GetKeyDown(KeyCode key) const { return keysDown_.count(static_cast<int>(key)) != 0; }
+    // Whether the key went down this frame, with whatever modifiers.
+    bool GetKeyDown(KeyCode key) const;
+    // Whether the key went down this frame with exactly these modifiers (Ctrl+Z is not Ctrl+Shift+Z).
+    bool GetKeyDown(KeyCode key, int modifiers) const;
     const std::string& textThisFrame() const { return text_; }
     Vector2 mousePosition() const { return lastPosition_; }
     bool pointerHeld() const { return held_; }
@@ -52,9 +64,13 @@ class InputState {
 
   private:
     std::vector<PointerEvent> queued_;
-    std::vector<KeyCode> queuedKeys_;
+    struct KeyPress {
+        KeyCode key;
+        int modifiers;
+    };
+    std::vector<KeyPress> queuedKeys_;
     std::string queuedText_;
-    std::unordered_set<int> keysDown_;
+    std::vector<KeyPress> keysDown_;
     std::string text_;
     Vector2 lastPosition_;
     bool held_ = false;
@@ -64,6 +80,7 @@ class InputState {
 
 namespace Input {
 bool GetKeyDown(KeyCode key);
+bool GetKeyDown(KeyCode key, int modifiers);
 // The last pointer (touch or mouse) position, screen pixels, y up.
 Vector2 mousePosition();
 bool pointerHeld();

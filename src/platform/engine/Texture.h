@@ -15,8 +15,10 @@ enum class TextureFormat { RGB24, ARGB32 };
 // A picture in memory. Pixels are kept as 8-bit RGBA bytes in top-down row
 // order (the order of PNG files and of the screen), while the pixel accessors
 // speak in the engine's convention: row 0 is the bottom row. Apply() marks the
-// pixels changed so the renderer uploads them again.
-class Texture2D {
+// pixels changed so the renderer uploads them again (a renderer may keep what
+// it drew with the texture until then). A renderer that draws after the
+// drawing call returns keeps the texture alive through shared_from_this.
+class Texture2D : public std::enable_shared_from_this<Texture2D> {
   public:
     // A cleared picture: transparent black, or opaque black for RGB24.
     Texture2D(int width, int height, TextureFormat format = TextureFormat::ARGB32);

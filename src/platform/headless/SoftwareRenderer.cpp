@@ -192,53 +192,191 @@ void SoftwareRenderer::Clear() {
 void SoftwareRenderer::ClearOutside(int skipFrom, int skipTo) {
     if (!clearPending_) return;
     clearPending_ = false;
-    if (pixels_.empty()) return;
+    if (pixels_.empty() || region_.empty()) return;
     const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    const size_t left = static_cast<size_t>(region_.x0) * 4;
+    const size_t bytes = static_cast<size_t>(region_.x1 - region_.x0) * 4;
     std::vector<uint8_t>& p = pixels_;
     // The first row cleared is filled pixel by pixel, the others copy it.
-    int first = skipFrom <= 0 ? std::max(skipTo, 0) : 0;
-    if (first >= height_) return;
-    for (int x = 0; x < width_; ++x)
+    int first = skipFrom <= region_.y0 ? std::max(skipTo, region_.y0) : region_.y0;
+    if (first >= region_.y1) return;
+    for (int x = region_.x0; x < region_.x1; ++x)
         std::memcpy(&p[static_cast<size_t>(first) * rowBytes + x * 4], clearColour_, 4);
-    for (int y = first + 1; y < height_; ++y) {
+    for (int y = first + 1; y < region_.y1; ++y) {
         if (y >= skipFrom && y < skipTo) continue;
-        std::memcpy(&p[static_cast<size_t>(y) * rowBytes], &p[static_cast<size_t>(first) * rowBytes],
-                    rowBytes);
+        std::memcpy(&p[static_cast<size_t>(y) * rowBytes + left],
+                    &p[static_cast<size_t>(first) * rowBytes + left], bytes);
     }
 }
 
 void SoftwareRenderer::BeginFrame(int width, int height, Color clear) {
+    if (recording_) Finish();
+    width = std::max(0, width);
+    height = std::max(0, height);
     if (width != width_ || height != height_) {
-        width_ = std::max(0, width);
-        height_ = std::max(0, height);
+        width_ = width;
+        height_ = height;
         pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+        previousValid_ = false;
     }
-    clearColour_[0] = static_cast<uint8_t>(Byte(clear.r));
-    clearColour_[1] = static_cast<uint8_t>(Byte(clear.g));
-    clearColour_[2] = static_cast<uint8_t>(Byte(clear.b));
-    clearColour_[3] = 255;
-    clearPending_ = true;
-    clip_ = {0, 0, width_, height_};
+    frame_.width = width_;
+    frame_.height = height_;
+    frame_.clear[0] = static_cast<uint8_t>(Byte(clear.r));
+    frame_.clear[1] = static_cast<uint8_t>(Byte(clear.g));
+    frame_.clear[2] = static_cast<uint8_t>(Byte(clear.b));
+    frame_.clear[3] = 255;
+    frame_.commands.clear();
+    frame_.vertices.clear();
+    frame_.indices.clear();
+    recording_ = true;
+    clipState_ = {0, 0, width_, height_};
 }
 
 void SoftwareRenderer::SetClip(const Rect* r) {
     if (!r) {
-        clip_ = {0, 0, width_, height_};
+        clipState_ = {0, 0, width_, height_};
         return;
     }
-    clip_ = {std::clamp(static_cast<int>(std::floor(r->x)), 0, width_),
-             std::clamp(static_cast<int>(std::floor(r->y)), 0, height_),
-             std::clamp(static_cast<int>(std::ceil(r->xMax())), 0, width_),
-             std::clamp(static_cast<int>(std::ceil(r->yMax())), 0, height_)};
+    clipState_ = {std::clamp(static_cast<int>(std::floor(r->x)), 0, width_),
+                  std::clamp(static_cast<int>(std::floor(r->y)), 0, height_),
+                  std::clamp(static_cast<int>(std::ceil(r->xMax())), 0, width_),
+                  std::clamp(static_cast<int>(std::ceil(r->yMax())), 0, height_)};
 }
 
 void SoftwareRenderer::DrawTriangles(const Texture2D* texture, const Vertex* v, int vertexCount,
                                      const int* indices, int indexCount) {
-    static const int quad[6] = {0, 1, 2, 0, 2, 3};
     if (texture && (texture->width() == 0 || texture->height() == 0)) return;
+    if (vertexCount <= 0 || indexCount <= 0) return;
+    std::shared_ptr<const Texture2D> kept = texture ? texture->weak_from_this().lock() : nullptr;
+    if (recording_ && texture && !kept) {
+        // A texture nobody shares cannot be kept for the end of the frame:
+        // what was recorded is drawn now, and the rest of the frame as it comes.
+        previousValid_ = false;
+        Finish();
+    }
+    if (!recording_) {
+        // Drawn as it comes (after a read of the frame's pixels, or as above):
+        // the pixels no longer show the recorded frame alone.
+        previousValid_ = false;
+        clip_ = clipState_;
+        Draw(texture, v, vertexCount, indices, indexCount);
+        return;
+    }
+    Command c;
+    c.texture = std::move(kept);
+    if (texture) {
+        c.textureId = texture->id();
+        c.textureVersion = texture->version();
+        c.textureWidth = texture->width();
+        c.textureHeight = texture->height();
+    }
+    c.clip = clipState_;
+    c.firstVertex = static_cast<uint32_t>(frame_.vertices.size());
+    c.vertexCount = static_cast<uint32_t>(vertexCount);
+    c.firstIndex = static_cast<uint32_t>(frame_.indices.size());
+    c.indexCount = static_cast<uint32_t>(indexCount);
+    frame_.vertices.insert(frame_.vertices.end(), v, v + vertexCount);
+    frame_.indices.insert(frame_.indices.end(), indices, indices + indexCount);
+    // Every pixel a drawing touches lies in its vertices' box (the rectangle
+    // path covers pixel centres inside it, the triangle path pixels between
+    // the floor and the ceiling of its corners); a margin of one keeps it so.
+    float minX = v[0].position.x, maxX = minX, minY = v[0].position.y, maxY = minY;
+    bool finite = true;
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vector2 p = v[i].position;
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    c.reach = c.clip;
+    if (finite) {
+        auto inside = [](float f, int lo, int hi) {
+            return static_cast<int>(std::clamp(f, static_cast<float>(lo), static_cast<float>(hi)));
+        };
+        c.reach = {std::max(c.clip.x0, inside(std::floor(minX) - 1, 0, width_)),
+                   std::max(c.clip.y0, inside(std::floor(minY) - 1, 0, height_)),
+                   std::min(c.clip.x1, inside(std::ceil(maxX) + 1, 0, width_)),
+                   std::min(c.clip.y1, inside(std::ceil(maxY) + 1, 0, height_))};
+    }
+    frame_.commands.push_back(std::move(c));
+}
+
+void SoftwareRenderer::EndFrame() {
+    if (recording_) Finish();
+}
+
+bool SoftwareRenderer::Same(const Command& a, const Recording& ra, const Command& b,
+                            const Recording& rb) const {
+    return a.textureId == b.textureId && a.textureVersion == b.textureVersion &&
+           a.textureWidth == b.textureWidth && a.textureHeight == b.textureHeight && a.clip == b.clip &&
+           a.vertexCount == b.vertexCount && a.indexCount == b.indexCount &&
+           std::memcmp(&ra.vertices[a.firstVertex], &rb.vertices[b.firstVertex],
+                       a.vertexCount * sizeof(Vertex)) == 0 &&
+           std::memcmp(&ra.indices[a.firstIndex], &rb.indices[b.firstIndex], a.indexCount * sizeof(int)) == 0;
+}
+
+void SoftwareRenderer::Finish() {
+    recording_ = false;
+    const Clip whole{0, 0, width_, height_};
+    bool full = !previousValid_ || previous_.width != frame_.width || previous_.height != frame_.height ||
+                std::memcmp(previous_.clear, frame_.clear, 4) != 0;
+    Clip dirty{width_, height_, 0, 0};
+    auto add = [&dirty](const Clip& c) {
+        if (c.empty()) return;
+        dirty = {std::min(dirty.x0, c.x0), std::min(dirty.y0, c.y0), std::max(dirty.x1, c.x1),
+                 std::max(dirty.y1, c.y1)};
+    };
+    if (!full) {
+        const size_t common = std::min(previous_.commands.size(), frame_.commands.size());
+        for (size_t i = 0; i < common; ++i) {
+            const Command& was = previous_.commands[i];
+            const Command& is = frame_.commands[i];
+            if (!Same(was, previous_, is, frame_)) {
+                add(was.reach);
+                add(is.reach);
+            }
+        }
+        for (size_t i = common; i < previous_.commands.size(); ++i) add(previous_.commands[i].reach);
+        for (size_t i = common; i < frame_.commands.size(); ++i) add(frame_.commands[i].reach);
+    }
+    region_ = full ? whole : dirty;
+    std::swap(previous_, frame_);
+    frame_.commands.clear();  // lets go of the textures only the frame before kept
+    previousValid_ = true;
+    if (region_.empty()) {
+        lastRedrawn_ = 0;
+        return;
+    }
+    lastRedrawn_ = static_cast<int64_t>(region_.x1 - region_.x0) * (region_.y1 - region_.y0);
+    std::memcpy(clearColour_, previous_.clear, 4);
+    clearPending_ = true;
+    for (const Command& c : previous_.commands) {
+        clip_ = {std::max(c.clip.x0, region_.x0), std::max(c.clip.y0, region_.y0),
+                 std::min(c.clip.x1, region_.x1), std::min(c.clip.y1, region_.y1)};
+        if (clip_.empty() || c.reach.x0 >= region_.x1 || c.reach.x1 <= region_.x0 ||
+            c.reach.y0 >= region_.y1 || c.reach.y1 <= region_.y0)
+            continue;
+        Draw(c.texture.get(), &previous_.vertices[c.firstVertex], static_cast<int>(c.vertexCount),
+             &previous_.indices[c.firstIndex], static_cast<int>(c.indexCount));
+    }
+    Clear();
+    clip_ = clipState_;
+    // Drawings after this one (if any) come without a frame of their own and are drawn as they come.
+    region_ = whole;
+}
+
+void SoftwareRenderer::Draw(const Texture2D* texture, const Vertex* v, int vertexCount, const int* indices,
+                            int indexCount) {
+    static const int quad[6] = {0, 1, 2, 0, 2, 3};
     if (vertexCount == 4 && indexCount == 6 && std::equal(indices, indices + 6, quad) && DrawRect(texture, v))
         return;
+    // The paths below draw straight into the frame, so its pending clear comes first.
     Clear();
+    if (vertexCount == 4 && indexCount == 6 && std::equal(indices, indices + 6, quad) &&
+        DrawRotatedRect(texture, v))
+        return;
     for (int i = 0; i + 2 < indexCount; i += 3)
         DrawTriangle(texture, v[indices[i]], v[indices[i + 1]], v[indices[i + 2]]);
 }
@@ -260,7 +398,8 @@ bool SoftwareRenderer::DrawRect(const Texture2D* tex, const Vertex* v) {
     int cr = Byte(c.r), cg = Byte(c.g), cb = Byte(c.b), ca = Byte(c.a);
     // An opaque colour over the whole frame is the frame's clear colour now:
     // it is drawn where the clear would have been.
-    if (clearPending_ && !tex && ca == 255 && x0 <= 0 && y0 <= 0 && x1 >= width_ && y1 >= height_) {
+    if (clearPending_ && !tex && ca == 255 && x0 <= region_.x0 && y0 <= region_.y0 && x1 >= region_.x1 &&
+        y1 >= region_.y1) {
         clearColour_[0] = static_cast<uint8_t>(cr);
         clearColour_[1] = static_cast<uint8_t>(cg);
         clearColour_[2] = static_cast<uint8_t>(cb);
@@ -292,7 +431,7 @@ bool SoftwareRenderer::DrawRect(const Texture2D* tex, const Vertex* v) {
         // An opaque picture across the whole width hides the clear on its rows
         // (the avatar's background under the editor's): only the rows above
         // and below it are cleared.
-        bool covers = plain && x0 <= 0 && x1 >= width_;
+        bool covers = plain && x0 <= region_.x0 && x1 >= region_.x1;
         for (int y = y0; y < y1 && covers; ++y)
             covers = coverage.opaque[static_cast<size_t>(textureRow(y))] != 0;
         if (covers)
@@ -387,6 +526,7 @@ void SoftwareRenderer::DrawTriangle(const Texture2D* tex, const Vertex& a, const
 }
 
 TexturePtr SoftwareRenderer::ReadPixels(int x, int y, int width, int height) {
+    if (recording_) Finish();
     Clear();
     auto out = std::make_shared<Texture2D>(std::max(0, width), std::max(0, height), TextureFormat::RGB24);
     for (int row = 0; row < height; ++row) {

@@ -52,6 +52,7 @@ void ColorHexField::Update() {
         if (auto c = ParseHexColor(typed_)) {
             // The pick blurs the field; the new colour then shows in it.
             picker->Pick(*c);
+            picker->EndPick();
             return;
         }
     }

@@ -10,7 +10,10 @@ namespace engine {
 class Gradient;
 
 // The colour picker widget: shown with a colour, it reports every colour the
-// user picks through onColorChanged (the editor binds it to changeColor).
+// user picks through onColorChanged (the editor binds it to changeColor), and
+// onPickEnded when the gesture that picked them is over (the finger lifted
+// from a drag, a swatch tapped, a hex colour typed), so that the colours of
+// one drag can count as one choice.
 class ColorPicker {
   public:
     virtual ~ColorPicker() = default;
@@ -22,6 +25,7 @@ class ColorPicker {
     virtual Gradient* gradient() = 0;
 
     Event<Color> onColorChanged;
+    Event<> onPickEnded;
 };
 
 }  // namespace engine

@@ -13,6 +13,10 @@ Vector2 ColorPickerArea::FractionAt(Vector2 screenPoint) const {
     return {Mathf::Clamp01((local.x - r.x) / r.width), Mathf::Clamp01((local.y - r.y) / r.height)};
 }
 
+void ColorPickerArea::OnPointerUp(PointerEventData&) {
+    if (picker) picker->EndPick();
+}
+
 void ColorPickerArea::Report(Vector2 screenPoint) {
     if (!picker) return;
     const Vector2 f = FractionAt(screenPoint);

@@ -9,8 +9,12 @@ class ColorPickerWidget;
 
 // The touch surface of the colour picker's saturation/value square or hue strip: a press
 // or a drag reports where in the rectangle the pointer is, as fractions 0..1 from the
-// lower-left corner, clamped so that a drag past the edge holds the edge value.
-class ColorPickerArea : public ComponentOf<ColorPickerArea>, public IPointerDownHandler, public IDragHandler {
+// lower-left corner, clamped so that a drag past the edge holds the edge value; the
+// release ends the pick.
+class ColorPickerArea : public ComponentOf<ColorPickerArea>,
+                        public IPointerDownHandler,
+                        public IDragHandler,
+                        public IPointerUpHandler {
   public:
     enum class Kind { SaturationValue, Hue };
     Kind kind = Kind::SaturationValue;
@@ -18,6 +22,8 @@ class ColorPickerArea : public ComponentOf<ColorPickerArea>, public IPointerDown
 
     void OnPointerDown(PointerEventData& e) override { Report(e.position); }
     void OnDrag(PointerEventData& e) override { Report(e.position); }
+    // The finger lifts: the colours of this press and drag were one choice.
+    void OnPointerUp(PointerEventData& e) override;
     void OnCloned(const CloneMap& map) override { picker = map.Remap(picker); }
 
     // The fractions of a screen point (pixels, y up) inside this rectangle.

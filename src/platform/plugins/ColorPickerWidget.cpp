@@ -10,6 +10,7 @@
 #include "platform/engine/widgets/Text.h"
 #include "platform/plugins/ColorHexField.h"
 #include "platform/plugins/ColorPickerArea.h"
+#include "platform/plugins/ColorPickerGradient.h"
 
 namespace engine {
 
@@ -72,10 +73,10 @@ void ColorPickerWidget::Build() {
 
     // The backdrop: four corner colours, which decorations may animate.
     GameObject* back = Area(panel, "Background", {0, 0}, {1, 1});
-    background_ = back->AddComponent<Gradient>();
-    background_->corners = true;
-    background_->vertexColors = {Color(0.93f, 0.91f, 0.98f, 1), Color(0.98f, 0.96f, 1, 1),
-                                 Color(0.95f, 0.97f, 1, 1), Color(0.9f, 0.93f, 0.98f, 1)};
+    backgroundElement_ =
+        ColorPickerGradient::AddTo(back, {Color(0.93f, 0.91f, 0.98f, 1), Color(0.98f, 0.96f, 1, 1),
+                                          Color(0.95f, 0.97f, 1, 1), Color(0.9f, 0.93f, 0.98f, 1)});
+    background_ = backgroundElement_->graphic();
 
     // Saturation grows to the right (white to the pure hue), value upwards: a vertical
     // black-to-clear shade over the horizontal gradient gives every HSV colour its place.
@@ -264,6 +265,7 @@ void ColorPickerWidget::Wire() {
 
 void ColorPickerWidget::OnCloned(const CloneMap& map) {
     background_ = map.Remap(background_);
+    backgroundElement_ = map.Remap(backgroundElement_);
     saturationValue_ = map.Remap(saturationValue_);
     saturationValueMarker_ = map.Remap(saturationValueMarker_);
     markerSwatch_ = map.Remap(markerSwatch_);
@@ -302,6 +304,11 @@ Gradient* ColorPickerWidget::gradient() {
     return background_;
 }
 
+ColorPickerGradient* ColorPickerWidget::gradientElement() {
+    Build();
+    return backgroundElement_;
+}
+
 void ColorPickerWidget::SetColor(Color c) {
     color_ = c;
     const ColorHsv next = ColorHsv::FromColor(c);
@@ -324,7 +331,13 @@ void ColorPickerWidget::Pick(Color c) {
 }
 
 void ColorPickerWidget::PickPreset(size_t index) {
-    if (index < Presets().size()) Pick(Presets()[index]);
+    if (index >= Presets().size()) return;
+    Pick(Presets()[index]);
+    EndPick();
+}
+
+void ColorPickerWidget::EndPick() {
+    onPickEnded.Invoke();
 }
 
 void ColorPickerWidget::PickSaturationValue(float saturation, float value) {

@@ -14,13 +14,15 @@ namespace engine {
 class Button;
 class ColorHexField;
 class ColorPickerArea;
+class ColorPickerGradient;
 class Gradient;
 class Image;
 
 // The colour picker widget, a component on the picker's panel that builds its own
 // content below the panel: a hue strip and a saturation/value square to touch or drag, a
 // preview swatch, a hex field and a row of preset swatches for skin and hair. Its
-// backdrop is the gradient element that decorations animate (gradient()).
+// backdrop is the gradient element that decorations animate (gradientElement(),
+// whose drawn gradient is gradient()).
 //
 // Show() opens the panel on a colour without reporting it; every colour the user picks is
 // reported through onColorChanged. The colour's alpha is kept through every pick.
@@ -43,12 +45,16 @@ class ColorPickerWidget : public ComponentOf<ColorPickerWidget>, public ColorPic
     bool isShown() const override;
     Color color() const override { return color_; }
     Gradient* gradient() override;
+    // The backdrop's vertex colours and their apply operation.
+    ColorPickerGradient* gradientElement();
 
     // What the user's gestures do: set the colour and report it.
     void Pick(Color c);
     void PickPreset(size_t index);
     void PickSaturationValue(float saturation, float value);
     void PickHue(float hue);
+    // The gesture is over: reports onPickEnded.
+    void EndPick();
 
     ColorHsv hsv() const { return hsv_; }
 
@@ -80,6 +86,7 @@ class ColorPickerWidget : public ComponentOf<ColorPickerWidget>, public ColorPic
     ColorHsv hsv_;
 
     Gradient* background_ = nullptr;
+    ColorPickerGradient* backgroundElement_ = nullptr;
     Gradient* saturationValue_ = nullptr;
     GameObject* saturationValueMarker_ = nullptr;
     Image* markerSwatch_ = nullptr;

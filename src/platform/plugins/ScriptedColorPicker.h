@@ -23,8 +23,13 @@ class ScriptedColorPicker : public ColorPicker {
     Color color() const override { return color_; }
     Gradient* gradient() override { return gradientElement; }
 
-    // A user's pick: the colour becomes current and is reported.
+    // A user's pick: the colour becomes current and is reported, and the gesture ends.
     void Pick(Color c) {
+        Drag(c);
+        onPickEnded.Invoke();
+    }
+    // A colour of a drag that goes on.
+    void Drag(Color c) {
         color_ = c;
         onColorChanged.Invoke(c);
     }

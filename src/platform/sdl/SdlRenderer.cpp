@@ -100,6 +100,7 @@ void SdlRenderer::DrawTriangles(const Texture2D* texture, const Vertex* vertices
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (DrawAsRect(tex, texture, vertices, vertexCount, indices, indexCount)) return;
+    if (DrawRotated(tex, texture, vertices, vertexCount, indices, indexCount)) return;
     thread_local std::vector<SDL_Vertex> v;
     v.resize(static_cast<size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i)
@@ -140,6 +141,44 @@ bool SdlRenderer::DrawAsRect(SDL_Texture* tex, const Texture2D* texture, const V
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     SDL_RenderCopyF(renderer_, tex, &src, &dst);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    return true;
+}
+
+bool SdlRenderer::DrawRotated(SDL_Texture* tex, const Texture2D* texture, const Vertex* v, int vertexCount,
+                              const int* indices, int indexCount) {
+    static const int quad[6] = {0, 1, 2, 0, 2, 3};
+    if (!tex || vertexCount != 4 || indexCount != 6 || !std::equal(indices, indices + 6, quad)) return false;
+    if (!(v[0].color == v[1].color && v[0].color == v[2].color && v[0].color == v[3].color)) return false;
+    // Corners: lower-left, upper-left, upper-right, lower-right (screen y down).
+    const Vector2 origin = v[1].position;
+    const Vector2 across = v[2].position - origin, down = v[0].position - origin;
+    const float w = across.Length(), h = down.Length();
+    if (w <= 0 || h <= 0) return true;
+    // Only a turned rectangle, not mirrored, with the picture upright in it;
+    // anything else is drawn as triangles.
+    const Vector2 gap = v[3].position - (origin + across + down);
+    const float dot = across.x * down.x + across.y * down.y;
+    const float cross = across.x * down.y - across.y * down.x;
+    if (gap.Length() > 1e-3f * std::max(w, h) || std::fabs(dot) > 1e-3f * w * h || cross <= 0) return false;
+    if (v[2].uv.y != v[1].uv.y || v[0].uv.x != v[1].uv.x) return false;
+    const float u0 = v[1].uv.x, u1 = v[2].uv.x, t0 = v[1].uv.y, t1 = v[0].uv.y;
+    if (u1 <= u0 || t1 <= t0) return false;
+    const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(t0 * th)),
+                 static_cast<int>(std::lround((u1 - u0) * tw)),
+                 static_cast<int>(std::lround((t1 - t0) * th))};
+    if (src.w <= 0 || src.h <= 0) return true;
+    const Vector2 centre = origin + (across + down) * 0.5f;
+    const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    // SDL turns clockwise on the screen, which is the direction of the top edge
+    // with y running down.
+    const double angle = std::atan2(across.y, across.x) * 180.0 / 3.14159265358979323846;
+    const SDL_Color c = ToSdl(v[0].color);
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     return true;

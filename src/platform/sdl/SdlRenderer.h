@@ -41,6 +41,10 @@ class SdlRenderer : public Renderer {
     void EvictUnused();
     bool DrawAsRect(SDL_Texture* tex, const Texture2D* texture, const Vertex* v, int vertexCount,
                     const int* indices, int indexCount);
+    // A picture whose rectangle is turned on the screen (a spinning icon), as
+    // one rotated copy of the texture.
+    bool DrawRotated(SDL_Texture* tex, const Texture2D* texture, const Vertex* v, int vertexCount,
+                     const int* indices, int indexCount);
 
     SDL_Renderer* renderer_;
     bool present_;

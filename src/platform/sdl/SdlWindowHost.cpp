@@ -61,10 +61,6 @@ SdlWindowHost::SdlWindowHost(Engine& engine, int width, int height, const std::s
     if (!sdl_) throw std::runtime_error(std::string("Could not create a renderer: ") + SDL_GetError());
     renderer_ = std::make_unique<SdlRenderer>(sdl_, true);
     engine_.SetRenderer(renderer_.get());
-    engine_.application().urlOpener = [](const std::string& url) {
-        // The address goes to xdg-open as one argument, never through a shell.
-        if (SDL_OpenURL(url.c_str()) != 0) Debug::LogWarning("Could not open " + url);
-    };
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SyncSize();
     last_ = opened_ = nextFrame_ = std::chrono::steady_clock::now();
@@ -110,6 +106,18 @@ void SdlWindowHost::SyncBackground() {
         engine_.Resume();
     }
 }
+
+namespace {
+
+// Control and Command count alike, so the shortcuts work on every keyboard.
+int Modifiers(Uint16 mod) {
+    int modifiers = KeyModifier::None;
+    if (mod & (KMOD_CTRL | KMOD_GUI)) modifiers |= KeyModifier::Ctrl;
+    if (mod & KMOD_SHIFT) modifiers |= KeyModifier::Shift;
+    return modifiers;
+}
+
+}  // namespace
 
 Vector2 SdlWindowHost::ToWorld(int x, int y) const {
     return {x * pixelScale_, engine_.screenHeight - y * pixelScale_};
@@ -185,6 +193,15 @@ void SdlWindowHost::PollEvents() {
                     in.QueueKeyDown(KeyCode::Return);
                 else if (e.key.keysym.sym == SDLK_BACKSPACE)
                     in.QueueKeyDown(KeyCode::Backspace);
+                else if (const int mods = Modifiers(e.key.keysym.mod); mods & KeyModifier::Ctrl) {
+                    // The editor's shortcuts: undo, redo and paste.
+                    if (e.key.keysym.sym == SDLK_z)
+                        in.QueueKeyDown(KeyCode::Z, mods);
+                    else if (e.key.keysym.sym == SDLK_y)
+                        in.QueueKeyDown(KeyCode::Y, mods);
+                    else if (e.key.keysym.sym == SDLK_v)
+                        in.QueueKeyDown(KeyCode::V, mods);
+                }
                 break;
             case SDL_TEXTINPUT:
                 in.QueueText(e.text.text);

@@ -16,4 +16,18 @@ class Clipboard {
     virtual std::optional<std::string> GetText() = 0;
 };
 
+// A clipboard of the program's own, for headless runs: what is copied can be
+// pasted again within the run (and a script can put a text on it).
+class MemoryClipboard : public Clipboard {
+  public:
+    bool SetText(const std::string& utf8) override {
+        text_ = utf8;
+        return true;
+    }
+    std::optional<std::string> GetText() override { return text_; }
+
+  private:
+    std::optional<std::string> text_;
+};
+
 }  // namespace engine

@@ -93,13 +93,16 @@ struct Scene {
             if (what == 5) std::swap(u0, u1);  // mirrored
             Vertex v[4] = {V(x0, y1, colour, u0, 1), V(x0, y0, colour, u0, 0), V(x1, y0, colour, u1, 0),
                            V(x1, y1, colour, u1, 1)};
-            if (what == 6) {  // rotated: the triangle path
+            if (what == 6) {
+                // Rotated and shaded: the triangle path. A rotated rectangle of
+                // one colour has a path of its own, checked in RotatedDrawTest.
                 const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, turn = Uniform(0.1f, 1.4f);
                 for (Vertex& p : v) {
                     const float dx = p.position.x - cx, dy = p.position.y - cy;
                     p.position = {cx + dx * std::cos(turn) - dy * std::sin(turn),
                                   cy + dx * std::sin(turn) + dy * std::cos(turn)};
                 }
+                v[2].color = AnyColour();
             }
             if (what == 7) v[2].color = AnyColour();  // a gradient: the triangle path
             r.DrawTriangles(texture, v, 4, quad, 6);
@@ -161,4 +164,92 @@ TEST(RasterizerReferenceTest, TheClearShowsWhereNothingCoversIt) {
     EXPECT_EQ(std::vector<uint8_t>(frame.begin() + 16, frame.begin() + 20),
               (std::vector<uint8_t>{255, 255, 255, 255}));
     EXPECT_EQ(std::vector<uint8_t>(frame.end() - 4, frame.end()), (std::vector<uint8_t>{0, 0, 255, 255}));
+}
+
+// The rasteriser draws again only where the frame changed. A run of frames in
+// which one drawing after another changes (moved, recoloured, retextured,
+// reclipped, added, removed, its picture changed in place), or the clear
+// colour or the size does, must show every frame as the reference draws it
+// from nothing.
+TEST(RasterizerReferenceTest, EveryChangeBetweenFramesShows) {
+    Scene scene(5);
+    SoftwareRenderer current;
+    std::mt19937 rng(17);
+    std::vector<unsigned> drawings(14);
+    for (unsigned& d : drawings) d = static_cast<unsigned>(rng());
+    unsigned clear = 1;
+    int width = 96, height = 72;
+    int64_t partial = 0, untouched = 0;
+    auto draw = [&](Renderer& r) {
+        std::mt19937 colours(clear);
+        r.BeginFrame(width, height,
+                     Color(std::uniform_real_distribution<float>(0, 1)(colours), 0.5f, 0.25f, 1));
+        static const int quad[6] = {0, 1, 2, 0, 2, 3};
+        for (unsigned d : drawings) {
+            // Each drawing from its own seed, as Scene::Draw makes its drawings.
+            scene.rng.seed(d);
+            const int what = static_cast<int>(scene.rng() % 10);
+            if (what == 0) {
+                Rect clip{scene.Uniform(-10, width / 2.0f), scene.Uniform(-10, height / 2.0f),
+                          scene.Uniform(0, width), scene.Uniform(0, height)};
+                r.SetClip(scene.rng() % 3 == 0 ? nullptr : &clip);
+                continue;
+            }
+            const Texture2D* texture =
+                what < 3 ? nullptr : scene.pictures[scene.rng() % scene.pictures.size()].get();
+            Color colour = scene.AnyColour();
+            float x0 = scene.Uniform(-20, width), y0 = scene.Uniform(-20, height);
+            float x1 = x0 + scene.Uniform(0.5f, width * 0.6f), y1 = y0 + scene.Uniform(0.5f, height * 0.6f);
+            if (what == 4) x0 = y0 = 0, x1 = static_cast<float>(width), y1 = static_cast<float>(height);
+            Vertex v[4] = {V(x0, y1, colour, 0, 1), V(x0, y0, colour, 0, 0), V(x1, y0, colour, 1, 0),
+                           V(x1, y1, colour, 1, 1)};
+            if (what == 7) v[2].color = scene.AnyColour();  // the triangle path
+            r.DrawTriangles(texture, v, 4, quad, 6);
+        }
+        r.SetClip(nullptr);
+        r.EndFrame();
+    };
+    for (int frame = 0; frame < 400; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        switch (rng() % 12) {
+            case 0:
+                drawings.insert(drawings.begin() + rng() % (drawings.size() + 1),
+                                static_cast<unsigned>(rng()));
+                break;
+            case 1:
+                if (drawings.size() > 1) drawings.erase(drawings.begin() + rng() % drawings.size());
+                break;
+            case 2: {  // a picture changed in place
+                Texture2D& picture = *scene.pictures[rng() % scene.pictures.size()];
+                picture.data()[rng() % picture.byteSize()] ^= 0x5A;
+                picture.Apply();
+                break;
+            }
+            case 3:
+                clear = static_cast<unsigned>(rng() % 3);
+                break;
+            case 4:
+                if (rng() % 8 == 0) width = 64 + static_cast<int>(rng() % 64);
+                break;
+            case 5:
+                break;  // nothing changed
+            default:
+                drawings[rng() % drawings.size()] = static_cast<unsigned>(rng());
+                break;
+        }
+        draw(current);
+        referencerasterizer::ReferenceRasterizer reference;
+        draw(reference);
+        if (current.lastRedrawnPixels() == 0) ++untouched;
+        if (current.lastRedrawnPixels() > 0 && current.lastRedrawnPixels() < width * height) ++partial;
+        const std::vector<uint8_t> got = Frame(current, width, height);
+        const std::vector<uint8_t> want = Frame(reference, width, height);
+        ASSERT_EQ(got.size(), want.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < got.size(); ++i) differing += got[i] != want[i];
+        ASSERT_EQ(differing, 0u);
+    }
+    // The run took both shortcuts, so it tested them.
+    EXPECT_GT(partial, 50);
+    EXPECT_GT(untouched, 20);
 }

@@ -127,6 +127,34 @@ TEST_F(ColorPickerTest, PresetSwatchAndHexFieldPickTheirColoursKeepingAlpha) {
     EXPECT_EQ(HexLabel(), "#3A40C0");
 }
 
+// The editor makes one undo step of each gesture: the picker says when one is over.
+TEST_F(ColorPickerTest, EveryGestureEndsOncePickingManyColoursOrOne) {
+    int ended = 0;
+    std::vector<size_t> reportedAtEnd;
+    picker->onPickEnded.AddListener([&] {
+        ++ended;
+        reportedAtEnd.push_back(reported.size());
+    });
+    picker->Show(Color(1, 0, 0, 1));
+    engine.input().QueuePointer({PointerEvent::Type::Down, PointIn("SaturationValue", 0.1f, 0.5f)});
+    engine.Frame(kFrame);
+    for (int i = 1; i <= 10; ++i) {
+        engine.input().QueuePointer(
+            {PointerEvent::Type::Move, PointIn("SaturationValue", 0.1f + 0.08f * i, 0.5f)});
+        engine.Frame(kFrame);
+    }
+    EXPECT_EQ(ended, 0) << "the drag goes on";
+    engine.input().QueuePointer({PointerEvent::Type::Up, PointIn("SaturationValue", 0.9f, 0.5f)});
+    engine.Frame(kFrame);
+    EXPECT_GT(reported.size(), 5u);
+    ASSERT_EQ(ended, 1);
+    EXPECT_EQ(reportedAtEnd[0], reported.size()) << "the end comes after the drag's last colour";
+
+    Tap(PointIn("Hue", 0.5f, 0.3f));
+    Tap(PointIn("Preset4", 0.5f, 0.5f));
+    EXPECT_EQ(ended, 3);
+}
+
 TEST_F(ColorPickerTest, ACloneWorksOnItsOwnParts) {
     GameObject* copy = panel->Instantiate(panel->parent());
     auto* clone = copy->GetComponent<ColorPickerWidget>();

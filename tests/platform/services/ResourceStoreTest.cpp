@@ -122,3 +122,39 @@ TEST_F(ResourceStoreTest, MissingFolderGivesAnEmptyStore) {
     EXPECT_FALSE(store.LoadText("images/sizes"));
     EXPECT_TRUE(Debug::Contains("Cannot read the asset folder"));
 }
+
+TEST_F(ResourceStoreTest, LazySpritesReadTheirFileOnlyWhenAsked) {
+    ResourceStore store(dir.path());
+    EXPECT_FALSE(store.LoadSpriteLazily("p/nothing"));
+    EXPECT_FALSE(store.LoadSpriteUncached("xml/avatar"));  // a text, not a picture
+    EXPECT_TRUE(store.HasSprite("p/hair_1"));
+    EXPECT_FALSE(store.HasSprite("images/sizes"));
+
+    // Pixels first: the size comes from them.
+    auto hair = store.LoadSpriteLazily("p/hair_0");
+    ASSERT_TRUE(hair);
+    EXPECT_EQ(hair->name, "hair_0");
+    EXPECT_EQ(store.cachedCount(), 1u);
+    ASSERT_TRUE(hair->texture());
+    EXPECT_EQ(hair->rect().width, 3);
+    EXPECT_EQ(hair->rect().height, 2);
+    // Size first, from the header; the cached sprite is the one an eager load gets.
+    auto jpeg = store.LoadSpriteLazily("p/hair_1");
+    EXPECT_EQ(jpeg->rect().width, 8);
+    EXPECT_FALSE(jpeg->isLoaded());
+    EXPECT_EQ(store.LoadSprite("p/hair_1"), jpeg);
+
+    // An unreadable file is only found out when its sprite is looked at, and
+    // then the eager load refuses it as it always did.
+    Debug::ClearLines();
+    auto garbage = store.LoadSpriteUncached("broken/garbage");
+    ASSERT_TRUE(garbage);
+    EXPECT_EQ(store.cachedCount(), 2u);
+    EXPECT_TRUE(Debug::Lines().empty());
+    auto cached = store.LoadSpriteLazily("broken/garbage");
+    EXPECT_FALSE(cached->Probe());
+    EXPECT_EQ(cached->rect().width, 0);
+    EXPECT_FALSE(cached->texture());
+    EXPECT_TRUE(Debug::Contains("garbage.png is not a readable PNG or JPEG picture"));
+    EXPECT_FALSE(store.LoadSprite("broken/garbage"));
+}

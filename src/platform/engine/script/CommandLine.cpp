@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+#include <arpa/inet.h>
+
 namespace engine {
 namespace {
 
@@ -187,6 +189,23 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
              cl.bannerConfig = v;
              return std::string();
          }},
+        {"--ping-address",
+         [&](const std::string& v) {
+             // The watcher looks no names up: only a numeric address can be pinged.
+             unsigned char probe[16];
+             if (inet_pton(AF_INET, v.c_str(), probe) != 1 && inet_pton(AF_INET6, v.c_str(), probe) != 1)
+                 return std::string("expects a numeric IPv4 or IPv6 address, such as 127.0.0.1");
+             cl.pingAddress = v;
+             return std::string();
+         }},
+        {"--privacy-link",
+         [&](const std::string& v) {
+             const std::string lower = Lower(v.substr(0, 8));
+             if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0)
+                 return std::string("expects an http or https address");
+             cl.privacyLink = v;
+             return std::string();
+         }},
         {"--data-dir", text(cl.dataDir)},
         {"--assets", text(cl.assetsDir)},
         {"--script", text(cl.script)},
@@ -194,11 +213,41 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
         {"--output", text(cl.renderOutput)},
     };
 
+    // The batch commands' own options: a seed is a text there, not a number.
+    const std::map<std::string, Setter> batch = {
+        {"--seed",
+         [&](const std::string& v) {
+             cl.renderSeed = v;
+             return std::string();
+         }},
+        {"--seeds", text(cl.renderSeedsFile)},
+        {"--jobs",
+         [&](const std::string& v) {
+             int jobs = 0;
+             if (!ParseWhole(v, jobs) || jobs < 1 || jobs > 1024)
+                 return std::string("expects a number of jobs from 1");
+             cl.renderJobs = jobs;
+             return std::string();
+         }},
+        {"--size",
+         [&](const std::string& v) {
+             int size = 0;
+             if (!ParseWhole(v, size) || (size != 256 && size != 512 && size != 1024 && size != 2048))
+                 return std::string("expects 256, 512, 1024 or 2048");
+             cl.renderSize = size;
+             return std::string();
+         }},
+    };
+
     size_t i = 0;
     if (!args.empty() && args[0] == "render") {
         cl.render = true;
         i = 1;
+    } else if (!args.empty() && args[0] == "random") {
+        cl.random = true;
+        i = 1;
     }
+    const bool batchCommand = cl.render || cl.random;
     for (; i < args.size(); ++i) {
         std::string option = args[i];
         if (option == "--help" || option == "-h") {
@@ -213,14 +262,28 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             cl.renderCurrent = true;
             continue;
         }
+        if (cl.render && (option == "--transparent" || option == "--round")) {
+            (option == "--round" ? cl.renderRound : cl.renderTransparent) = true;
+            continue;
+        }
         if (option == "-o") option = "--output";
         std::optional<std::string> value;
         if (const size_t eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = option.substr(eq + 1);
             option.resize(eq);
         }
+        if (auto b = batch.find(option);
+            b != batch.end() && batchCommand && (cl.render || option == "--seed")) {
+            if (!value) {
+                if (i + 1 == args.size()) return fail(option + " needs a value");
+                value = args[++i];
+            }
+            if (std::string why = b->second(*value); !why.empty())
+                return fail(option + " " + why + " (got \"" + *value + "\")");
+            continue;
+        }
         auto it = valued.find(option);
-        if (it != valued.end() && (option != "--output" || cl.render)) {
+        if (it != valued.end() && (option != "--output" || batchCommand)) {
             if (!value) {
                 if (i + 1 == args.size()) return fail(option + " needs a value");
                 value = args[++i];
@@ -230,20 +293,25 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             continue;
         }
         if (option.rfind("-", 0) == 0) return fail("unknown option " + args[i]);
-        if (cl.render && cl.renderInput.empty()) {
-            cl.renderInput = option;
+        if (cl.render) {
+            if (cl.renderInput.empty()) cl.renderInput = option;
+            cl.renderInputs.push_back(option);
             continue;
         }
         return fail("unexpected argument " + option);
     }
     if (cl.help) return cl;
     if (cl.render) {
-        if (cl.renderInput.empty() && !cl.renderCurrent)
-            return fail("render needs an avatar file: render FILE.avatar -o OUT.png (or --current)");
-        if (!cl.renderInput.empty() && cl.renderCurrent)
+        if (cl.renderInputs.empty() && !cl.renderSeed && cl.renderSeedsFile.empty() && !cl.renderCurrent)
+            return fail(
+                "render needs an avatar file: render FILE.avatar -o OUT.png (or --seed TEXT, --seeds FILE, "
+                "--current)");
+        if (!cl.renderInputs.empty() && cl.renderCurrent)
             return fail("render takes an avatar file or --current, not both");
-        if (cl.renderOutput.empty()) return fail("render needs -o OUT.png");
+        if (cl.renderOutput.empty())
+            return fail("render needs -o OUT.png (or -o FOLDER for several avatars)");
     }
+    if (cl.random && cl.renderOutput.empty()) return fail("random needs -o OUT.avatar");
     if (cl.headless && cl.screenWidth == 0) {
         cl.screenWidth = 1080;
         cl.screenHeight = 1920;
@@ -265,6 +333,23 @@ std::string CommandLine::Usage(const std::string& program) {
            program +
            " render --current -o OUT.png [--data-dir DIR] [--seed N]\n"
            "                        (the data folder's avatar, or a random one when it has none)\n"
+           "       " +
+           program +
+           " render --seed TEXT -o OUT.png\n"
+           "       " +
+           program +
+           " render FILE.avatar... [--seeds LIST.txt] -o FOLDER [--jobs N]\n"
+           "       " +
+           program +
+           " random [--seed TEXT] -o OUT.avatar\n"
+           "\n"
+           "render and random:\n"
+           "  --seed TEXT           the random avatar that TEXT names, the same everywhere\n"
+           "  --seeds FILE          one seed a line, each rendered to FOLDER\n"
+           "  --jobs N              renders at once for several avatars (default: one per core)\n"
+           "  --size N              picture of 256, 512, 1024 (default) or 2048 pixels\n"
+           "  --transparent         leave the background out\n"
+           "  --round               cut the picture round, transparent outside the circle\n"
            "\n"
            "Options:\n"
            "  --headless            no window; without --script, run one second of game time and quit\n"
@@ -286,6 +371,8 @@ std::string CommandLine::Usage(const std::string& program) {
            "                        default: test units)\n"
            "  --banner-config URL   address of the house banner configuration (default: none, so no\n"
            "                        new banners are looked for)\n"
+           "  --ping-address IP     numeric address the connectivity watcher pings (default 8.8.8.8)\n"
+           "  --privacy-link URL    privacy page the consent panel links to\n"
            "  --help                print this text\n";
 }
 

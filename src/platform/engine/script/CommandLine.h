@@ -16,6 +16,9 @@ namespace engine {
 //   avatar-maker [options]
 //   avatar-maker render FILE.avatar -o OUT.png [--assets DIR]
 //   avatar-maker render --current -o OUT.png [--data-dir DIR] [--seed N]
+//   avatar-maker render --seed TEXT -o OUT.png
+//   avatar-maker render FILE.avatar... [--seeds LIST.txt] -o FOLDER [--jobs N]
+//   avatar-maker random [--seed TEXT] -o OUT.avatar
 struct CommandLine {
     bool headless = false;
     // Pixels; 0 when not given. Headless runs get 1080 x 1920 then, while a
@@ -42,15 +45,44 @@ struct CommandLine {
     std::vector<std::pair<std::string, std::string>> adUnits;
     // Address of the house banner configuration; empty: no check for new banners.
     std::string bannerConfig;
+    // The address the connectivity watcher pings and the consent panel's privacy page;
+    // empty: the defaults.
+    std::string pingAddress;
+    std::string privacyLink;
     bool help = false;
 
     // The render subcommand: draw an avatar file into a PNG without a UI.
     bool render = false;
+    // The first avatar file (renderInputs holds them all, in order).
     std::string renderInput;
+    std::vector<std::string> renderInputs;
     std::string renderOutput;
     // Render the data folder's current avatar instead of a file (a random one
     // when the folder has none).
     bool renderCurrent = false;
+    // The random avatar a text names (render and random).
+    std::optional<std::string> renderSeed;
+    // A text file of seeds, one a line, each rendered as a --seed would be.
+    std::string renderSeedsFile;
+    // Parallel renders of a batch; 0: one per core.
+    int renderJobs = 0;
+    // Export choices: size in pixels (256, 512, 1024 or 2048), background left
+    // out, round crop.
+    int renderSize = 1024;
+    bool renderTransparent = false;
+    bool renderRound = false;
+    // The random subcommand: write the avatar file of a random (or seeded) avatar.
+    bool random = false;
+
+    // Whether the render command has anything other than one avatar file into
+    // one picture with the default choices, the form whose output is fixed.
+    bool renderIsPlain() const {
+        // The current avatar is plain too: a fresh data folder's random stand-in
+        // follows a --seed when one is given.
+        return (renderInputs.size() == 1 || (renderCurrent && renderInputs.empty())) &&
+               (!renderSeed || renderCurrent) && renderSeedsFile.empty() && renderSize == 1024 &&
+               !renderTransparent && !renderRound;
+    }
 
     // Empty when the command line was good.
     std::string error;

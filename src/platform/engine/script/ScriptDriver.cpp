@@ -3,9 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -61,6 +59,27 @@ std::optional<int> ParseInteger(const std::string& word) {
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
     if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
     return v;
+}
+
+// The keys a script can press: back (Escape), S, and the editor's shortcuts.
+struct ScriptKey {
+    const char* name;
+    KeyCode key;
+    int modifiers;
+};
+constexpr ScriptKey kScriptKeys[] = {
+    {"back", KeyCode::Escape, KeyModifier::None},
+    {"S", KeyCode::S, KeyModifier::None},
+    {"ctrl+z", KeyCode::Z, KeyModifier::Ctrl},
+    {"ctrl+shift+z", KeyCode::Z, KeyModifier::Ctrl | KeyModifier::Shift},
+    {"ctrl+y", KeyCode::Y, KeyModifier::Ctrl},
+    {"ctrl+v", KeyCode::V, KeyModifier::Ctrl},
+};
+
+const ScriptKey* FindScriptKey(const std::string& name) {
+    for (const ScriptKey& k : kScriptKeys)
+        if (name == k.name) return &k;
+    return nullptr;
 }
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
@@ -127,8 +146,13 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         if (c.numbers[4] < 0) return "a drag cannot last negative time";
     } else if (name == "key") {
         c.op = Op::Key;
-        if (!(why = arity(1, "key back|S")).empty()) return why;
-        if (w[1] != "back" && w[1] != "S") return "unknown key \"" + w[1] + "\" (back or S)";
+        if (!(why = arity(1, "key back|S|ctrl+z|ctrl+shift+z|ctrl+y|ctrl+v")).empty()) return why;
+        if (!FindScriptKey(w[1]))
+            return "unknown key \"" + w[1] + "\" (back, S, ctrl+z, ctrl+shift+z, ctrl+y or ctrl+v)";
+        c.argument = w[1];
+    } else if (name == "clipboard") {
+        c.op = Op::Clipboard;
+        if (!(why = arity(1, "clipboard TEXT")).empty()) return why;
         c.argument = w[1];
     } else if (name == "resize") {
         c.op = Op::Resize;
@@ -155,21 +179,13 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         if (w[2] != "yes" && w[2] != "no") return "\"" + w[2] + "\" is not yes or no";
         c.argument = w[1];
         c.numbers.push_back(w[2] == "yes" ? 1.0f : 0.0f);
-    } else if (name == "clock") {
-        c.op = Op::Clock;
-        if (!(why = arity(1, "clock +SECONDS|-SECONDS")).empty()) return why;
-        const std::string& amount = w[1];
-        // The sign is required, so that the line reads as a move and not as a time of day.
-        std::optional<int64_t> seconds;
-        if (amount.size() > 1 && (amount[0] == '+' || amount[0] == '-')) {
-            int64_t v = 0;
-            auto [end, ec] = std::from_chars(amount.data() + 1, amount.data() + amount.size(), v);
-            if (ec == std::errc() && end == amount.data() + amount.size())
-                seconds = amount[0] == '-' ? -v : v;
-        }
-        if (!seconds) return "\"" + amount + "\" is not a signed whole number of seconds (+61, -3600)";
+    } else if (name == "advance-utc") {
+        c.op = Op::AdvanceUtc;
+        if (!(why = arity(1, "advance-utc SECONDS")).empty()) return why;
+        auto v = ParseInteger(w[1]);
+        if (!v) return "\"" + w[1] + "\" is not a whole number of seconds";
         // Kept as written: a float would round a month of seconds.
-        c.argument = std::to_string(*seconds);
+        c.argument = w[1];
     } else if (name == "shot" || name == "dump") {
         const bool shot = name == "shot";
         c.op = shot ? Op::Shot : Op::Dump;
@@ -348,7 +364,8 @@ bool ScriptDriver::Run(const Command& c) {
 
         case Op::Key:
             return ActThenFrame([&] {
-                engine.input().QueueKeyDown(c.argument == "back" ? KeyCode::Escape : KeyCode::S);
+                const ScriptKey* key = FindScriptKey(c.argument);
+                engine.input().QueueKeyDown(key->key, key->modifiers);
                 return true;
             });
 
@@ -396,9 +413,16 @@ bool ScriptDriver::Run(const Command& c) {
                 return true;
             });
 
-        case Op::Clock:
+        case Op::AdvanceUtc:
             return ActThenFrame([&] {
                 engine.time().utcOffsetSeconds += std::stoll(c.argument);
+                return true;
+            });
+
+        case Op::Clipboard:
+            return ActThenFrame([&] {
+                if (!onClipboard) return Fail(c, "this program has no clipboard");
+                Engine::Guard("clipboard", [&] { onClipboard(c.argument); });
                 return true;
             });
 

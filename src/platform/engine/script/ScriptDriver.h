@@ -23,18 +23,19 @@ class Texture2D;
 //   await NAME [SECONDS]      until an object of that name is visible (default 30 s)
 //   await-gone NAME [SECONDS] until none is visible; either fails at the limit
 //   drag X1 Y1 X2 Y2 SECONDS  press, move over SECONDS of game time, release
-//   key back|S                back is the Escape key
+//   key back|S|ctrl+z|ctrl+shift+z|ctrl+y|ctrl+v
+//                             back is the Escape key; the rest the editor's shortcuts
+//   clipboard TEXT            puts TEXT on the clipboard (through onClipboard)
 //   resize W H
 //   drop FILE                 as if the file were dropped on the window
-//   pick FILE | pick cancel   answers the gallery picker through onPick
+//   pick FILE | pick cancel   answers the gallery picker or the file chooser through onPick
 //   background SECONDS        the app goes to the background (the pause hooks run),
 //                             stays there for SECONDS of game time, and comes back
 //                             (the resume hooks run); frames go on meanwhile, as in a
 //                             minimised window
 //   ad-fill KIND yes|no       whether the ad network fills the next loads of a kind
 //                             (banner, interstitial, rewarded), through onAdFill
-//   clock +SECONDS|-SECONDS   moves the UTC clock by whole seconds (cooldowns that
-//                             count against it); game time is not touched
+//   advance-utc SECONDS       moves the UTC clock (whole seconds, may be negative)
 //   shot FILE.png             the screen after the next frame
 //   dump FILE.json            the scene tree, see SceneDump
 //   quit
@@ -73,6 +74,9 @@ class ScriptDriver {
     // Answers the gallery image picker: a path, or nothing when cancelled.
     // A script with a pick command fails at that line if this is unset.
     std::function<void(std::optional<std::string>)> onPick;
+    // Puts a text on the clipboard; a script with a clipboard command fails at
+    // that line if this is unset.
+    std::function<void(const std::string&)> onClipboard;
     // Encodes a captured frame as PNG for the shot command (empty on failure).
     // The codecs live in the services above the engine, so the app passes one
     // in; a script with a shot command fails at that line if this is unset.
@@ -94,7 +98,8 @@ class ScriptDriver {
         Pick,
         Background,
         AdFill,
-        Clock,
+        AdvanceUtc,
+        Clipboard,
         Shot,
         Dump,
         Quit

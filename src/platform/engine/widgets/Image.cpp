@@ -5,6 +5,16 @@
 
 namespace engine {
 
+Material& Image::material() {
+    if (!ownMaterial_) ownMaterial_ = sharedMaterial ? *sharedMaterial : Material{};
+    return *ownMaterial_;
+}
+
+Color Image::materialColor() const {
+    if (ownMaterial_) return ownMaterial_->color;
+    return sharedMaterial ? sharedMaterial->color : Color::white();
+}
+
 void Image::SetNativeSize() {
     if (!sprite) return;
     RectTransform& t = rectTransform();
@@ -14,6 +24,9 @@ void Image::SetNativeSize() {
 
 void Image::Draw(DrawContext& ctx) const {
     Color c = color * tint;
+    // Skipped for the white default, so that every plain image draws with
+    // exactly the colour it was given.
+    if (ownMaterial_ || sharedMaterial) c = c * materialColor();
     if (c.a <= 0) return;
     const RectTransform& t = rectTransform();
     Rect r = t.rect();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "platform/engine/Material.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/widgets/Graphic.h"
 
@@ -14,9 +17,24 @@ class Image : public ComponentOf<Image, Graphic> {
     // Rounded corners in layout units (0: square); for buttons and panels drawn without a sprite.
     float cornerRadius = 0;
 
+    // The material shared with other images (none by default: drawn as with a
+    // white one). A clone shares it with its template.
+    MaterialPtr sharedMaterial;
+
+    // The image's own material instance, made on first use as a copy of the
+    // shared material (or a white one); from then on the image draws with it
+    // instead of the shared one. A clone gets a copy of it.
+    Material& material();
+    bool hasOwnMaterial() const { return ownMaterial_.has_value(); }
+    // The material colour the image is drawn with: its own, else the shared one, else white.
+    Color materialColor() const;
+
     // Sizes the rectangle to the sprite's pixel size.
     void SetNativeSize();
     void Draw(DrawContext& ctx) const override;
+
+  private:
+    std::optional<Material> ownMaterial_;
 };
 
 }  // namespace engine

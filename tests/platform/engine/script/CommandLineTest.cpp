@@ -78,6 +78,13 @@ TEST(CommandLine, GoodCommandLines) {
                  c.adUnits,
                  (std::vector<std::pair<std::string, std::string>>{{"ANDROIDbannerId", "ca-app-pub-1/2=3"}}));
          }},
+        {{"--ping-address", "127.0.0.1", "--privacy-link", "https://example.org/privacy"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_EQ(c.pingAddress, "127.0.0.1");
+             EXPECT_EQ(c.privacyLink, "https://example.org/privacy");
+         }},
+        {{"--ping-address", "::1"}, "", [](const CommandLine& c) { EXPECT_EQ(c.pingAddress, "::1"); }},
         {{"render", "me.avatar", "-o", "out.png", "--assets", "/a"},
          "",
          [](const CommandLine& c) {
@@ -85,6 +92,28 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_EQ(c.renderInput, "me.avatar");
              EXPECT_EQ(c.renderOutput, "out.png");
              EXPECT_EQ(c.assetsDir, "/a");
+             EXPECT_TRUE(c.renderIsPlain());
+         }},
+        // A seed is a text for the batch commands, a number for the app.
+        {{"render", "a.avatar", "b.avatar", "--seed", "Zoë 42", "--seeds", "list.txt", "-o", "out",
+          "--size=2048", "--transparent", "--round", "--jobs", "3"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_EQ(c.renderInputs, (std::vector<std::string>{"a.avatar", "b.avatar"}));
+             EXPECT_EQ(c.renderSeed, "Zoë 42");
+             EXPECT_EQ(c.renderSeedsFile, "list.txt");
+             EXPECT_EQ(c.renderSize, 2048);
+             EXPECT_TRUE(c.renderTransparent && c.renderRound);
+             EXPECT_EQ(c.renderJobs, 3);
+             EXPECT_FALSE(c.seed.has_value());
+             EXPECT_FALSE(c.renderIsPlain());
+         }},
+        {{"random", "--seed", "alice", "-o", "alice.avatar"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.random);
+             EXPECT_EQ(c.renderSeed, "alice");
+             EXPECT_EQ(c.renderOutput, "alice.avatar");
          }},
         {{"render", "--current", "-o", "out.png", "--data-dir", "/d"},
          "",
@@ -123,7 +152,6 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"-o", "x.png"}, "-o"},
         {{"render", "me.avatar"}, "-o"},
         {{"render", "-o", "out.png"}, "avatar file"},
-        {{"render", "a.avatar", "b.avatar", "-o", "out.png"}, "b.avatar"},
         {{"--ad-fill", "video=no"}, "--ad-fill"},
         {{"--ad-fill", "banner=maybe"}, "--ad-fill"},
         {{"--ad-fill", "banner=no,"}, "--ad-fill"},
@@ -132,6 +160,15 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"--ad-unit", "=x"}, "--ad-unit"},
         {{"render", "a.avatar", "--current", "-o", "out.png"}, "--current"},
         {{"--current"}, "--current"},
+        {{"render", "a.avatar", "--size", "300", "-o", "out.png"}, "--size"},
+        {{"render", "a.avatar", "--jobs", "0", "-o", "out"}, "--jobs"},
+        {{"render", "-o", "out.png", "--seed"}, "--seed"},
+        {{"--transparent"}, "--transparent"},
+        {{"random", "--seed", "x"}, "-o"},
+        {{"random", "--size", "512", "-o", "a.avatar"}, "--size"},
+        {{"--ping-address", "dns.example.org"}, "--ping-address"},
+        {{"--ping-address", "127.0.0.1; reboot"}, "--ping-address"},
+        {{"--privacy-link", "javascript:alert(1)"}, "--privacy-link"},
     };
     for (const auto& [args, named] : cases) {
         CommandLine c = CommandLine::Parse(args, "");

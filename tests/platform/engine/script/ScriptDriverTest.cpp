@@ -236,11 +236,6 @@ TEST_F(ScriptDriverTest, MalformedLinesFailAtLoadNamingTheLine) {
         "ad-fill video no",
         "ad-fill banner maybe",
         "ad-fill banner",
-        "clock",
-        "clock 61",
-        "clock +",
-        "clock +1.5",
-        "clock +61s",
     };
     for (const std::string& line : bad) {
         ScriptDriver d(host);
@@ -327,15 +322,19 @@ TEST_F(ScriptDriverTest, BackgroundTripsAndAdFill) {
     EXPECT_NE(noAds.error().find("line 1"), std::string::npos) << noAds.error();
 }
 
-TEST_F(ScriptDriverTest, ClockMovesTheUtcClockAndNotGameTime) {
-    Engine& e = host.engine();
-    e.time().utcSource = [] { return int64_t{1'700'000'000}; };
-    ASSERT_TRUE(driver.LoadText("clock +61\nclock -3600\nclock +86400000\n"));
+// The UTC clock moves by whole seconds, a month at a time without rounding;
+// game time goes on as usual.
+TEST_F(ScriptDriverTest, AdvanceUtcMovesTheUtcClock) {
+    host.engine().time().utcSource = [] { return int64_t{1700000000}; };
+    ASSERT_TRUE(driver.LoadText("advance-utc 2592001\nadvance-utc -1\nquit\n"));
     Play(host, driver);
     EXPECT_TRUE(driver.error().empty()) << driver.error();
-    EXPECT_EQ(Time::UtcNowSeconds(), 1'700'000'000 + 61 - 3600 + 86'400'000);
-    // One frame for each command, after the first one.
-    EXPECT_EQ(e.time().frameCount, 4);
+    EXPECT_EQ(host.engine().time().utcOffsetSeconds, 2592000);
+    for (const char* bad : {"advance-utc", "advance-utc 1.5", "advance-utc soon", "advance-utc 1 2"}) {
+        ScriptDriver d(host);
+        EXPECT_FALSE(d.LoadText(std::string(bad) + "\n")) << bad;
+        EXPECT_NE(d.error().find("line 1"), std::string::npos) << d.error();
+    }
 }
 
 TEST_F(ScriptDriverTest, PickWithoutAPickerFailsAtItsLine) {

@@ -1,0 +1,88 @@
+#include "ads/PostSplashController.h"
+
+#include "ads/AdPlacements.h"
+#include "ads/GDPR.h"
+#include "platform/Platform.h"
+#include "platform/ads/AdConsent.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/services/Settings.h"
+
+PostSplashController::PostSplashController(const PostSplashController& other)
+    : ComponentOf(other),
+      LoadingScreen(other.LoadingScreen),
+      ANDROIDinterstitialId(other.ANDROIDinterstitialId),
+      IOSinterstitialId(other.IOSinterstitialId) {}
+
+void PostSplashController::OnCloned(const engine::CloneMap& map) {
+    LoadingScreen = map.Remap(LoadingScreen);
+}
+
+void PostSplashController::Awake() {
+    if (const engine::AdUnitIds* units = engine::Platform::Get().adUnits) {
+        ANDROIDinterstitialId = units->ANDROIDinterstitialId;
+        IOSinterstitialId = units->IOSinterstitialId;
+    }
+}
+
+void PostSplashController::Start() {
+    Invoke([this] { Init(); }, kInitDelay);
+    if (!engine::Platform::Get().settings) {
+        engine::Debug::LogWarning("No settings store: this launch is not counted");
+        return;
+    }
+    engine::Settings& prefs = engine::Platform::Prefs();
+    launchNumber = prefs.GetInt(kLaunchNumberKey, 0) + 1;
+    prefs.SetInt(kLaunchNumberKey, launchNumber);
+    // On disk at once: a launch that ends in a crash still counts.
+    prefs.Save();
+}
+
+void PostSplashController::Init() {
+    if (launchNumber % 2 != 0) return;
+    ads = true;
+    if (ConsentPending()) {
+        requestWaits = true;
+        return;
+    }
+    RequestInterstitial();
+}
+
+bool PostSplashController::ConsentPending() {
+    if (!GDPR::IsListedRegion(engine::Application::region())) return false;
+    return !engine::Platform::Get().settings ||
+           engine::Platform::Prefs().GetInt(engine::kNpaKey, engine::kNpaNotAsked) < 0;
+}
+
+void PostSplashController::Update() {
+    if (!requestWaits || ConsentPending()) return;
+    requestWaits = false;
+    RequestInterstitial();
+}
+
+void PostSplashController::RequestInterstitial() {
+    if (!AdPlacements::NetworkAdsAct()) return;
+    if (!interstitial) interstitial = engine::Platform::Ads().CreateInterstitial(ANDROIDinterstitialId);
+    interstitial->LoadAd(engine::Platform::Get().settings ? engine::MakeAdRequest(engine::Platform::Prefs())
+                                                          : engine::AdRequestBuilder().Build());
+}
+
+void PostSplashController::OnApplicationPause(bool paused) {
+    if (paused) return;
+    if (engine::Time::time() > kResumeAfter && ads) {
+        if (LoadingScreen) LoadingScreen->SetActive(true);
+        Invoke([this] { ShowInterstitial(); }, kLoadingSeconds);
+    }
+}
+
+void PostSplashController::ShowInterstitial() {
+    // A second return within the loading second must not show a second ad.
+    if (!ads) return;
+    ads = false;
+    if (LoadingScreen) LoadingScreen->SetActive(false);
+    if (!AdPlacements::NetworkAdsAct() || !interstitial) return;
+    if (interstitial->IsLoaded()) interstitial->Show();
+    RequestInterstitial();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+class DesktopAvatarFiles;
+class Layers;
+namespace engine {
+class GameObject;
+}
+
+// The editor's keyboard shortcuts in a window: Ctrl+Z undoes, Ctrl+Shift+Z
+// and Ctrl+Y redo, Ctrl+V pastes an avatar code. None of them acts while an
+// export runs (its overlay is shown), since the export restores the avatar it
+// started from when it ends.
+class EditorKeys : public engine::ComponentOf<EditorKeys> {
+  public:
+    Layers* layers = nullptr;
+    DesktopAvatarFiles* files = nullptr;
+    engine::GameObject* exporter = nullptr;
+
+    void OnCloned(const engine::CloneMap& map) override;
+
+  protected:
+    void Update() override;
+};

@@ -1,0 +1,168 @@
+#include "files/DesktopAvatarFiles.h"
+
+#include <cctype>
+#include <chrono>
+#include <ctime>
+#include <optional>
+
+#include "files/AvatarCode.h"
+#include "files/AvatarFile.h"
+#include "localisation/Keys.h"
+#include "localisation/Local.h"
+#include "model/Catalogue.h"
+#include "model/EditorAvatar.h"
+#include "model/Layer.h"
+#include "model/LayerDictionary.h"
+#include "platform/Platform.h"
+#include "platform/engine/Log.h"
+#include "platform/plugins/FileChooser.h"
+#include "platform/plugins/NativeShare.h"
+#include "platform/services/Clipboard.h"
+
+namespace {
+
+std::string Text(Keys key) {
+    try {
+        return Local::getInstance().getText(key);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("No text for ") + std::string(KeyName(key)) + ": " + e.what());
+        return std::string(KeyName(key));
+    }
+}
+
+void Toast(const std::string& text) {
+    if (engine::NativeShare* share = engine::Platform::Get().share)
+        share->ShowToast(text, engine::NativeShare::ToastLength::Long);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string ReplaceArgument(std::string format, const std::string& argument) {
+    const size_t at = format.find("{0}");
+    if (at == std::string::npos) return format + " " + argument;
+    return format.replace(at, 3, argument);
+}
+
+}  // namespace
+
+bool DesktopAvatarFiles::IsAvatarFile(const std::filesystem::path& path) {
+    return Lower(path.extension().string()) == kExtension;
+}
+
+void DesktopAvatarFiles::Update() {
+    if (engine::FileChooser* chooser = engine::Platform::Get().fileChooser) chooser->Poll();
+}
+
+bool DesktopAvatarFiles::Busy() const {
+    engine::FileChooser* chooser = engine::Platform::Get().fileChooser;
+    return chooser && chooser->pending();
+}
+
+void DesktopAvatarFiles::OpenWithChooser() {
+    engine::FileChooser* chooser = engine::Platform::Get().fileChooser;
+    if (!chooser || !chooser->available()) {
+        Toast(Text(Keys::nofilechooser));
+        return;
+    }
+    if (Busy()) return;
+    chooser->Choose(engine::FileChooser::Mode::Open, Text(Keys::openavatarbutton), kExtension, "",
+                    [this, token = std::weak_ptr<bool>(alive_)](std::optional<std::filesystem::path> file) {
+                        auto live = token.lock();
+                        if (!live || !*live || !file) return;
+                        OpenFile(*file);
+                    });
+}
+
+void DesktopAvatarFiles::SaveWithChooser() {
+    engine::FileChooser* chooser = engine::Platform::Get().fileChooser;
+    if (!chooser || !chooser->available()) {
+        // Nowhere to ask: the file goes to the pictures folder under a new name.
+        char stamp[32];
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &local);
+        std::error_code ec;
+        std::filesystem::create_directories(fallbackFolder, ec);
+        const std::filesystem::path path = fallbackFolder / ("Avatar " + std::string(stamp) + kExtension);
+        if (SaveFile(path)) Toast(ReplaceArgument(Text(Keys::savedto), path.string()));
+        return;
+    }
+    if (Busy()) return;
+    chooser->Choose(engine::FileChooser::Mode::Save, Text(Keys::saveavatarbutton), kExtension, kSuggestedName,
+                    [this, token = std::weak_ptr<bool>(alive_)](std::optional<std::filesystem::path> file) {
+                        auto live = token.lock();
+                        if (!live || !*live || !file) return;
+                        if (SaveFile(*file)) Toast(Text(Keys::avatarsaved));
+                    });
+}
+
+bool DesktopAvatarFiles::OpenFile(const std::filesystem::path& path) {
+    if (!editor) return false;
+    std::string why;
+    if (!AvatarFile::OpenAvatarFile(*editor, path, &why)) {
+        Toast(Text(Keys::avatarfilebad));
+        return false;
+    }
+    editor->AvatarChanged();
+    return true;
+}
+
+bool DesktopAvatarFiles::SaveFile(std::filesystem::path path) {
+    if (!editor) return false;
+    // A name typed without the extension gets it, so that the file opens again.
+    if (!IsAvatarFile(path)) path += kExtension;
+    std::string why;
+    if (!AvatarFile::SaveAvatarFile(*editor, path, &why)) {
+        Toast(Text(Keys::savefailed));
+        return false;
+    }
+    return true;
+}
+
+void DesktopAvatarFiles::CopyCode() {
+    if (!editor) return;
+    const std::string code = AvatarCode::Encode(*editor);
+    engine::Debug::Log("Avatar code: " + code);
+    engine::Clipboard* clipboard = engine::Platform::Get().clipboard;
+    if (!clipboard || !clipboard->SetText(code)) {
+        Toast(Text(Keys::copyfailed));
+        return;
+    }
+    Toast(Text(Keys::codecopied));
+}
+
+bool DesktopAvatarFiles::PasteCode(const std::string& code) {
+    if (!editor) return false;
+    std::string why;
+    const std::optional<std::string> document = AvatarCode::Decode(*editor, code, &why);
+    if (!document) {
+        engine::Debug::LogWarning("The pasted text is not an avatar code: " + why);
+        Toast(Text(Keys::codedamaged));
+        return false;
+    }
+    // A code cannot carry the user's picture: the one on screen stays, if any.
+    engine::TexturePtr picture;
+    if (const Layer* background = editor->AvatarLayers().Find(Catalogue::kBackground)) {
+        const std::vector<int32_t> parts = background->GetCurrentParts();
+        if (!parts.empty() && parts.front() == Layer::kCustomImage)
+            if (engine::SpritePtr sprite = background->GetCustomImage()) picture = sprite->texture();
+    }
+    if (!AvatarFile::ApplyOpenedDocument(*editor, *document, "code", &picture)) {
+        Toast(Text(Keys::codedamaged));
+        return false;
+    }
+    editor->AvatarChanged();
+    return true;
+}
+
+void DesktopAvatarFiles::PasteFromClipboard() {
+    engine::Clipboard* clipboard = engine::Platform::Get().clipboard;
+    if (!clipboard) return;
+    const std::optional<std::string> text = clipboard->GetText();
+    if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos) return;
+    PasteCode(*text);
+}

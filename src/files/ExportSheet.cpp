@@ -1,0 +1,79 @@
+#include "files/ExportSheet.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/widgets/Image.h"
+#include "platform/engine/widgets/Text.h"
+
+namespace {
+
+void PlaceKnob(engine::GameObject* knob, bool on) {
+    if (!knob) return;
+    engine::RectTransform& t = knob->transform();
+    const float x = on ? 1.0f : 0.0f;
+    t.anchorMin = {x, 0.5f};
+    t.anchorMax = {x, 0.5f};
+    t.pivot = {x, 0.5f};
+    // A little in from the track's ends.
+    t.anchoredPosition = {on ? -6.0f : 6.0f, 0};
+}
+
+}  // namespace
+
+void ExportSheet::Open() {
+    choices_ = ExportChoices::Remembered();
+    Refresh();
+    gameObject()->SetActive(true);
+}
+
+void ExportSheet::Close() {
+    gameObject()->SetActive(false);
+}
+
+bool ExportSheet::isOpen() const {
+    return gameObject()->activeSelf();
+}
+
+void ExportSheet::SelectSize(int size) {
+    if (!ExportChoices::IsOfferedSize(size)) return;
+    choices_.size = size;
+    Refresh();
+}
+
+void ExportSheet::ToggleTransparent() {
+    choices_.transparent = !choices_.transparent;
+    Refresh();
+}
+
+void ExportSheet::ToggleRound() {
+    choices_.round = !choices_.round;
+    Refresh();
+}
+
+void ExportSheet::Export() {
+    choices_.Remember();
+    Close();
+    if (onExport) onExport(choices_);
+}
+
+void ExportSheet::Refresh() {
+    for (size_t i = 0; i < ExportChoices::kSizes.size(); ++i) {
+        const bool chosen = ExportChoices::kSizes[i] == choices_.size;
+        if (sizeFills[i]) sizeFills[i]->color = chosen ? chosenFill : idleFill;
+        if (sizeLabels[i]) sizeLabels[i]->color = chosen ? chosenInk : idleInk;
+    }
+    if (transparentTrack) transparentTrack->color = choices_.transparent ? switchOn : switchOff;
+    if (roundTrack) roundTrack->color = choices_.round ? switchOn : switchOff;
+    PlaceKnob(transparentKnob, choices_.transparent);
+    PlaceKnob(roundKnob, choices_.round);
+}
+
+void ExportSheet::OnCloned(const engine::CloneMap& map) {
+    for (auto*& f : sizeFills) f = map.Remap(f);
+    for (auto*& l : sizeLabels) l = map.Remap(l);
+    transparentTrack = map.Remap(transparentTrack);
+    transparentKnob = map.Remap(transparentKnob);
+    roundTrack = map.Remap(roundTrack);
+    roundKnob = map.Remap(roundKnob);
+    onExport = nullptr;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "files/ExportChoices.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+class GameObject;
+class Image;
+class Text;
+}  // namespace engine
+
+// The export sheet's behaviour, on the sheet's own object: it opens on the
+// choice made last time, lets the user pick a size and switch the transparent
+// background and the round crop on and off, and on its Export button closes,
+// remembers the choice and hands it on. The look is built with the scene,
+// which sets the references below.
+class ExportSheet : public engine::ComponentOf<ExportSheet> {
+  public:
+    // The size buttons' fills and captions, in the order of ExportChoices::kSizes.
+    std::array<engine::Image*, ExportChoices::kSizes.size()> sizeFills{};
+    std::array<engine::Text*, ExportChoices::kSizes.size()> sizeLabels{};
+    // Each switch: its track, and the knob that sits at the track's right end when on.
+    engine::Image* transparentTrack = nullptr;
+    engine::GameObject* transparentKnob = nullptr;
+    engine::Image* roundTrack = nullptr;
+    engine::GameObject* roundKnob = nullptr;
+    // The colours of a chosen and an unchosen button (fill and caption), and of a switch on and off.
+    engine::Color chosenFill, chosenInk, idleFill, idleInk, switchOn, switchOff;
+
+    // Starts the export with the choice (the editor's ExportAvatarWith).
+    std::function<void(const ExportChoices&)> onExport;
+
+    void Open();
+    void Close();
+    bool isOpen() const;
+    void SelectSize(int size);
+    void ToggleTransparent();
+    void ToggleRound();
+    void Export();
+
+    const ExportChoices& choices() const { return choices_; }
+
+    void OnCloned(const engine::CloneMap& map) override;
+
+  private:
+    void Refresh();
+    ExportChoices choices_;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "localisation/Keys.h"
+
+// Shows a long toast with the localised text of `key` through the sharing
+// plugin. A missing text costs the user the message only: it is logged, never
+// thrown, so that whatever the toast reports on stays done. Without a sharing
+// plugin (a test without one, the batch command) nothing is shown.
+void ShowLocalisedToast(Keys key);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+// Spins its object about the axis perpendicular to the screen by a fixed angle
+// every frame, counter-clockwise: 12 degrees a second at 60 frames a second.
+class IconRotater : public engine::ComponentOf<IconRotater> {
+  public:
+    static constexpr float kDegreesPerFrame = 0.2f;
+
+  protected:
+    void Update() override;
+};

@@ -1,0 +1,198 @@
+// Ads end to end through the real program, headless, as a phone in Germany on
+// a fresh data folder: the consent panel and a refusal, the network banner
+// held back after its first load, then at the next start a failed banner load
+// on a turned screen giving the strip to a house banner served from a server
+// on 127.0.0.1 in this process, and an interstitial on Random. Set
+// AVATAR_KEEP_SHOTS=DIR to keep the screenshots.
+#include <cstdlib>
+#include <regex>
+
+#include "platform/engine/Texture.h"
+#include "platform/services/ImageCodec.h"
+#include "platform/services/LoopbackServer.h"
+#include "support/ProgramHarness.h"
+
+namespace {
+
+using namespace programtest;
+using nlohmann::json;
+using testsupport::LoopbackServer;
+
+const engine::Color kHouseColor(0.95f, 0.45f, 0.1f, 1);
+
+// The house banner's picture: 640 x 100, orange with a dark band on the left.
+std::string HousePicture() {
+    engine::Texture2D t(640, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 640; ++x)
+            t.SetPixel(x, y, x < 100 ? engine::Color(0.2f, 0.15f, 0.35f, 1) : kHouseColor);
+    const auto png = engine::ImageCodec::EncodePng(t, 6);
+    return {png.begin(), png.end()};
+}
+
+const char* const kFirstStart = R"(wait 0.5
+shot DIR/consent.png
+dump DIR/consent.json
+tap-object gdprno
+wait 2
+dump DIR/held.json
+wait 3
+shot DIR/network.png
+dump DIR/network.json
+quit
+)";
+
+const char* const kSecondStart = R"(wait 0.3
+dump DIR/second.json
+wait 5
+dump DIR/second-network.json
+ad-fill banner no
+resize 960 540
+wait 0.1
+dump DIR/restarted.json
+wait 1
+shot DIR/house.png
+dump DIR/house.json
+tap-object randomButton
+await adInterstitial 2
+shot DIR/interstitial.png
+dump DIR/interstitial.json
+tap-object adClose
+await-gone adInterstitial 2
+quit
+)";
+
+const json* Find(const json& node, const std::string& name) {
+    if (node.value("name", "") == name) return &node;
+    const json& children = node.contains("children") ? node["children"] : node["roots"];
+    for (const json& c : children)
+        if (const json* found = Find(c, name)) return found;
+    return nullptr;
+}
+
+bool Active(const json& dump, const std::string& name) {
+    const json* node = Find(dump, name);
+    return node && node->value("activeInHierarchy", false);
+}
+
+// Whether the simulated network has its banner creative on the screen.
+bool NetworkBannerShown(const json& dump) {
+    const json& banners = dump["ads"]["banners"];
+    return banners.size() == 1 && banners[0]["shown"] == true;
+}
+
+engine::TexturePtr ReadPng(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return engine::ImageCodec::DecodeImage(bytes).texture;
+}
+
+bool Near(engine::Color a, engine::Color b) {
+    return std::abs(a.r - b.r) < 0.03f && std::abs(a.g - b.g) < 0.03f && std::abs(a.b - b.b) < 0.03f;
+}
+
+void Keep(const fs::path& dir, const std::vector<std::string>& shots) {
+    const char* keep = std::getenv("AVATAR_KEEP_SHOTS");
+    if (!keep) return;
+    for (const std::string& shot : shots)
+        fs::copy_file(dir / shot, fs::path(keep) / ("ads-" + shot), fs::copy_options::overwrite_existing);
+}
+
+TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
+    LoopbackServer server;
+    const json config = {{"version", 1},
+                         {"banners",
+                          {{{"id", 4},
+                            {"androidBundle", "com.maker.cats"},
+                            {"androidUrl", "https://example.org/cats"},
+                            {"banner", server.Url("/cats.png")}}}}};
+    server.Route("/config", LoopbackServer::Reply{200, config.dump()});
+    server.Route("/cats.png", LoopbackServer::Reply{200, HousePicture()});
+
+    const fs::path dir = TempDir("ads-flow");
+    const fs::path data = dir / "data";
+    auto run = [&](const char* script, const std::string& name) {
+        WriteFile(dir / name, std::regex_replace(std::string(script), std::regex("DIR"), dir.string()));
+        return RunProgram(
+            "--headless --platform android --region DE --screen 540x960 --seed 5 --language English "
+            "--banner-config '" +
+            server.Url("/config") + "' --data-dir '" + data.string() + "' --script '" +
+            (dir / name).string() + "'");
+    };
+
+    // First start: the question comes before any ad request.
+    const ProgramRun first = run(kFirstStart, "first.txt");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const json consent = ReadJson(dir / "consent.json");
+    EXPECT_TRUE(Active(consent, "GDPRPanel"));
+    for (const char* label : {"gdpr", "gdprtip", "gdprlink", "gdpryes", "gdprno"})
+        EXPECT_TRUE(Active(consent, label)) << label;
+    EXPECT_TRUE(consent["ads"]["lastRequests"]["banner"].is_null());
+    EXPECT_TRUE(consent["ads"]["lastRequests"]["interstitial"].is_null());
+    EXPECT_TRUE(first.output.find("InternetAvailable") != std::string::npos ||
+                first.output.find("InternetIsNotAvailable") != std::string::npos)
+        << "the connectivity watcher checks at the start";
+
+    // The refusal: stored, the panel gone, and every request non-personalised from then on.
+    const json held = ReadJson(dir / "held.json");
+    EXPECT_FALSE(Active(held, "GDPRPanel"));
+    EXPECT_EQ(held["ads"]["lastRequests"]["banner"]["extras"]["npa"], "1");
+    EXPECT_EQ(held["ads"]["lastRequests"]["interstitial"]["extras"]["npa"], "1");
+    EXPECT_NE(first.output.find("ad request banner unit=test-android-banner npa=1"), std::string::npos);
+    const json settings = ReadJson(data / "settings.json");
+    EXPECT_NE(settings.dump().find("\"NPA\""), std::string::npos) << settings.dump();
+    // Two seconds after the answer the banner has loaded but is held back.
+    ASSERT_EQ(held["ads"]["banners"].size(), 1u);
+    EXPECT_EQ(held["ads"]["banners"][0]["loaded"], true);
+    EXPECT_FALSE(NetworkBannerShown(held));
+    const json network = ReadJson(dir / "network.json");
+    EXPECT_TRUE(NetworkBannerShown(network)) << "shown 4 s after its load";
+    const json* privacy = Find(network, "gdprButton");
+    ASSERT_NE(privacy, nullptr);
+    EXPECT_TRUE(privacy->value("activeSelf", false)) << "the menu offers the question again";
+    // The house banners were fetched meanwhile; with none at the start there was no view.
+    EXPECT_TRUE(fs::exists(data / "bannersConfig.json"));
+    EXPECT_TRUE(fs::exists(data / "banner4.banner"));
+    EXPECT_EQ(Find(network, "Offline banner"), nullptr);
+
+    // Second start: no question; the first frame restarts the banner, so the house banner
+    // holds the strip until the network banner has loaded and been held back.
+    const ProgramRun second = run(kSecondStart, "second.txt");
+    ASSERT_EQ(second.status, 0) << second.output;
+    const json again = ReadJson(dir / "second.json");
+    EXPECT_FALSE(Active(again, "GDPRPanel"));
+    EXPECT_TRUE(Active(again, "Offline banner"));
+    EXPECT_FALSE(NetworkBannerShown(again));
+    const json later = ReadJson(dir / "second-network.json");
+    EXPECT_TRUE(NetworkBannerShown(later));
+    EXPECT_FALSE(Active(later, "Offline banner"));
+
+    // A failed load on the turned screen: the house banner at once, bottom left, and kept.
+    const json restarted = ReadJson(dir / "restarted.json");
+    EXPECT_TRUE(Active(restarted, "Offline banner"));
+    EXPECT_FALSE(NetworkBannerShown(restarted));
+    const json house = ReadJson(dir / "house.json");
+    ASSERT_TRUE(Active(house, "Offline banner"));
+    EXPECT_EQ(house["ads"]["banners"][0]["loaded"], false);
+    EXPECT_EQ(house["ads"]["banners"][0]["positionCode"], 4);
+    EXPECT_NE(second.output.find("ad failed banner"), std::string::npos);
+    const json& rect = (*Find(house, "Offline banner"))["rect"];
+    // 105 pixels tall at 420 dpi on a 540-pixel screen; 640 x 100 at that height is 672 wide.
+    EXPECT_NEAR(rect["h"].get<double>(), 105, 1);
+    EXPECT_NEAR(rect["x"].get<double>(), 0, 1);
+    EXPECT_NEAR(rect["y"].get<double>() + rect["h"].get<double>(), 540, 1);
+    EXPECT_NEAR(rect["w"].get<double>(), 672, 1);
+    const engine::TexturePtr shot = ReadPng(dir / "house.png");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(Near(shot->GetPixel(400, 50), kHouseColor)) << "the house banner is on the screen";
+    EXPECT_FALSE(Near(shot->GetPixel(400, 130), kHouseColor)) << "and only in the strip";
+
+    // Random offers the interstitial that loaded at the start.
+    EXPECT_TRUE(Active(ReadJson(dir / "interstitial.json"), "adInterstitial"));
+    EXPECT_NE(second.output.find("ad shown interstitial unit=test-android-interstitial"), std::string::npos);
+
+    Keep(dir, {"consent.png", "network.png", "house.png", "interstitial.png"});
+    fs::remove_all(dir);
+}
+
+}  // namespace

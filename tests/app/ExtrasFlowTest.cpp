@@ -1,0 +1,193 @@
+// The editor's undo and redo, avatar files, avatar codes and export sheet, as a
+// user reaches them in the real program: buttons, shortcuts, the menu, the file
+// chooser (answered by the script), the clipboard and a dropped file.
+#include <regex>
+
+#include "platform/engine/Texture.h"
+#include "platform/services/ImageCodec.h"
+#include "support/ProgramHarness.h"
+
+namespace {
+
+using namespace programtest;
+using nlohmann::json;
+
+const char* const kSession = R"(wait 0.5
+dump DIR/start.json
+tap-object randomButton
+wait 0.2
+tap-object menuButton
+tap-object saveAvatarButton
+pick DIR/first.avatar
+wait 0.2
+tap-object randomButton
+wait 0.2
+key ctrl+z
+wait 0.2
+dump DIR/undone.json
+tap-object menuButton
+tap-object saveAvatarButton
+pick DIR/undone.avatar
+key ctrl+shift+z
+wait 0.2
+tap-object menuButton
+tap-object saveAvatarButton
+pick DIR/second.avatar
+tap-object menuButton
+tap-object copyCodeButton
+tap-object randomButton
+wait 0.2
+key ctrl+v
+wait 0.2
+tap-object menuButton
+tap-object saveAvatarButton
+pick DIR/pasted.avatar
+tap-object undoButton
+tap-object undoButton
+wait 0.2
+tap-object menuButton
+tap-object saveAvatarButton
+pick DIR/undone-twice.avatar
+tap-object menuButton
+tap-object openAvatarButton
+pick DIR/first.avatar
+wait 0.2
+tap-object menuButton
+tap-object saveAvatarButton
+pick DIR/opened.avatar
+tap-object randomButton
+drop DIR/second.avatar
+wait 0.2
+tap-object menuButton
+tap-object exportOptionsButton
+await exportSheet
+tap-object size256
+tap-object roundToggle
+tap-object exportSheetButton
+await DialogButton
+tap-object DialogButton
+await-gone exporter 5
+quit
+)";
+
+// A pasted text that is not a code, before anything else shows a toast.
+const char* const kDamaged = R"(wait 0.5
+clipboard "not a code at all"
+key ctrl+v
+wait 0.2
+dump DIR/damaged.json
+quit
+)";
+
+const json* Find(const json& node, const std::string& name) {
+    if (node.value("name", "") == name) return &node;
+    const json& children = node.contains("children") ? node["children"] : node["roots"];
+    for (const json& c : children)
+        if (const json* found = Find(c, name)) return found;
+    return nullptr;
+}
+
+bool HasText(const json& node, const std::string& text) {
+    if (node.value("text", "") == text && node.value("activeInHierarchy", false)) return true;
+    const json& children = node.contains("children") ? node["children"] : node["roots"];
+    for (const json& c : children)
+        if (HasText(c, text)) return true;
+    return false;
+}
+
+float IconAlpha(const json& scene, const std::string& icon) {
+    const json* node = Find(scene, icon);
+    return node ? (*node)["image"]["color"][3].get<float>() : -1;
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(ExtrasFlow, UndoRedoFilesCodesAndTheExportSheet) {
+    fs::path dir = TempDir("extras");
+    const fs::path gallery = dir / "gallery";
+    fs::create_directories(gallery);
+    WriteFile(dir / "script.txt", std::regex_replace(kSession, std::regex("DIR"), dir.string()));
+    ProgramRun r = RunProgram("--headless --screen 540x960 --seed 11 --language English --data-dir '" +
+                              (dir / "data").string() + "' --gallery-dir '" + gallery.string() +
+                              "' --script '" + (dir / "script.txt").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    // Nothing to undo at first: both buttons dimmed.
+    const json start = ReadJson(dir / "start.json");
+    EXPECT_LT(IconAlpha(start, "undoButtonIcon"), 1);
+    EXPECT_LT(IconAlpha(start, "redoButtonIcon"), 1);
+    const json undone = ReadJson(dir / "undone.json");
+    EXPECT_EQ(IconAlpha(undone, "undoButtonIcon"), 1);
+    EXPECT_EQ(IconAlpha(undone, "redoButtonIcon"), 1);
+
+    const std::string first = Read(dir / "first.avatar");
+    const std::string second = Read(dir / "second.avatar");
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Read(dir / "undone.avatar"), first) << "Ctrl+Z gives back the first random avatar";
+    // The copied code pastes the second one back, colours to 1/65535.
+    const json pasted = json::parse(Read(dir / "pasted.avatar")), original = json::parse(second);
+    EXPECT_EQ(pasted["parts"], original["parts"]);
+    ASSERT_EQ(pasted["colors"].size(), original["colors"].size());
+    for (size_t i = 0; i < pasted["colors"].size(); ++i)
+        for (size_t c = 0; c < 4; ++c)
+            EXPECT_NEAR(pasted["colors"][i]["color"][c].get<double>(),
+                        original["colors"][i]["color"][c].get<double>(), 1.0 / 65535);
+    EXPECT_EQ(Read(dir / "undone-twice.avatar"), second) << "undo steps back over the paste and the random";
+    EXPECT_EQ(Read(dir / "opened.avatar"), first) << "opened through the file chooser";
+    // The dropped file is what the editor saved when it closed.
+    EXPECT_EQ(Read(dir / "data" / "autoSave.avatar"), second);
+
+    // The export sheet's picture: 256 pixels, round.
+    std::vector<fs::path> pictures;
+    for (const auto& e : fs::directory_iterator(gallery)) pictures.push_back(e.path());
+    ASSERT_EQ(pictures.size(), 1u);
+    auto bytes = Read(pictures[0]);
+    engine::DecodedImage picture =
+        engine::ImageCodec::DecodeImage(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(picture.texture);
+    EXPECT_EQ(picture.texture->width(), 256);
+    EXPECT_EQ(picture.texture->RowTopDown(0)[3], 0) << "transparent outside the circle";
+    EXPECT_EQ(picture.texture->RowTopDown(128)[128 * 4 + 3], 255);
+
+    WriteFile(dir / "damaged.txt", std::regex_replace(kDamaged, std::regex("DIR"), dir.string()));
+    ProgramRun d =
+        RunProgram("--headless --screen 540x960 --language English --data-dir '" + (dir / "data2").string() +
+                   "' --script '" + (dir / "damaged.txt").string() + "'");
+    ASSERT_EQ(d.status, 0) << d.output;
+    EXPECT_TRUE(HasText(ReadJson(dir / "damaged.json"), "This avatar code is damaged and can't be loaded."));
+}
+
+TEST(ExtrasFlow, RenderBatchesFilesAndSeedsIntoAFolder) {
+    fs::path dir = TempDir("batch");
+    ASSERT_EQ(RunProgram("random --seed alice -o '" + (dir / "alice.avatar").string() + "'").status, 0);
+    WriteFile(dir / "seeds.txt", "bob\r\n\nuser/42\n");
+    WriteFile(dir / "broken.avatar", "not json");
+    const fs::path out = dir / "out";
+    ProgramRun batch =
+        RunProgram("render '" + (dir / "alice.avatar").string() + "' '" + (dir / "broken.avatar").string() +
+                   "' --seeds '" + (dir / "seeds.txt").string() + "' -o '" + out.string() + "' --jobs 2");
+    EXPECT_EQ(batch.status, 2) << "an unreadable input is reported\n" << batch.output;
+    EXPECT_NE(batch.output.find("broken.avatar is not an avatar document"), std::string::npos)
+        << batch.output;
+    EXPECT_NE(batch.output.find("wrote 3 of 4 pictures"), std::string::npos) << batch.output;
+    // Each picture is the one the single render writes, byte for byte.
+    ASSERT_EQ(RunProgram("render '" + (dir / "alice.avatar").string() + "' -o '" +
+                         (dir / "alice.png").string() + "'")
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram("render --seed bob -o '" + (dir / "bob.png").string() + "'").status, 0);
+    EXPECT_EQ(Read(out / "alice.png"), Read(dir / "alice.png"));
+    EXPECT_EQ(Read(out / "bob.png"), Read(dir / "bob.png"));
+    // A seed that is no plain file name is named by its safe letters and its hash.
+    size_t named = 0;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().filename().string().rfind("user_42-", 0) == 0) ++named;
+    EXPECT_EQ(named, 1u);
+    EXPECT_FALSE(fs::exists(out / "broken.png"));
+}
+
+}  // namespace
