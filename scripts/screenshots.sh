@@ -145,8 +145,8 @@ shot house-banner 540x960 English "wait 0.3" "tap-object gdprno" "${edit[@]}" "w
 setup=
 opts=()
 
-# Unlocking on a phone platform, where the rewarded video acts (FILL is
-# `rewarded=no` for a run without videos, or `all`).
+# Unlocking on a phone platform, where the rewarded video acts (FILL is an
+# --ad-fill list such as `rewarded=no`, or `all`).
 # phone_shot NAME SCREEN LANGUAGE FILL SCRIPT-LINES...
 phone_shot() {
   local name=$1 screen=$2 language=$3 fill=$4
@@ -175,7 +175,9 @@ phone_shot memory-panel 540x960 English rewarded=no "wait 1.2" "tap-object Unloc
 phone_shot memory-game 540x960 English rewarded=no "${game[@]}" "wait 1.5"
 phone_shot memory-game-landscape 960x540 English rewarded=no "${game[@]}" "wait 1.5"
 phone_shot memory-game-german 480x480 German rewarded=no "${game[@]}" "wait 1.5"
-phone_shot memory-lost 540x960 English rewarded=no "${game[@]}" "wait 67" "await ToastText 2" "wait 0.3"
+# Without the interstitial a lost game offers, so that the panel shows.
+phone_shot memory-lost 540x960 English rewarded=no,interstitial=no "${game[@]}" "wait 67" "await ToastText 2" \
+  "wait 0.3"
 
 # A won game: the deal of the same seed is read from a dump first, then
 # played pair by pair.
@@ -211,9 +213,10 @@ phone_shot memory-play 540x960 English rewarded=no "${game[@]}" "wait 6" "${taps
 phone_shot memory-won 540x960 English rewarded=no "${game[@]}" "wait 6" "${taps[@]}" "await-gone MiniGame 2" \
   "await ToastText 2" "wait 0.3"
 
-# The save and load window on a phone: the more-slots button ready, then
-# counting the minute down after a reward.
+# The save and load window on a phone (without the interstitial that opening
+# the menu offers): the more-slots button ready, then counting the minute
+# down after a reward.
 more=("wait 1.2" "tap-object menuButton" "await loadButton" "tap-object loadButton" "await slot1" "wait 0.3")
-phone_shot slots-more 540x960 English all "${more[@]}"
-phone_shot slots-more-cooldown 540x960 English all "${more[@]}" "tap-object MoreSlots" "await adRewarded 2" \
+phone_shot slots-more 540x960 English interstitial=no "${more[@]}"
+phone_shot slots-more-cooldown 540x960 English interstitial=no "${more[@]}" "tap-object MoreSlots" "await adRewarded 2" \
   "wait 5.5" "tap-object adClose" "await-gone adRewarded 2" "wait 8"
