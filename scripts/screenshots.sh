@@ -144,3 +144,79 @@ opts+=(--ad-fill banner=no)
 shot house-banner 540x960 English "wait 0.3" "tap-object gdprno" "${edit[@]}" "wait 0.5"
 setup=
 opts=()
+
+# Unlocking on a phone platform, where the rewarded video acts (FILL is an
+# --ad-fill list such as `rewarded=no`, or `all`).
+# phone_shot NAME SCREEN LANGUAGE FILL SCRIPT-LINES...
+phone_shot() {
+  local name=$1 screen=$2 language=$3 fill=$4
+  shift 4
+  local dir="$work/$name"
+  mkdir -p "$dir"
+  local fills=()
+  [ "$fill" = all ] || fills=(--ad-fill "$fill")
+  { printf '%s\n' "$@"; printf 'shot %s\nquit\n' "$out/$name.png"; } >"$dir/script.txt"
+  "$bin" --headless --screen "$screen" --seed 11 --language "$language" --platform android "${fills[@]}" \
+    --data-dir "$dir/data" --script "$dir/script.txt" >"$dir/log.txt" 2>&1 ||
+    { echo "screenshot $name failed:"; grep -m3 "line [0-9]" "$dir/log.txt" || tail -5 "$dir/log.txt"; exit 1; }
+  echo "$out/$name.png"
+}
+
+locked=("wait 1.2" "tap-object \"Icon head\"" "wait 0.3" "tap-object Icon 2" "await UnlockPanel 2" "wait 0.3")
+phone_shot unlock-panel 540x960 English all "${locked[@]}"
+phone_shot unlock-video 540x960 English all "${locked[@]}" "tap-object unlockConfirm" "await adRewarded 2" "wait 2"
+phone_shot unlock-done 540x960 English all "${locked[@]}" "tap-object unlockConfirm" "await adRewarded 2" \
+  "wait 5.5" "tap-object adClose" "await-gone adRewarded 2" "tap-object Icon 2" "wait 0.5"
+
+game=("wait 1.2" "tap-object UnlockButton" "await UnlockPanel 2" "wait 0.3" "tap-object unlockConfirm"
+  "await MiniGame 2")
+phone_shot memory-panel 540x960 English rewarded=no "wait 1.2" "tap-object UnlockButton" "await UnlockPanel 2" \
+  "wait 0.3"
+phone_shot memory-game 540x960 English rewarded=no "${game[@]}" "wait 1.5"
+phone_shot memory-game-landscape 960x540 English rewarded=no "${game[@]}" "wait 1.5"
+phone_shot memory-game-german 480x480 German rewarded=no "${game[@]}" "wait 1.5"
+# Without the interstitial a lost game offers, so that the panel shows.
+phone_shot memory-lost 540x960 English rewarded=no,interstitial=no "${game[@]}" "wait 67" "await ToastText 2" \
+  "wait 0.3"
+
+# A won game: the deal of the same seed is read from a dump first, then
+# played pair by pair.
+phone_shot memory-deal 540x960 English rewarded=no "${game[@]}" "wait 1.5" "dump $work/deal.json"
+rm -f "$out/memory-deal.png"
+mapfile -t pairs < <(python3 - "$work/deal.json" <<'PY'
+import json, sys
+dump = json.load(open(sys.argv[1]))
+def find(node, name):
+    if node.get("name") == name:
+        return node
+    for child in node.get("children", node.get("roots", [])):
+        found = find(child, name)
+        if found:
+            return found
+faces = {}
+for k in range(16):
+    face = find(find(dump, "card%d" % k), "cardFace")["image"]["sprite"]
+    faces.setdefault(face, []).append(k)
+for cards in faces.values():
+    print(cards[0], cards[1])
+PY
+)
+taps=()
+for pair in "${pairs[@]}"; do
+  read -r a b <<<"$pair"
+  taps+=("tap-object card$a" "wait 0.25" "tap-object card$b" "wait 0.35")
+done
+# One pair found, and the first card of the next one turned up.
+read -r next _ <<<"${pairs[1]}"
+phone_shot memory-play 540x960 English rewarded=no "${game[@]}" "wait 6" "${taps[@]:0:4}" \
+  "tap-object card$next" "wait 0.3"
+phone_shot memory-won 540x960 English rewarded=no "${game[@]}" "wait 6" "${taps[@]}" "await-gone MiniGame 2" \
+  "await ToastText 2" "wait 0.3"
+
+# The save and load window on a phone (without the interstitial that opening
+# the menu offers): the more-slots button ready, then counting the minute
+# down after a reward.
+more=("wait 1.2" "tap-object menuButton" "await loadButton" "tap-object loadButton" "await slot1" "wait 0.3")
+phone_shot slots-more 540x960 English interstitial=no "${more[@]}"
+phone_shot slots-more-cooldown 540x960 English interstitial=no "${more[@]}" "tap-object MoreSlots" "await adRewarded 2" \
+  "wait 5.5" "tap-object adClose" "await-gone adRewarded 2" "wait 8"

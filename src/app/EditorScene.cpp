@@ -16,6 +16,7 @@
 #include "app/MenuPanel.h"
 #include "app/SlotWindowLayout.h"
 #include "app/Ui.h"
+#include "app/UnlockScene.h"
 #include "browser/PointerController.h"
 #include "browser/TabViewController.h"
 #include "browser/TableViewController.h"
@@ -277,7 +278,7 @@ void BuildExporter(GameObject* canvas, Layers* layers, EditorScene& scene, std::
 void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene,
                       std::vector<GameObject*>& labels) {
     GameObject* card = nullptr;
-    GameObject* panel = Modal(canvas, "UnlockPanel", {880, 560}, card);
+    GameObject* panel = Modal(canvas, "UnlockPanel", {880, 690}, card);
     GameObject* lock = Box(card, "lockBadge", {0.5f, 1}, {150, 150}, {0, -50});
     Fill(lock, colors::kAccentSoft, 75);
     GameObject* shackle = Box(lock, "lockShackle", {0.5f, 0.5f}, {56, 62}, {0, 22});
@@ -292,12 +293,15 @@ void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene,
 
     GameObject* title = Box(card, "unlocknew", {0.5f, 1}, {800, 90}, {0, -220});
     Label(title, 52, colors::kInk, TextAnchor::MiddleCenter, true)->text = "Unlock new parts";
-    GameObject* text = Box(card, "unlockads", {0.5f, 1}, {780, 160}, {0, -320});
-    Label(text, 38, colors::kInkSoft)->text = "Watch a short video to unlock every part.";
+    // The unlock flow words this line by the way the unlock will happen.
+    GameObject* text = Box(card, "UnlockText", {0.5f, 1}, {780, 160}, {0, -320});
+    Label(text, 38, colors::kInkSoft);
     labels.push_back(title);
-    labels.push_back(text);
+    GameObject* confirm = Box(card, "unlockConfirm", {0.5f, 0}, {560, 110}, {0, 40});
+    PillButton(confirm, "unlockall", "Unlock all", colors::kAccent, colors::kSurface, 42);
+    labels.push_back(confirm->GetChild(0));
 
-    GameObject* close = Box(card, "closeButton", {1, 1}, {110, 110}, {-20, -20});
+    GameObject* close = Box(card, "unlockClose", {1, 1}, {110, 110}, {-20, -20});
     Fill(close, colors::kAccentSoft, 55);
     auto* cb = close->AddComponent<Button>();
     for (float angle : {45.0f, -45.0f}) {
@@ -720,6 +724,7 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     BuildExtras(canvas, layers, scene, labels);
     AddAboutButton(scene.menuPanel, labels);
     scene.rater = BuildRatingPanel(canvas, layers, labels);
+    BuildUnlockFlow(canvas, layers, scene, labels);
 
     // Gives a first start a coloured avatar.
     auto* chrome = canvas->CreateChild("editorChrome")->AddComponent<EditorChrome>();

@@ -13,8 +13,10 @@ class ExportSheet;
 class Layers;
 class OfflineAds;
 class LocalizationUI;
+class MemoryGameController;
 class MenuController;
 class Rater;
+class SlotsUnlocker;
 class GDPR;
 class InternetChecker;
 class Layers;
@@ -22,6 +24,7 @@ class OfflineAds;
 class PostSplashController;
 class TabViewController;
 class TableViewController;
+class UnlockController;
 
 // The objects of the editor screen that the program wires to its services.
 struct EditorScene {
@@ -48,6 +51,12 @@ struct EditorScene {
     InternetChecker* internetChecker = nullptr;
     PostSplashController* postSplash = nullptr;
     engine::GameObject* LoadingScreen = nullptr;
+    // The unlock flow and the memory game it starts (UnlockScene.h), and the
+    // extra slots of the save and load window.
+    UnlockController* unlockController = nullptr;
+    engine::GameObject* MiniGame = nullptr;
+    MemoryGameController* memoryGame = nullptr;
+    SlotsUnlocker* slotsUnlocker = nullptr;
 };
 
 // Settings of the editor screen that come from outside the scene.
@@ -62,8 +71,8 @@ struct EditorSceneSettings {
 
 // Builds the editor screen: the avatar square, the part browser (action row
 // with undo and redo, tab bar with its pointer, part grid, colour picker), the menu, the export
-// overlay, the unlock panel, the export sheet, the banner strip at the bottom on a canvas of its
-// own above all of them, the consent panel above that, and the loading screen
-// of the resume interstitial on top. Objects are named after the fields that
-// refer to them, and labels after their localisation keys.
+// overlay, the unlock panel with the unlock button and the memory game, the export sheet, the
+// banner strip at the bottom on a canvas of its own above all of them, the consent panel above
+// that, and the loading screen of the resume interstitial on top. Objects are named after the
+// fields that refer to them, and labels after their localisation keys.
 EditorScene BuildEditorScene(engine::Engine& engine, const EditorSceneSettings& settings = {});

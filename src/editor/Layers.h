@@ -110,6 +110,8 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     std::function<void()> onExportSaved;
     // The undo and redo buttons over the avatar, which the save preview leaves out too.
     engine::GameObject* historyButtons = nullptr;
+    // The unlock button over the avatar (set by the unlock flow's scene), left out too.
+    engine::GameObject* unlockButton = nullptr;
     // The banner strip and the interstitials: the network ad objects, the strip's state
     // (useOfflineAds, the reveal times, startAds) and the subscriptions to the ads' events.
     AdPlacements adPlacements{AdEditor()};
@@ -209,7 +211,7 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     void AvatarChanged() override { RecordChange(); }
     engine::Component& TaskOwner() override { return *this; }
     std::vector<engine::GameObject*> HiddenInPreview() const override {
-        return {menuButton, shareButton, historyButtons};
+        return {menuButton, shareButton, historyButtons, unlockButton};
     }
 
   protected:

@@ -339,7 +339,11 @@ void AvatarFile::RecoverInterruptedSaves() {
 }
 
 engine::Task AvatarFile::SaveAvatarImage(EditorAvatar* layers, std::string path) {
-    const std::vector<engine::GameObject*> hidden = layers->HiddenInPreview();
+    // Only what is on show is hidden, and so shown again: a control that is
+    // away at the moment (the unlock button once everything is unlocked) stays away.
+    std::vector<engine::GameObject*> hidden;
+    for (engine::GameObject* object : layers->HiddenInPreview())
+        if (object && object->activeSelf()) hidden.push_back(object);
     for (engine::GameObject* object : hidden) SetActive(object, false);
     co_await engine::EndOfFrame();
 

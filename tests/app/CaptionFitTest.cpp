@@ -8,9 +8,12 @@
 
 #include "EditorScreen.h"
 #include "app/PluginTexts.h"
+#include "files/SlotsUnlocker.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/plugins/DesktopShare.h"
+#include "unlock/MemoryGameController.h"
+#include "unlock/UnlockController.h"
 
 namespace {
 
@@ -40,6 +43,29 @@ void ExpectLabelsFit(const engine::Engine& engine, const std::string& where) {
     }
 }
 
+// The captions that the code words while the app runs, each in every wording it can take.
+void ExpectChangingCaptionsFit(const EditorScreen& editor, const std::string& where) {
+    const EditorScene& scene = editor.scene;
+    const struct {
+        engine::Text* label;
+        std::vector<Keys> keys;
+    } captions[] = {
+        {scene.unlockController->ButtonText, {Keys::unlockall, Keys::unlocknew}},
+        {scene.unlockController->UnlockText, {Keys::unlockads, Keys::unlockgame}},
+        {scene.slotsUnlocker->MoreSlotsText, {Keys::getmoreslots, Keys::getmoreslotslocked}},
+    };
+    for (const auto& caption : captions)
+        for (Keys key : caption.keys) {
+            caption.label->text = Local::getInstance().getText(key);
+            const engine::TextFit fit = caption.label->Fit();
+            const std::string what =
+                where + " " + std::string(KeyName(key)) + " \"" + caption.label->text + "\"";
+            EXPECT_TRUE(fit.fits) << what;
+            EXPECT_FALSE(fit.ellipsized) << what << " is cut short";
+            EXPECT_FALSE(fit.brokeWord) << what << " breaks inside a word";
+        }
+}
+
 TEST(CaptionFit, EveryCaptionFitsInEveryLanguageAndOrientation) {
     // A phone both ways up, the smallest square, and the narrowest browser beside the avatar.
     const std::vector<std::pair<int, int>> sizes = {{1080, 1920}, {1920, 1080}, {480, 480}, {1056, 480}};
@@ -48,8 +74,10 @@ TEST(CaptionFit, EveryCaptionFitsInEveryLanguageAndOrientation) {
         editor.Relocalise(code);
         for (auto [width, height] : sizes) {
             editor.Resize(width, height);
-            ExpectLabelsFit(editor.engine,
-                            std::string(code) + " " + std::to_string(width) + "x" + std::to_string(height));
+            const std::string where =
+                std::string(code) + " " + std::to_string(width) + "x" + std::to_string(height);
+            ExpectChangingCaptionsFit(editor, where);
+            ExpectLabelsFit(editor.engine, where);
         }
     }
 }

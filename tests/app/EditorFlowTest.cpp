@@ -53,7 +53,7 @@ wait 0.3
 tap-object Icon 5
 await UnlockPanel 2
 dump DIR/locked.json
-tap-object closeButton
+tap-object unlockClose
 await-gone UnlockPanel 2
 drag 50 648 500 648 0.3
 drag 50 648 500 648 0.3
@@ -161,7 +161,8 @@ engine::TexturePtr ReadPng(const fs::path& file) {
 }
 
 // Mean difference per channel (0..255) of two pictures shrunk to 64 x 64,
-// leaving out the top left corner, where the menu button lies over the avatar.
+// leaving out the top corners, where the menu button and the unlock button lie
+// over the avatar.
 double MeanDifference(const engine::Texture2D& a, const engine::Texture2D& b) {
     auto sa = a.ResizedBilinear(64, 64), sb = b.ResizedBilinear(64, 64);
     double sum = 0;
@@ -169,6 +170,7 @@ double MeanDifference(const engine::Texture2D& a, const engine::Texture2D& b) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             if (x < 16 && y < 16) continue;
+            if (x >= 64 - 28 && y < 12) continue;
             const uint8_t* pa = sa->data() + (y * 64 + x) * 4;
             const uint8_t* pb = sb->data() + (y * 64 + x) * 4;
             for (int k = 0; k < 3; ++k) sum += std::abs(pa[k] - pb[k]);

@@ -14,6 +14,7 @@
 #include "browser/TableViewController.h"
 #include "editor/EditorLayout.h"
 #include "editor/Layers.h"
+#include "files/MenuController.h"
 #include "platform/engine/widgets/ScrollRect.h"
 
 namespace {
@@ -170,6 +171,9 @@ TEST(ScreenLayout, EveryScreenShapeKeepsTheEditorUsable) {
     for (const Screen& s : screens) {
         SCOPED_TRACE(Describe(s));
         EditorScreen editor(s.width, s.height, s.platform, "en", s.dpi);
+        // The unlock button shows a second after the start, where parts are locked (a first start).
+        editor.Frames(70);
+        EXPECT_NE(editor.Visible("UnlockButton"), nullptr);
 
         const json dump = editor.Dump();
         const Box browser = BoxAt(dump, {"Canvas", "tabViewController"});
@@ -205,6 +209,23 @@ TEST(ScreenLayout, EveryScreenShapeKeepsTheEditorUsable) {
         editor.scene.menuPanel->SetActive(true);
         editor.Frames(3);
         CheckState(editor, s, "menu", false);
+        editor.scene.menuPanel->SetActive(false);
+
+        // The unlock panel, the memory game with every card on the field, and
+        // the save and load window with its more-slots button on the phones.
+        editor.scene.UnlockPanel->SetActive(true);
+        editor.Frames(3);
+        CheckState(editor, s, "unlock panel", false);
+        editor.scene.UnlockPanel->SetActive(false);
+        editor.scene.MiniGame->SetActive(true);
+        editor.Frames(30);
+        CheckState(editor, s, "memory game", false);
+        for (int k = 0; k < 16; ++k) EXPECT_NE(editor.Visible("card" + std::to_string(k)), nullptr) << k;
+        editor.scene.MiniGame->SetActive(false);
+        editor.scene.menuController->LoadSlots();
+        editor.Frames(3);
+        CheckState(editor, s, "save and load window", false);
+        EXPECT_EQ(editor.Visible("MoreSlots") != nullptr, s.platform != RuntimePlatform::Desktop);
     }
 }
 

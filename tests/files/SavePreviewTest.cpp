@@ -100,4 +100,19 @@ TEST_F(SavePreviewTest, ThePreviewIsTheAvatarsSquareWithoutTheButtons) {
     }
 }
 
+TEST_F(SavePreviewTest, AControlAwayAtTheCaptureStaysAway) {
+    assets.Text("xml/avatar.xml", "<parts><l file='glasses' nullable='true'/></parts>");
+    assets.SquareParts("glasses", 2);
+    Start(/*render=*/true, 540, 960);
+    // The unlock button once everything is unlocked.
+    engine::GameObject* away = scene->canvas->CreateChild("UnlockButton");
+    away->SetActive(false);
+    editor().unlockButton = away;
+    ASSERT_TRUE(AvatarFile::SaveAvatar(editor(), "slot1"));
+    Step(3);
+    ASSERT_TRUE(fs::exists(DataFile("slot1.avatarPreview")));
+    EXPECT_FALSE(away->activeSelf());
+    EXPECT_TRUE(scene->menuButton->activeSelf());
+}
+
 }  // namespace

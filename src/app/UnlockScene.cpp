@@ -1,0 +1,289 @@
+#include "app/UnlockScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "app/EditorScene.h"
+#include "app/MemoryGameLayout.h"
+#include "app/SlotWindowLayout.h"
+#include "app/Ui.h"
+#include "app/UnlockButtonLayout.h"
+#include "editor/Layers.h"
+#include "files/MenuController.h"
+#include "files/SlotsUnlocker.h"
+#include "platform/Platform.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/widgets/Button.h"
+#include "platform/engine/widgets/Image.h"
+#include "platform/engine/widgets/Text.h"
+#include "platform/services/ResourceStore.h"
+#include "unlock/MemoryGameCard.h"
+#include "unlock/MemoryGameController.h"
+#include "unlock/UnlockController.h"
+
+using namespace engine;
+using namespace ui;
+
+namespace {
+
+constexpr int kCards = 16;
+constexpr float kPanelPadding = 32;
+constexpr float kHeader = 150;
+// The save and load window's row under the slots that holds the more-slots button.
+constexpr float kSlotsFooter = 140;
+
+// A round close control with a cross, as the app's other dialogs have.
+Button* CloseControl(GameObject* parent, const std::string& name, Vector2 anchor, float side,
+                     Vector2 position) {
+    GameObject* close = Box(parent, name, anchor, {side, side}, position);
+    Fill(close, colors::kAccentSoft, side / 2);
+    auto* button = close->AddComponent<Button>();
+    for (float angle : {45.0f, -45.0f}) {
+        GameObject* line = Box(close, "closeLine", {0.5f, 0.5f}, {side * 0.5f, 8});
+        line->transform().pivot = {0.5f, 0.5f};
+        line->transform().localRotation = angle;
+        Fill(line, colors::kAccent, 4)->raycastTarget = false;
+    }
+    return button;
+}
+
+// ---------------------------------------------------------------- card art
+
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+
+// Signed distance from a pixel centre to the edge of a rounded square of side
+// n inset by `inset`, with corners of radius r: negative inside.
+float RoundedDistance(int x, int y, int n, float inset, float r) {
+    const float half = n / 2.0f - inset;
+    const float px = std::fabs(x + 0.5f - n / 2.0f) - (half - r);
+    const float py = std::fabs(y + 0.5f - n / 2.0f) - (half - r);
+    const float outside = std::hypot(std::max(px, 0.0f), std::max(py, 0.0f));
+    return outside + std::min(std::max(px, py), 0.0f) - r;
+}
+
+// Over `base`, a picture of side n: `paint` gives each pixel's colour inside
+// the rounded square; the edge is smoothed over one pixel.
+template <class Paint>
+SpritePtr CardPicture(const std::string& name, Paint paint) {
+    constexpr int n = 160;
+    auto texture = std::make_shared<Texture2D>(n, n);
+    for (int y = 0; y < n; ++y) {
+        uint8_t* row = texture->RowTopDown(y);
+        for (int x = 0; x < n; ++x) {
+            const float d = RoundedDistance(x, y, n, 1, 22);
+            const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+            const Color c = paint(x, y, n, d);
+            uint8_t* p = row + x * 4;
+            p[0] = Byte(c.r);
+            p[1] = Byte(c.g);
+            p[2] = Byte(c.b);
+            p[3] = Byte(c.a * coverage);
+        }
+    }
+    texture->name = name;
+    return Sprite::FromTexture(texture, name);
+}
+
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+}  // namespace
+
+SpritePtr MakeCardBack() {
+    return CardPicture("CardBack", [](int x, int y, int n, float d) {
+        Color c = colors::kAccent;
+        // A light frame a little inside the edge, and a lattice of diagonals within it.
+        if (d > -16 && d < -11) return Mix(c, colors::kAccentSoft, 0.7f);
+        if (d <= -16) {
+            const int u = (x + y) % 20, v = (x - y + n) % 20;
+            if (u < 3 || v < 3) c = Mix(c, colors::kAccentSoft, 0.28f);
+        }
+        return c;
+    });
+}
+
+SpritePtr MakeCardWhite() {
+    return CardPicture("CardWhite", [](int, int, int, float d) {
+        return d > -6 ? Color(0.80f, 0.78f, 0.95f, 1) : colors::kSurface;
+    });
+}
+
+std::vector<SpritePtr> MemoryGameFaces() {
+    // Chosen to differ in shape and colour, not only in detail: four hair
+    // styles, five accessories, four pairs of glasses, two beards, sparkles.
+    static const char* const kFaces[] = {"hair_0",        "hair_24",       "hair_32",       "hair_44",
+                                         "accessories_0", "accessories_3", "accessories_4", "accessories_5",
+                                         "accessories_6", "glasses_6",     "glasses_10",    "glasses_16",
+                                         "glasses_20",    "beard_0",       "beard_2",       "details_3"};
+    std::vector<SpritePtr> faces;
+    ResourceStore* resources = Platform::Get().resources;
+    if (!resources) return faces;
+    for (const char* face : kFaces)
+        if (SpritePtr sprite = resources->LoadSprite(std::string("p/") + face)) faces.push_back(sprite);
+    return faces;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- the unlock button
+
+UnlockController* BuildUnlockButton(GameObject* canvas, Layers* layers, EditorScene& scene) {
+    // The flow's own object: hidden with the button when nothing is locked
+    // and after a success. Right above the avatar's overlay with the menu
+    // button, below every panel and window.
+    GameObject* holder = Area(canvas, "UnlockController", {0, 0}, {1, 1});
+    if (GameObject* overlay = canvas->Find("avatarOverlay"))
+        holder->SetSiblingIndex(overlay->GetSiblingIndex() + 1);
+    GameObject* button = Box(holder, "UnlockButton", {1, 1}, {440, 128}, {-36, -36});
+    Button* press = PillButton(button, "ButtonText", "Unlock all", colors::kAccent, colors::kSurface, 38, 24);
+    button->SetActive(false);
+    auto* fit = holder->AddComponent<UnlockButtonLayout>();
+    fit->layers = layers;
+    fit->button = button;
+    if (layers->historyButtons) fit->avoid = &layers->historyButtons->transform();
+    // The save preview is a capture of the avatar square: the button stays out of it.
+    layers->unlockButton = button;
+
+    auto* unlock = holder->AddComponent<UnlockController>();
+    unlock->Layers = layers;
+    unlock->Button = button;
+    unlock->ButtonText = button->GetChild(0)->GetComponent<Text>();
+    unlock->UnlockPanel = scene.UnlockPanel;
+    if (scene.UnlockPanel) {
+        if (GameObject* line = scene.UnlockPanel->Find("UnlockText"))
+            unlock->UnlockText = line->GetComponent<Text>();
+        if (GameObject* confirm = scene.UnlockPanel->Find("unlockConfirm"))
+            if (auto* b = confirm->GetComponent<Button>())
+                b->onClick.AddListener([unlock] { unlock->StartUnlockProcess(); });
+    }
+    GameObject* panel = scene.UnlockPanel;
+    press->onClick.AddListener([panel] {
+        if (panel) panel->SetActive(true);
+    });
+    return unlock;
+}
+
+// ---------------------------------------------------------------- the memory game
+
+GameObject* BuildCardTemplate(GameObject* parent) {
+    GameObject* card = Box(parent, "cardTemplate", {0, 1}, {200, 200});
+    // The card's whole rectangle takes the taps, also while its picture turns.
+    Fill(card, Color::clear());
+    auto* button = card->AddComponent<Button>();
+    GameObject* background = Area(card, "cardBackground", {0, 0}, {1, 1});
+    auto* backgroundImage = background->AddComponent<Image>();
+    backgroundImage->raycastTarget = false;
+    button->targetGraphic = backgroundImage;
+    GameObject* face = Area(background, "cardFace", {0.1f, 0.1f}, {0.9f, 0.9f});
+    auto* faceImage = face->AddComponent<Image>();
+    faceImage->preserveAspect = true;
+    faceImage->raycastTarget = false;
+    face->SetActive(false);
+
+    auto* c = card->AddComponent<MemoryGameCard>();
+    c->Image = faceImage;
+    c->Background = backgroundImage;
+    c->Button = button;
+    c->CardBack = MakeCardBack();
+    c->CardWhite = MakeCardWhite();
+    backgroundImage->sprite = c->CardBack;
+    card->SetActive(false);
+    return card;
+}
+
+MemoryGameController* BuildMiniGame(GameObject* canvas, Layers* layers, UnlockController* unlock,
+                                    EditorScene& scene, std::vector<GameObject*>& labels) {
+    GameObject* root = Area(canvas, "MiniGame", {0, 0}, {1, 1});
+    // Built inactive: activating the root deals a game.
+    root->SetActive(false);
+    Fill(root, colors::kScrim);
+
+    GameObject* panel = Box(root, "gamePanel", {0.5f, 0.5f}, {1000, 1000});
+    Fill(panel, colors::kBackground, 44);
+    GameObject* badge = Box(panel, "TimerBadge", {0, 1}, {150, 96}, {kPanelPadding, -(kHeader - 96) / 2});
+    Fill(badge, colors::kAccent, 48);
+    Text* timer = Label(Area(badge, "Timer", {0, 0}, {1, 1}, {8, 4}, {-8, -4}), 56, colors::kSurface,
+                        TextAnchor::MiddleCenter, true);
+    timer->text = "60";
+    GameObject* title = Area(panel, "unlockgame", {0, 1}, {1, 1}, {kPanelPadding + 150 + 24, -kHeader + 12},
+                             {-(kPanelPadding + 100 + 24), -12});
+    Label(title, 34, colors::kInk)->text = "Find all pairs in 60 seconds to unlock all parts.";
+    labels.push_back(title);
+
+    GameObject* field = Area(panel, "gameField", {0, 0}, {1, 1});
+    GameObject* cardTemplate = BuildCardTemplate(root);
+    auto* layout = root->AddComponent<MemoryGameLayout>();
+    layout->layers = layers;
+    layout->panel = &panel->transform();
+    layout->padding = kPanelPadding;
+    layout->headerHeight = kHeader;
+
+    auto* game = root->AddComponent<MemoryGameController>();
+    game->Layers = layers;
+    game->UnlockController = unlock;
+    game->Timer = timer;
+    game->Sprites = MemoryGameFaces();
+    for (int k = 0; k < kCards; ++k) {
+        GameObject* card = cardTemplate->Instantiate(field);
+        card->name = "card" + std::to_string(k);
+        card->SetActive(true);
+        game->GameField.push_back(card->GetComponent<MemoryGameCard>());
+        layout->cards.push_back(&card->transform());
+    }
+    // The close control is a way out without an outcome, as the back key is.
+    // Built after the cards so that it stays on top of a turning one.
+    CloseControl(panel, "gameClose", {1, 1}, 100, {-kPanelPadding + 8, -(kHeader - 100) / 2})
+        ->onClick.AddListener([game] { game->Close(false); });
+
+    scene.MiniGame = root;
+    scene.memoryGame = game;
+    return game;
+}
+
+// ---------------------------------------------------------------- extra slots
+
+SlotsUnlocker* BuildMoreSlots(GameObject* canvas, Layers* layers, EditorScene& scene) {
+    GameObject* window = scene.saveLoadWindow;
+    GameObject* card = window ? window->Find("saveLoadCard") : nullptr;
+    auto* unlocker = canvas->CreateChild("SlotsUnlocker")->AddComponent<SlotsUnlocker>();
+    unlocker->Layers = layers;
+    unlocker->MenuController = scene.menuController;
+    if (!card) return unlocker;
+
+    GameObject* more = Box(card, "MoreSlots", {0.5f, 0}, {460, 100}, {0, (kSlotsFooter - 100) / 2});
+    Button* button = PillButton(more, "MoreSlotsText", "+2 slots", colors::kAccent, colors::kSurface, 36, 28);
+    button->onClick.AddListener([unlocker] { unlocker->OnClick(); });
+    unlocker->MoreSlots = button;
+    unlocker->MoreSlotsText = more->GetChild(0)->GetComponent<Text>();
+    // Room for the button under the slots.
+    if (GameObject* view = card->Find("slotsView")) view->transform().SetOffsetMin({0, kSlotsFooter});
+    if (auto* layout = window->GetComponent<SlotWindowLayout>()) layout->footerHeight = kSlotsFooter;
+
+    // Only phones get network ads: elsewhere no video ever loads, and a
+    // button that can never be pressed would only puzzle.
+    const RuntimePlatform platform =
+        canvas->engine() ? canvas->engine()->application().platform : RuntimePlatform::Desktop;
+    const bool videos = platform == RuntimePlatform::Android || platform == RuntimePlatform::IPhonePlayer;
+    if (!videos) {
+        more->SetActive(false);
+        if (GameObject* view = card->Find("slotsView")) view->transform().SetOffsetMin({0, 16});
+        if (auto* layout = window->GetComponent<SlotWindowLayout>()) layout->footerHeight = 16;
+    }
+    return unlocker;
+}
+
+}  // namespace
+
+void BuildUnlockFlow(GameObject* canvas, Layers* layers, EditorScene& scene,
+                     std::vector<GameObject*>& labels) {
+    UnlockController* unlock = BuildUnlockButton(canvas, layers, scene);
+    MemoryGameController* game = BuildMiniGame(canvas, layers, unlock, scene, labels);
+    unlock->MiniGame = game->gameObject();
+    scene.unlockController = unlock;
+    scene.slotsUnlocker = BuildMoreSlots(canvas, layers, scene);
+    if (scene.menuController) scene.menuController->miniGame = scene.MiniGame;
+}

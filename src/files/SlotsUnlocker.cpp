@@ -1,0 +1,142 @@
+#include "files/SlotsUnlocker.h"
+
+#include <exception>
+
+#include "files/MenuController.h"
+#include "localisation/Local.h"
+#include "localisation/Toast.h"
+#include "platform/Platform.h"
+#include "platform/ads/AdConsent.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/ads/AdUnitIds.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/widgets/Button.h"
+#include "platform/engine/widgets/Text.h"
+#include "platform/services/Settings.h"
+
+SlotsUnlocker::~SlotsUnlocker() = default;
+
+void SlotsUnlocker::Start() {
+    LockButton();
+    engine::Platform& platform = engine::Platform::Get();
+    if (platform.settings) lastRewardedTime = platform.settings->GetInt(kLastRewardedTimeKey, 0);
+    if (platform.adUnits) {
+        ANDROIDrewardId = platform.adUnits->ANDROIDrewardId;
+        IOSrewardId = platform.adUnits->IOSrewardId;
+    }
+    rewardBasedVideo = platform.ads ? &platform.ads->RewardBasedVideo() : nullptr;
+    if (!rewardBasedVideo) {
+        engine::Debug::Log("No ad network: no extra slots are offered");
+        return;
+    }
+    subscriptions.push_back(
+        rewardBasedVideo->onAdLoaded.Subscribe([this] { HandleRewardBasedVideoLoaded(); }));
+    subscriptions.push_back(rewardBasedVideo->onAdFailedToLoad.Subscribe(
+        [this](const engine::AdFailedToLoadEventArgs&) { HandleRewardBasedVideoFailedToLoad(); }));
+    subscriptions.push_back(
+        rewardBasedVideo->onAdOpening.Subscribe([this] { HandleRewardBasedVideoOpened(); }));
+    subscriptions.push_back(rewardBasedVideo->onAdRewarded.Subscribe(
+        [this](const engine::Reward&) { HandleRewardBasedVideoRewarded(); }));
+    subscriptions.push_back(
+        rewardBasedVideo->onAdClosed.Subscribe([this] { HandleRewardBasedVideoClosed(); }));
+    subscriptions.push_back(rewardBasedVideo->onAdLeavingApplication.Subscribe(
+        [this] { HandleRewardBasedVideoLeftApplication(); }));
+    if (!rewardBasedVideo->IsLoaded())
+        RequestRewardBasedVideo();
+    else
+        startUnlockTimer = true;
+}
+
+void SlotsUnlocker::FixedUpdate() {
+    const bool loaded = rewardBasedVideo && rewardBasedVideo->IsLoaded();
+    if (!startUnlockTimer && !loaded) return;
+    const int now = UnixTime();
+    // A reward stored in the future (the device clock was set back) is no
+    // reason to wait longer than one cooldown.
+    if (lastRewardedTime > now) lastRewardedTime = now;
+    if (lastRewardedTime + kCooldownSeconds < now) {
+        UnlockButton();
+        startUnlockTimer = false;
+    } else if (loaded && MoreSlotsText) {
+        MoreSlotsText->text = std::to_string(lastRewardedTime + kCooldownSeconds - now);
+    }
+}
+
+void SlotsUnlocker::OnClick() {
+    if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) rewardBasedVideo->Show();
+}
+
+void SlotsUnlocker::LockButton() {
+    SetCaption(Keys::getmoreslotslocked);
+    if (MoreSlots) MoreSlots->interactable = false;
+}
+
+void SlotsUnlocker::UnlockButton() {
+    SetCaption(Keys::getmoreslots);
+    if (MoreSlots) MoreSlots->interactable = true;
+}
+
+void SlotsUnlocker::RequestRewardBasedVideo() {
+    if (!rewardBasedVideo) return;
+    const engine::Settings* settings = engine::Platform::Get().settings;
+    const engine::AdRequest request = settings ? engine::MakeAdRequest(*settings) : engine::AdRequest{};
+    rewardBasedVideo->LoadAd(request, ANDROIDrewardId);
+}
+
+int SlotsUnlocker::UnixTime() const {
+    return static_cast<int>(engine::Time::UtcNowSeconds());
+}
+
+// ================================================================ video events
+
+void SlotsUnlocker::HandleRewardBasedVideoLoaded() {
+    startUnlockTimer = true;
+}
+
+void SlotsUnlocker::HandleRewardBasedVideoFailedToLoad() {
+    LockButton();
+}
+
+void SlotsUnlocker::HandleRewardBasedVideoOpened() {
+    RewardReceived = false;
+    LockButton();
+}
+
+void SlotsUnlocker::HandleRewardBasedVideoRewarded() {
+    LockButton();
+    // One shown video grants its slots once, however many of its events say so
+    // (the reward and leaving the app may both come).
+    if (!RewardReceived) {
+        RewardReceived = true;
+        if (MenuController) MenuController->UnlockMoreSlots();
+        lastRewardedTime = UnixTime();
+        if (engine::Settings* settings = engine::Platform::Get().settings) {
+            settings->SetInt(kLastRewardedTimeKey, lastRewardedTime);
+            settings->Save();
+        }
+        ShowLocalisedToast(Keys::getmoreslotscompleted);
+    }
+    RequestRewardBasedVideo();
+}
+
+void SlotsUnlocker::HandleRewardBasedVideoLeftApplication() {
+    // Following the ad out of the app counts as watching it.
+    HandleRewardBasedVideoRewarded();
+}
+
+void SlotsUnlocker::HandleRewardBasedVideoClosed() {
+    if (!RewardReceived) ShowLocalisedToast(Keys::getmoreslotserror);
+    RequestRewardBasedVideo();
+}
+
+// ================================================================ texts
+
+void SlotsUnlocker::SetCaption(Keys key) {
+    if (!MoreSlotsText) return;
+    try {
+        MoreSlotsText->text = Local::getInstance().getText(key);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("No text for ") + std::string(KeyName(key)) + ": " + e.what());
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "localisation/Keys.h"
+#include "platform/ads/AdEvent.h"
+#include "platform/engine/Component.h"
+
+class MenuController;
+class SlotMenuEditor;
+
+namespace engine {
+class Button;
+class RewardBasedVideoAd;
+class Text;
+}  // namespace engine
+
+// Extra save slots for a rewarded video: the more-slots button of the save and
+// load window is enabled while a video is ready and the cooldown since the
+// last reward has run out; a reward adds two slots through the slot menu and
+// locks the button for a minute, its caption counting the seconds down. The
+// time of the last reward is kept in the settings store against the UTC clock,
+// so a restart does not shorten the wait.
+//
+// The app has one rewarded-video instance, which the unlock flow subscribes to
+// as well: each video event reaches both, whichever showed the video.
+//
+// Lives on an object that is active from the start of the editor screen, so
+// that its subscriptions and first request do not wait for the window.
+class SlotsUnlocker : public engine::ComponentOf<SlotsUnlocker> {
+  public:
+    // Seconds from one reward to the next offer.
+    static constexpr int kCooldownSeconds = 60;
+    static constexpr const char* kLastRewardedTimeKey = "LastRewardedTime";
+
+    SlotsUnlocker() = default;
+    // Holds subscriptions to the app's one video: never on a template.
+    SlotsUnlocker(const SlotsUnlocker&) = delete;
+    ~SlotsUnlocker() override;
+
+    // Scene references.
+    engine::Button* MoreSlots = nullptr;
+    engine::Text* MoreSlotsText = nullptr;
+    // The editor; not used here.
+    SlotMenuEditor* Layers = nullptr;
+    ::MenuController* MenuController = nullptr;
+
+    // The more-slots button: shows the loaded video, if there is one.
+    void OnClick();
+    // The cooldown check's verdict: the button offers the slots.
+    void UnlockButton();
+
+    int lastRewarded() const { return lastRewardedTime; }
+    bool rewardReceived() const { return RewardReceived; }
+
+  protected:
+    void Start() override;
+    void FixedUpdate() override;
+
+  private:
+    void LockButton();
+    void RequestRewardBasedVideo();
+    // Whole seconds since 1970-01-01 00:00:00 UTC.
+    int UnixTime() const;
+
+    void HandleRewardBasedVideoLoaded();
+    void HandleRewardBasedVideoFailedToLoad();
+    void HandleRewardBasedVideoOpened();
+    void HandleRewardBasedVideoRewarded();
+    void HandleRewardBasedVideoLeftApplication();
+    void HandleRewardBasedVideoClosed();
+
+    void SetCaption(Keys key);
+
+    engine::RewardBasedVideoAd* rewardBasedVideo = nullptr;
+    std::string ANDROIDrewardId;
+    std::string IOSrewardId;
+    // Whether the video shown last has granted its reward.
+    bool RewardReceived = false;
+    int lastRewardedTime = 0;
+    bool startUnlockTimer = false;
+    std::vector<engine::AdSubscription> subscriptions;
+};

@@ -1,0 +1,174 @@
+#include "unlock/UnlockController.h"
+
+#include <exception>
+
+#include "editor/Layers.h"
+#include "localisation/Local.h"
+#include "localisation/Toast.h"
+#include "platform/Platform.h"
+#include "platform/ads/AdConsent.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/ads/AdUnitIds.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/widgets/Text.h"
+#include "platform/services/Settings.h"
+
+UnlockController::~UnlockController() = default;
+
+bool UnlockController::UnlocksAtStart(engine::RuntimePlatform platform, bool windowsHost) {
+    return platform == engine::RuntimePlatform::Editor && windowsHost;
+}
+
+void UnlockController::Start() {
+    // The panel may open before Init (a locked part tapped in the first
+    // second): it offers the game until a video is known to be ready.
+    SwitchToGame();
+    Invoke([this] { Init(); }, kInitDelay);
+}
+
+void UnlockController::Init() {
+    initialised_ = true;
+    SwitchToGame();
+    const int16_t hasNewContent = Layers ? Layers->HasNewContent : int16_t{-1};
+    if (hasNewContent < 0) {
+        // Nothing is locked: no button. The video is still prepared and its
+        // events still heard, since the extra slots share it.
+        gameObject()->SetActive(false);
+    } else {
+        if (Button) Button->SetActive(true);
+        SetText(ButtonText, hasNewContent != 0 ? Keys::unlocknew : Keys::unlockall);
+    }
+
+    engine::Platform& platform = engine::Platform::Get();
+    if (platform.adUnits) {
+        if (ANDROIDrewardId.empty()) ANDROIDrewardId = platform.adUnits->ANDROIDrewardId;
+        if (IOSrewardId.empty()) IOSrewardId = platform.adUnits->IOSrewardId;
+    }
+    rewardBasedVideo = platform.ads ? &platform.ads->RewardBasedVideo() : nullptr;
+    if (rewardBasedVideo) {
+        subscriptions.push_back(
+            rewardBasedVideo->onAdLoaded.Subscribe([this] { HandleRewardBasedVideoLoaded(); }));
+        subscriptions.push_back(rewardBasedVideo->onAdFailedToLoad.Subscribe(
+            [this](const engine::AdFailedToLoadEventArgs&) { HandleRewardBasedVideoFailedToLoad(); }));
+        subscriptions.push_back(
+            rewardBasedVideo->onAdOpening.Subscribe([this] { HandleRewardBasedVideoOpened(); }));
+        subscriptions.push_back(rewardBasedVideo->onAdRewarded.Subscribe(
+            [this](const engine::Reward&) { HandleRewardBasedVideoRewarded(); }));
+        subscriptions.push_back(
+            rewardBasedVideo->onAdClosed.Subscribe([this] { HandleRewardBasedVideoClosed(); }));
+        subscriptions.push_back(rewardBasedVideo->onAdLeavingApplication.Subscribe(
+            [this] { HandleRewardBasedVideoLeftApplication(); }));
+        RequestRewardBasedVideo();
+        if (rewardBasedVideo->IsLoaded()) SwitchToRewarded();
+    } else {
+        engine::Debug::Log("No ad network: the unlock panel offers the memory game");
+    }
+
+    engine::Engine* e = gameObject()->engine();
+    if (e && UnlocksAtStart(e->application().platform, windowsHost)) OnSuccessUnlock();
+}
+
+void UnlockController::SwitchToGame() {
+    SetText(UnlockText, Keys::unlockgame);
+}
+
+void UnlockController::SwitchToRewarded() {
+    SetText(UnlockText, Keys::unlockads);
+}
+
+void UnlockController::RequestRewardBasedVideo() {
+    if (!rewardBasedVideo) return;
+    // Made afresh each time, so that a consent answer given since applies.
+    const engine::Settings* settings = engine::Platform::Get().settings;
+    const engine::AdRequest request = settings ? engine::MakeAdRequest(*settings) : engine::AdRequest{};
+    rewardBasedVideo->LoadAd(request, ANDROIDrewardId);
+}
+
+// ================================================================ the unlock
+
+void UnlockController::StartUnlockProcess() {
+    if (UnlockPanel) UnlockPanel->SetActive(false);
+    if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) {
+        rewardBasedVideo->Show();
+        return;
+    }
+    if (!MiniGame) {
+        engine::Debug::LogWarning("The unlock panel has no memory game to start");
+        OnFailUnlock();
+        return;
+    }
+    MiniGame->SetActive(true);
+}
+
+void UnlockController::OnSuccessUnlock() {
+    successUnlock = true;
+    if (Layers) Layers->UnlockAll();
+    gameObject()->SetActive(false);
+}
+
+void UnlockController::OnFailUnlock() {
+    if (UnlockPanel) {
+        UnlockPanel->SetActive(true);
+        // A video shown from another window may have ended: the panel must be
+        // the one on top, or the retry it offers could not be seen.
+        UnlockPanel->SetAsLastSibling();
+    }
+    ShowLocalisedToast(Keys::unlockfail);
+}
+
+// ================================================================ video events
+
+void UnlockController::HandleRewardBasedVideoLoaded() {
+    SwitchToRewarded();
+}
+
+void UnlockController::HandleRewardBasedVideoFailedToLoad() {
+    SwitchToGame();
+}
+
+void UnlockController::HandleRewardBasedVideoOpened() {
+    rewardGranted = false;
+    // The loaded video is being used up.
+    SwitchToGame();
+}
+
+void UnlockController::HandleRewardBasedVideoRewarded() {
+    RequestRewardBasedVideo();
+    GrantReward();
+}
+
+void UnlockController::HandleRewardBasedVideoLeftApplication() {
+    // Following the ad out of the app counts as watching it.
+    RequestRewardBasedVideo();
+    GrantReward();
+}
+
+void UnlockController::HandleRewardBasedVideoClosed() {
+    if (successUnlock) {
+        ShowLocalisedToast(Keys::unlocksuccess);
+    } else {
+        SwitchToGame();
+        OnFailUnlock();
+    }
+    RequestRewardBasedVideo();
+}
+
+void UnlockController::GrantReward() {
+    if (rewardGranted) return;
+    rewardGranted = true;
+    OnSuccessUnlock();
+}
+
+// ================================================================ texts
+
+void UnlockController::SetText(engine::Text* widget, Keys key) {
+    if (!widget) return;
+    try {
+        widget->text = Local::getInstance().getText(key);
+    } catch (const std::exception& e) {
+        // The widget keeps the text it had rather than going blank.
+        engine::Debug::LogError(std::string("No text for ") + std::string(KeyName(key)) + ": " + e.what());
+    }
+}

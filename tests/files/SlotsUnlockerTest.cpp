@@ -1,0 +1,165 @@
+// Extra save slots for a rewarded video: the button's states, the cooldown on
+// the UTC clock across a restart, one grant per video, and the rewards of the
+// unlock panel's videos, which the shared video instance brings here too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "files/SlotsUnlocker.h"
+#include "unlock/UnlockFixture.h"
+
+namespace {
+
+using unlocktest::UnlockTest;
+
+class SlotsUnlockerTest : public UnlockTest {
+  protected:
+    // A video is ready, as the network says after a load.
+    void VideoLoaded() {
+        video().loaded = true;
+        video().onAdLoaded.Invoke();
+        StepSeconds(0.05);
+    }
+    void Reward() {
+        video().onAdOpening.Invoke();
+        video().loaded = false;
+        video().onAdRewarded.Invoke({"reward", 1});
+    }
+    // Moves the UTC clock, then lets a physics step check the cooldown.
+    void At(int64_t utc) {
+        utcNow = utc;
+        StepSeconds(0.05);
+    }
+    int Toasts(const std::string& text) const {
+        return static_cast<int>(std::count(share.toasts.begin(), share.toasts.end(), text));
+    }
+};
+
+TEST_F(SlotsUnlockerTest, AtAFirstLaunchTheButtonUnlocksAsSoonAsAVideoIsReady) {
+    Start();
+    EXPECT_EQ(moreSlotsText->text, "Later");
+    EXPECT_FALSE(moreSlots->interactable);
+    ASSERT_EQ(video().requests.size(), 1u);
+    EXPECT_EQ(video().requests[0].unit, units.ANDROIDrewardId);
+    // Pressed without a video, it does nothing.
+    slotsUnlocker->OnClick();
+    EXPECT_EQ(video().shows, 0);
+
+    VideoLoaded();
+    EXPECT_EQ(moreSlotsText->text, "More slots");
+    EXPECT_TRUE(moreSlots->interactable);
+    slotsUnlocker->OnClick();
+    EXPECT_EQ(video().shows, 1);
+    EXPECT_FALSE(settings->HasKey(SlotsUnlocker::kLastRewardedTimeKey));
+}
+
+TEST_F(SlotsUnlockerTest, ARewardAddsTwoSlotsAndCountsTheMinuteDown) {
+    StartAndInit();
+    VideoLoaded();
+    const int64_t t = kStartUtc + 5;
+    utcNow = t;
+    Reward();
+    EXPECT_EQ(menu->SlotsCount(), 12);
+    EXPECT_EQ(settings->GetInt(MenuController::kSlotsCountKey), 12);
+    EXPECT_EQ(slots->childCount(), 12u);
+    EXPECT_EQ(settings->GetInt(SlotsUnlocker::kLastRewardedTimeKey), static_cast<int>(t));
+    EXPECT_EQ(Toasts("Two more"), 1);
+    EXPECT_FALSE(moreSlots->interactable);
+    EXPECT_EQ(moreSlotsText->text, "Later");
+
+    // With the next video ready the caption counts the seconds down, 60 to 0 ...
+    VideoLoaded();
+    for (int64_t s = 0; s <= 60; ++s) {
+        At(t + s);
+        EXPECT_EQ(moreSlotsText->text, std::to_string(60 - s)) << "at T + " << s;
+        EXPECT_FALSE(moreSlots->interactable);
+    }
+    // ... and the button unlocks a second later.
+    At(t + 61);
+    EXPECT_EQ(moreSlotsText->text, "More slots");
+    EXPECT_TRUE(moreSlots->interactable);
+}
+
+TEST_F(SlotsUnlockerTest, ARestartInsideTheCooldownKeepsTheButtonLocked) {
+    StartAndInit();
+    const int64_t t = kStartUtc;
+    Reward();
+    ASSERT_EQ(menu->SlotsCount(), 12);
+
+    utcNow = t + 30;
+    Start();
+    EXPECT_EQ(slots->childCount(), 12u);
+    VideoLoaded();
+    EXPECT_EQ(moreSlotsText->text, "30");
+    EXPECT_FALSE(moreSlots->interactable);
+    At(t + 60);
+    EXPECT_FALSE(moreSlots->interactable);
+    At(t + 61);
+    EXPECT_TRUE(moreSlots->interactable);
+}
+
+TEST_F(SlotsUnlockerTest, OneVideoGrantsOnceWhateverItsEventsSay) {
+    for (bool rewardFirst : {true, false}) {
+        SCOPED_TRACE(rewardFirst ? "reward, then leaving" : "leaving, then reward");
+        Fresh();
+        StartAndInit();
+        video().onAdOpening.Invoke();
+        if (rewardFirst) video().onAdRewarded.Invoke({"reward", 1});
+        video().onAdLeavingApplication.Invoke();
+        utcNow += 3;
+        if (!rewardFirst) video().onAdRewarded.Invoke({"reward", 1});
+        video().onAdClosed.Invoke();
+        EXPECT_EQ(menu->SlotsCount(), 12);
+        EXPECT_EQ(Toasts("Two more"), 1);
+        EXPECT_EQ(settings->GetInt(SlotsUnlocker::kLastRewardedTimeKey), static_cast<int>(kStartUtc))
+            << "the cooldown runs from the grant";
+        EXPECT_EQ(Toasts("Watch to the end"), 0);
+
+        // The next video grants again.
+        utcNow += 100;
+        Reward();
+        EXPECT_EQ(menu->SlotsCount(), 14);
+    }
+}
+
+TEST_F(SlotsUnlockerTest, AVideoFromTheUnlockPanelGrantsSlotsAndOneClosedEarlyReachesBoth) {
+    StartAndInit();
+    VideoLoaded();
+    unlockPanel->SetActive(true);
+    unlock->StartUnlockProcess();
+    ASSERT_EQ(video().shows, 1);
+    video().onAdOpening.Invoke();
+    video().onAdRewarded.Invoke({"reward", 1});
+    EXPECT_TRUE(AllUnlocked());
+    EXPECT_EQ(menu->SlotsCount(), 12);
+    EXPECT_EQ(settings->GetInt(SlotsUnlocker::kLastRewardedTimeKey), static_cast<int>(kStartUtc));
+    video().onAdClosed.Invoke();
+    EXPECT_EQ(share.toasts, (std::vector<std::string>{"Two more", "Unlocked"}));
+
+    // A video of the slot window closed before its reward: no slots, and both
+    // features say so (the unlock flow only while nothing was unlocked yet).
+    Fresh();
+    StartAndInit();
+    VideoLoaded();
+    slotsUnlocker->OnClick();
+    video().onAdOpening.Invoke();
+    video().onAdClosed.Invoke();
+    EXPECT_EQ(menu->SlotsCount(), 10);
+    EXPECT_FALSE(settings->HasKey(MenuController::kSlotsCountKey));
+    EXPECT_EQ(share.toasts, (std::vector<std::string>{"Watch to the end", "Not unlocked"}));
+    EXPECT_TRUE(unlockPanel->activeSelf());
+}
+
+TEST_F(SlotsUnlockerTest, ARewardStoredInTheFutureWaitsNoLongerThanOneCooldown) {
+    // The device clock was set back a day after the last reward.
+    Store({{SlotsUnlocker::kLastRewardedTimeKey, static_cast<int>(kStartUtc + 86400)}});
+    Start();
+    VideoLoaded();
+    EXPECT_EQ(moreSlotsText->text, "60");
+    At(kStartUtc + 61);
+    EXPECT_TRUE(moreSlots->interactable);
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+#pragma once
+
+// The unlock flow, the memory game and the extra slots on a real editor, with
+// a rewarded video that the test drives: it decides when a video is loaded and
+// fires the video's events itself, as the network would during a frame.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/RenderScene.h"
+#include "editor/Layers.h"
+#include "files/MenuController.h"
+#include "files/SlotsUnlocker.h"
+#include "localisation/Local.h"
+#include "platform/Platform.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/ads/AdUnitIds.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/widgets/Button.h"
+#include "platform/engine/widgets/Image.h"
+#include "platform/engine/widgets/Text.h"
+#include "platform/headless/HeadlessHost.h"
+#include "platform/services/FileStore.h"
+#include "platform/services/ResourceStore.h"
+#include "platform/services/Settings.h"
+#include "support/AssetFolder.h"
+#include "support/FakeShare.h"
+#include "support/TempDir.h"
+#include "unlock/MemoryGameCard.h"
+#include "unlock/MemoryGameController.h"
+#include "unlock/UnlockController.h"
+
+namespace unlocktest {
+
+// The app's one rewarded video: loads are written down, `loaded` is the test's to set.
+class FakeRewardedVideo : public engine::RewardBasedVideoAd {
+  public:
+    struct Request {
+        engine::AdRequest request;
+        std::string unit;
+    };
+    void LoadAd(const engine::AdRequest& request, const std::string& unit) override {
+        requests.push_back({request, unit});
+    }
+    bool IsLoaded() const override { return loaded; }
+    void Show() override {
+        ++shows;
+        loaded = false;
+    }
+
+    std::vector<Request> requests;
+    bool loaded = false;
+    int shows = 0;
+};
+
+class FakeAdNetwork : public engine::AdNetwork {
+  public:
+    std::unique_ptr<engine::BannerView> CreateBannerView(const std::string&, engine::AdSize,
+                                                         engine::AdPosition) override {
+        return nullptr;
+    }
+    std::unique_ptr<engine::InterstitialAd> CreateInterstitial(const std::string&) override {
+        return nullptr;
+    }
+    engine::RewardBasedVideoAd& RewardBasedVideo() override { return *video; }
+
+    std::unique_ptr<FakeRewardedVideo> video = std::make_unique<FakeRewardedVideo>();
+};
+
+// Stands in for the editor where the memory game offers its interstitial.
+class InterstitialCounter : public Layers {
+  public:
+    void ShowInterstitial() override { ++shown; }
+    int shown = 0;
+};
+
+class UnlockTest : public ::testing::Test {
+  protected:
+    static constexpr int kCards = 16;
+    static constexpr int kFaces = 10;
+    static constexpr int kParts = 6;
+    static constexpr int64_t kStartUtc = 1'700'000'000;
+
+    void SetUp() override {
+        engine::Debug::SetEcho(false);
+        engine::Debug::ClearLines();
+        Layers::paddings.clear();
+        assets.Text("Localization/strings-en.xml",
+                    "<resources>"
+                    "<string name=\"unlockall\">Unlock all</string>"
+                    "<string name=\"unlocknew\">Unlock new</string>"
+                    "<string name=\"unlockads\">By video</string>"
+                    "<string name=\"unlockgame\">By game</string>"
+                    "<string name=\"unlocksuccess\">Unlocked</string>"
+                    "<string name=\"unlockfail\">Not unlocked</string>"
+                    "<string name=\"getmoreslotslocked\">Later</string>"
+                    "<string name=\"getmoreslots\">More slots</string>"
+                    "<string name=\"getmoreslotserror\">Watch to the end</string>"
+                    "<string name=\"getmoreslotscompleted\">Two more</string>"
+                    "<string name=\"emptyslot\">Empty</string>"
+                    "<string name=\"avatarsaved\">Avatar saved</string>"
+                    "<string name=\"avatarloaded\">Avatar loaded</string>"
+                    "</resources>");
+        assets.Text("xml/avatar.xml",
+                    "<parts><l file='background' z='0'/><l file='hair' z='30'/>"
+                    "<l file='glasses' z='40' nullable='true'/></parts>");
+        for (const char* t : {"background", "hair", "glasses"}) assets.Parts(t, kParts);
+        engine.time().utcSource = [this] { return utcNow; };
+    }
+    void TearDown() override {
+        engine.Clear();
+        host.reset();
+        Local::ResetInstance();
+        engine::Platform::Get() = engine::Platform{};
+        Layers::paddings.clear();
+        engine::Debug::SetEcho(true);
+    }
+
+    // A new case of a table: everything as before the first start, the data folder emptied.
+    void Fresh() {
+        TearDown();
+        host.reset();
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(data.path(), ec))
+            std::filesystem::remove_all(entry.path(), ec);
+        network.video = std::make_unique<FakeRewardedVideo>();
+        share.toasts.clear();
+        windowsHost = false;
+        engine.application().platform = engine::RuntimePlatform::Desktop;
+        utcNow = kStartUtc;
+        SetUp();
+    }
+    // Settings stored before the next start.
+    void Store(const std::vector<std::pair<std::string, int>>& values) {
+        engine::Settings before(data.path() / "settings.bin");
+        for (const auto& [key, value] : values) before.SetInt(key, value);
+        ASSERT_TRUE(before.Save());
+    }
+
+    // Starts the editor with the flow, the game and the extra slots, on the
+    // data folder of the last start: a second call is the next launch.
+    void Start() {
+        if (host) {
+            engine.Clear();
+            settings->Save();
+            // A new process, a new rewarded-video instance.
+            network.video = std::make_unique<FakeRewardedVideo>();
+        }
+        store = std::make_unique<engine::ResourceStore>(assets.path());
+        settings = std::make_unique<engine::Settings>(data.path() / "settings.bin");
+        files = std::make_unique<engine::FileStore>(data.path());
+        engine::Platform& platform = engine::Platform::Get();
+        platform.resources = store.get();
+        platform.settings = settings.get();
+        platform.files = files.get();
+        platform.share = &share;
+        platform.ads = &network;
+        platform.adUnits = &units;
+        engine.application().persistentDataPath = data.path().string();
+        Local::ResetInstance();
+        host = std::make_unique<engine::HeadlessHost>(engine, 1080, 1920, /*render=*/false);
+        scene = std::make_unique<RenderScene>(engine);
+        BuildFlow();
+        Step();
+    }
+
+    // Starts and lets the flow's Init run.
+    void StartAndInit() {
+        Start();
+        StepSeconds(UnlockController::kInitDelay + 0.05);
+        ASSERT_TRUE(unlock->initialised());
+    }
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) host->Step();
+    }
+    // Frames of 1/60 s until `seconds` of game time have passed.
+    void StepSeconds(double seconds) {
+        const double until = engine.time().time + seconds;
+        while (engine.time().time < until - 1e-9) host->Step();
+    }
+
+    FakeRewardedVideo& video() { return *network.video; }
+    Layers& editor() { return *scene->layers; }
+    bool AllUnlocked() {
+        for (const char* t : {"background", "hair", "glasses"})
+            if (settings->GetInt(std::string("unlocks-") + t, 0) != kParts) return false;
+        return true;
+    }
+    MemoryGameCard& Card(int k) { return *game->GameField[static_cast<size_t>(k)]; }
+    bool OnField(int k) { return Card(k).gameObject()->activeSelf(); }
+    // The field index of the other card with the same face.
+    int PartnerOf(int k) {
+        for (int j = 0; j < kCards; ++j)
+            if (j != k && Card(j).face() == Card(k).face()) return j;
+        return -1;
+    }
+    // Shows the game and plays through the deal and the memorising phase.
+    void OpenGameAndWaitForPlay() {
+        miniGame->SetActive(true);
+        for (int i = 0; i < 60 * 10 && !game->gameStarted; ++i) Step();
+        ASSERT_TRUE(game->gameStarted);
+    }
+    // Taps a card through its button, then lets the 0.1 s comparison pass.
+    void TapAndSettle(int k) {
+        Card(k).Button->onClick.Invoke();
+        StepSeconds(MemoryGameController::kCompareSeconds + 0.02);
+    }
+    void ClearPairsLeaving(int pairsLeft) {
+        int left = kCards / 2;
+        for (int k = 0; k < kCards && left > pairsLeft; ++k) {
+            if (!OnField(k)) continue;
+            const int partner = PartnerOf(k);
+            TapAndSettle(k);
+            TapAndSettle(partner);
+            --left;
+        }
+    }
+
+    testsupport::AssetFolder assets;
+    testsupport::TempDir data{"unlock"};
+    testsupport::FakeShare share;
+    FakeAdNetwork network;
+    engine::AdUnitIds units;
+    std::unique_ptr<engine::ResourceStore> store;
+    std::unique_ptr<engine::Settings> settings;
+    std::unique_ptr<engine::FileStore> files;
+    engine::Engine engine;
+    std::unique_ptr<engine::HeadlessHost> host;
+    std::unique_ptr<RenderScene> scene;
+    int64_t utcNow = kStartUtc;
+    // Set before Start: the program runs on Windows.
+    bool windowsHost = false;
+
+    // The scene of the flow.
+    InterstitialCounter interstitials;
+    engine::GameObject* unlockPanel = nullptr;
+    engine::GameObject* unlockButton = nullptr;
+    engine::Text* buttonText = nullptr;
+    engine::Text* unlockText = nullptr;
+    engine::GameObject* miniGame = nullptr;
+    engine::Text* timer = nullptr;
+    UnlockController* unlock = nullptr;
+    MemoryGameController* game = nullptr;
+    std::vector<engine::SpritePtr> faces;
+    MenuController* menu = nullptr;
+    engine::GameObject* slots = nullptr;
+    SlotsUnlocker* slotsUnlocker = nullptr;
+    engine::Button* moreSlots = nullptr;
+    engine::Text* moreSlotsText = nullptr;
+
+  private:
+    void BuildFlow() {
+        engine::GameObject* canvas = scene->canvas;
+        unlockPanel = canvas->CreateChild("UnlockPanel");
+        unlockPanel->SetActive(false);
+        unlockText = unlockPanel->CreateChild("UnlockText")->AddComponent<engine::Text>();
+
+        miniGame = canvas->CreateChild("MiniGame");
+        miniGame->SetActive(false);
+        timer = miniGame->CreateChild("Timer")->AddComponent<engine::Text>();
+        faces.clear();
+        for (int i = 0; i < kFaces; ++i) {
+            auto texture = std::make_shared<engine::Texture2D>(2, 2);
+            faces.push_back(engine::Sprite::FromTexture(texture, "face" + std::to_string(i)));
+        }
+        auto back = engine::Sprite::FromTexture(std::make_shared<engine::Texture2D>(2, 2), "CardBack");
+        auto white = engine::Sprite::FromTexture(std::make_shared<engine::Texture2D>(2, 2), "CardWhite");
+        std::vector<MemoryGameCard*> cards;
+        for (int k = 0; k < kCards; ++k) {
+            engine::GameObject* o = miniGame->CreateChild("card" + std::to_string(k));
+            auto* card = o->AddComponent<MemoryGameCard>();
+            card->Button = o->AddComponent<engine::Button>();
+            engine::GameObject* background = o->CreateChild("cardBackground");
+            card->Background = background->AddComponent<engine::Image>();
+            engine::GameObject* face = background->CreateChild("cardFace");
+            card->Image = face->AddComponent<engine::Image>();
+            face->SetActive(false);
+            card->CardBack = back;
+            card->CardWhite = white;
+            cards.push_back(card);
+        }
+        game = miniGame->AddComponent<MemoryGameController>();
+        game->Layers = &interstitials;
+        game->Sprites = faces;
+        game->GameField = cards;
+        game->Timer = timer;
+
+        engine::GameObject* holder = canvas->CreateChild("UnlockController");
+        unlockButton = holder->CreateChild("UnlockButton");
+        unlockButton->SetActive(false);
+        buttonText = unlockButton->CreateChild("ButtonText")->AddComponent<engine::Text>();
+        unlock = holder->AddComponent<UnlockController>();
+        unlock->Layers = scene->layers;
+        unlock->Button = unlockButton;
+        unlock->ButtonText = buttonText;
+        unlock->UnlockPanel = unlockPanel;
+        unlock->UnlockText = unlockText;
+        unlock->MiniGame = miniGame;
+        unlock->windowsHost = windowsHost;
+        game->UnlockController = unlock;
+
+        // The slot menu, as the scene makes it: references first, then woken.
+        engine::GameObject* window = canvas->CreateChild("saveLoadWindow");
+        window->SetActive(false);
+        slots = window->CreateChild("saveLoadSlots");
+        engine::GameObject* slotTemplate = window->CreateChild("slotTemplate");
+        slotTemplate->AddComponent<engine::Image>();
+        slotTemplate->AddComponent<engine::Button>();
+        slotTemplate->CreateChild("caption")->AddComponent<engine::Text>();
+        slotTemplate->SetActive(false);
+        engine::GameObject* menuHolder = canvas->CreateChild("MenuController");
+        menuHolder->SetActive(false);
+        menu = menuHolder->AddComponent<MenuController>();
+        menu->layers = scene->layers;
+        menu->slotTemplate = slotTemplate;
+        menu->saveLoadSlots = slots;
+        menu->saveLoadWindow = window;
+        menu->unlockPanel = unlockPanel;
+        menu->miniGame = miniGame;
+        menuHolder->SetActive(true);
+
+        engine::GameObject* more = window->CreateChild("MoreSlots");
+        moreSlots = more->AddComponent<engine::Button>();
+        moreSlotsText = more->CreateChild("MoreSlotsText")->AddComponent<engine::Text>();
+        slotsUnlocker = canvas->CreateChild("SlotsUnlocker")->AddComponent<SlotsUnlocker>();
+        slotsUnlocker->MoreSlots = moreSlots;
+        slotsUnlocker->MoreSlotsText = moreSlotsText;
+        slotsUnlocker->Layers = scene->layers;
+        slotsUnlocker->MenuController = menu;
+    }
+};
+
+}  // namespace unlocktest
