@@ -301,15 +301,7 @@ void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene,
     PillButton(confirm, "unlockall", "Unlock all", colors::kAccent, colors::kSurface, 42);
     labels.push_back(confirm->GetChild(0));
 
-    GameObject* close = Box(card, "unlockClose", {1, 1}, {110, 110}, {-20, -20});
-    Fill(close, colors::kAccentSoft, 55);
-    auto* cb = close->AddComponent<Button>();
-    for (float angle : {45.0f, -45.0f}) {
-        GameObject* line = Box(close, "closeLine", {0.5f, 0.5f}, {54, 8});
-        line->transform().pivot = {0.5f, 0.5f};
-        line->transform().localRotation = angle;
-        Fill(line, colors::kAccent, 4)->raycastTarget = false;
-    }
+    Button* cb = CloseButton(card, "unlockClose", {1, 1}, 110, {-20, -20});
     cb->onClick.AddListener([panel] { panel->SetActive(false); });
     layers->UnlockPanel = panel;
     scene.UnlockPanel = panel;
@@ -367,15 +359,7 @@ GameObject* BuildSaveLoadWindow(GameObject* canvas, MenuController* menu, std::v
     Label(subtitle, 34, colors::kInkSoft)->text = "Choose a slot";
     labels.push_back(subtitle);
 
-    GameObject* close = Box(card, "closeSlots", {1, 1}, {110, 110}, {-24, -24});
-    Fill(close, colors::kAccentSoft, 55);
-    auto* cb = close->AddComponent<Button>();
-    for (float angle : {45.0f, -45.0f}) {
-        GameObject* line = Box(close, "closeLine", {0.5f, 0.5f}, {54, 8});
-        line->transform().pivot = {0.5f, 0.5f};
-        line->transform().localRotation = angle;
-        Fill(line, colors::kAccent, 4)->raycastTarget = false;
-    }
+    Button* cb = CloseButton(card, "closeSlots", {1, 1}, 110, {-24, -24});
     cb->onClick.AddListener([menu] { menu->HideSlots(); });
 
     GameObject* view = Area(card, "slotsView", {0, 0}, {1, 1}, {0, kFooter}, {0, -kHeader});
@@ -596,15 +580,7 @@ void BuildExportSheet(GameObject* canvas, Layers* layers, EditorScene& scene,
     exportButton->onClick.AddListener([sheet] { sheet->Export(); });
     labels.push_back(go->GetChild(0));
 
-    GameObject* close = Box(card, "exportSheetClose", {1, 1}, {110, 110}, {-20, -20});
-    Fill(close, colors::kAccentSoft, 55);
-    auto* cb = close->AddComponent<Button>();
-    for (float angle : {45.0f, -45.0f}) {
-        GameObject* line = Box(close, "closeLine", {0.5f, 0.5f}, {54, 8});
-        line->transform().pivot = {0.5f, 0.5f};
-        line->transform().localRotation = angle;
-        Fill(line, colors::kAccent, 4)->raycastTarget = false;
-    }
+    Button* cb = CloseButton(card, "exportSheetClose", {1, 1}, 110, {-20, -20});
     cb->onClick.AddListener([sheet] { sheet->Close(); });
 
     sheet->onExport = [layers](const ExportChoices& choices) { layers->ExportAvatarWith(choices); };

@@ -58,4 +58,18 @@ Button* PillButton(GameObject* obj, const std::string& labelName, const std::str
     return b;
 }
 
+Button* CloseButton(GameObject* parent, const std::string& name, Vector2 anchor, float side,
+                    Vector2 position) {
+    GameObject* close = Box(parent, name, anchor, {side, side}, position);
+    Fill(close, colors::kAccentSoft, side / 2);
+    auto* button = close->AddComponent<Button>();
+    for (float angle : {45.0f, -45.0f}) {
+        GameObject* line = Box(close, "closeLine", {0.5f, 0.5f}, {side * 0.5f, 8});
+        line->transform().pivot = {0.5f, 0.5f};
+        line->transform().localRotation = angle;
+        Fill(line, colors::kAccent, 4)->raycastTarget = false;
+    }
+    return button;
+}
+
 }  // namespace ui

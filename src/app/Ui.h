@@ -42,4 +42,8 @@ engine::Text* Label(engine::GameObject* obj, float fontSize, engine::Color color
 engine::Button* PillButton(engine::GameObject* obj, const std::string& labelName, const std::string& text,
                            engine::Color fill, engine::Color ink, float fontSize = 44, float inset = 24);
 
+// A round close control with a cross, `side` units wide, placed as Box places.
+engine::Button* CloseButton(engine::GameObject* parent, const std::string& name, engine::Vector2 anchor,
+                            float side, engine::Vector2 position = {});
+
 }  // namespace ui

@@ -33,21 +33,6 @@ constexpr float kHeader = 150;
 // The save and load window's row under the slots that holds the more-slots button.
 constexpr float kSlotsFooter = 140;
 
-// A round close control with a cross, as the app's other dialogs have.
-Button* CloseControl(GameObject* parent, const std::string& name, Vector2 anchor, float side,
-                     Vector2 position) {
-    GameObject* close = Box(parent, name, anchor, {side, side}, position);
-    Fill(close, colors::kAccentSoft, side / 2);
-    auto* button = close->AddComponent<Button>();
-    for (float angle : {45.0f, -45.0f}) {
-        GameObject* line = Box(close, "closeLine", {0.5f, 0.5f}, {side * 0.5f, 8});
-        line->transform().pivot = {0.5f, 0.5f};
-        line->transform().localRotation = angle;
-        Fill(line, colors::kAccent, 4)->raycastTarget = false;
-    }
-    return button;
-}
-
 // ---------------------------------------------------------------- card art
 
 uint8_t Byte(float v) {
@@ -236,7 +221,7 @@ MemoryGameController* BuildMiniGame(GameObject* canvas, Layers* layers, UnlockCo
     }
     // The close control is a way out without an outcome, as the back key is.
     // Built after the cards so that it stays on top of a turning one.
-    CloseControl(panel, "gameClose", {1, 1}, 100, {-kPanelPadding + 8, -(kHeader - 100) / 2})
+    CloseButton(panel, "gameClose", {1, 1}, 100, {-kPanelPadding + 8, -(kHeader - 100) / 2})
         ->onClick.AddListener([game] { game->Close(false); });
 
     scene.MiniGame = root;
