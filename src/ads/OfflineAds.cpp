@@ -10,11 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "files/TransparencyCapture.h"
 #include "platform/Platform.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/StorePage.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
@@ -211,7 +211,7 @@ std::string OfflineAds::AddressToOpen(const std::string& link, engine::RuntimePl
         return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
     });
     if (!valid) return refuse("the market address names no app");
-    return TransparencyCapture::StorePageAddress(id);
+    return engine::StorePage::WebAddress(id);
 }
 
 // ================================================================ component

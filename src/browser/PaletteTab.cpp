@@ -53,7 +53,7 @@ void PaletteTab::OpenPalette(const std::string& tag) {
     if (colorPicker && myLayer) colorPicker->Show(myLayer->GetColor(tag));
 }
 
-void PaletteTab::ShowCurrentColor() {
+void PaletteTab::AvatarChanged() {
     if (!colorPicker || !myLayer || openTag.empty()) return;
     colorPicker->Show(myLayer->GetColor(openTag));
 }

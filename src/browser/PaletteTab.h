@@ -27,9 +27,8 @@ class PaletteTab : public Tab {
     void OpenPalette(const std::string& tag);
     // Click callback of the chooser grid: cell `id` is the id-th selected part.
     void ColorizePart(int32_t id);
-    // Shows the open picker the colour its key has now, after the avatar changed
-    // under it (a random avatar, a reset, a load).
-    void ShowCurrentColor();
+    // Shows the open picker the colour its key has now.
+    void AvatarChanged() override;
 
     const std::vector<std::string>& GetSelected() const { return selected; }
 

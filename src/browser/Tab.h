@@ -20,6 +20,9 @@ class Tab {
 
     // Shows this tab's content in the given tab bar.
     virtual void Select(TabViewController* tabViewController) = 0;
+    // The avatar changed under the open tab (a random avatar, a reset, a load):
+    // what the tab shows of it follows. Most tabs show nothing of it.
+    virtual void AvatarChanged() {}
 
   protected:
     engine::SpritePtr icon;

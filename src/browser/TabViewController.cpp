@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "browser/PaletteTab.h"
 #include "browser/PointerController.h"
 #include "browser/Tab.h"
 #include "browser/TableViewController.h"
@@ -100,8 +99,7 @@ void TabViewController::updateSelected() {
     // Whatever changed the avatar may have changed the colour the open palette shows.
     if (colorPicker && colorPicker->activeSelf() && currentTab >= 0 &&
         static_cast<size_t>(currentTab) < tabs.size())
-        if (auto* palette = dynamic_cast<PaletteTab*>(tabs[static_cast<size_t>(currentTab)].get()))
-            palette->ShowCurrentColor();
+        tabs[static_cast<size_t>(currentTab)]->AvatarChanged();
 }
 
 bool TabViewController::HasTab(const std::string& title) const {
