@@ -3,6 +3,7 @@
 # suite through CTest; fails when a test fails or a C++ file is not formatted.
 # Usage: ./test.sh            release build with warnings as errors
 #        ./test.sh sanitize   the same suite under AddressSanitizer and UBSan
+# AVATAR_JOBS=N limits the build and the suite to N jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")"
 preset=${1:-ci}
@@ -11,6 +12,7 @@ scripts/deps.sh --test
 format=0
 scripts/check-format.sh || format=1
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --parallel "$(nproc)"
-ctest --preset "$preset" --parallel "$(nproc)"
+jobs=${AVATAR_JOBS:-$(nproc)}
+cmake --build --preset "$preset" --parallel "$jobs"
+ctest --preset "$preset" --parallel "$jobs"
 exit $format
