@@ -26,7 +26,8 @@ std::map<std::string, std::string> Table(const std::string& code) {
 
 // The text of the first visible object of that name, or "".
 std::string TextOf(const json& node, const std::string& name) {
-    if (node.value("name", "") == name && node.value("activeInHierarchy", false)) return node.value("text", "");
+    if (node.value("name", "") == name && node.value("activeInHierarchy", false))
+        return node.value("text", "");
     const json& children = node.contains("children") ? node["children"] : node["roots"];
     for (const json& c : children)
         if (std::string t = TextOf(c, name); !t.empty()) return t;
@@ -37,9 +38,9 @@ ProgramRun RunGerman(const fs::path& dir, const std::string& script, bool window
     WriteFile(dir / "script.txt", std::regex_replace(script, std::regex("DIR"), dir.string()));
     fs::create_directories(dir / "gallery");
     return RunProgram(std::string(window ? "" : "--headless ") +
-                          "--screen 540x960 --seed 3 --language German --data-dir '" + (dir / "data").string() +
-                          "' --gallery-dir '" + (dir / "gallery").string() + "' --script '" +
-                          (dir / "script.txt").string() + "'",
+                          "--screen 540x960 --seed 3 --language German --data-dir '" +
+                          (dir / "data").string() + "' --gallery-dir '" + (dir / "gallery").string() +
+                          "' --script '" + (dir / "script.txt").string() + "'",
                       window ? kXvfb : "");
 }
 
@@ -82,13 +83,14 @@ await DialogButton 10
 dump DIR/alert.json
 quit
 )",
-                       true);
+                             true);
     ASSERT_EQ(r.status, 0) << r.output;
     const json share = ReadJson(dir / "share.json");
     EXPECT_EQ(TextOf(share, "DialogTitle"), de.at("sharetitle"));
     EXPECT_EQ(TextOf(share, "DialogButtonLabel"), de.at("closebutton"));
     const std::string picture = de.at("sharedfile").substr(0, de.at("sharedfile").find("{0}"));
-    EXPECT_NE(TextOf(share, "DialogMessage").find(picture), std::string::npos) << TextOf(share, "DialogMessage");
+    EXPECT_NE(TextOf(share, "DialogMessage").find(picture), std::string::npos)
+        << TextOf(share, "DialogMessage");
     ExpectGermanGalleryAlert(ReadJson(dir / "alert.json"), de);
 }
 
