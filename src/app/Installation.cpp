@@ -14,7 +14,9 @@ std::string AssetsFolder(const engine::CommandLine& options) {
         return found.string();
     // Nothing found: an installed binary lost its data, or a build tree has
     // not built its pack yet.
-    return (program.filename() == "bin" ? program / installed : program / "assets").lexically_normal().string();
+    return (program.filename() == "bin" ? program / installed : program / "assets")
+        .lexically_normal()
+        .string();
 }
 
 fs::path LogFile() {

@@ -18,7 +18,8 @@ fs::path Home() {
 }
 
 fs::path BaseFolder(const char* variable, const fs::path& fallback) {
-    if (const char* value = std::getenv(variable); value && *value && fs::path(value).is_absolute()) return value;
+    if (const char* value = std::getenv(variable); value && *value && fs::path(value).is_absolute())
+        return value;
     const fs::path home = Home();
     return home.empty() ? fs::path() : home / fallback;
 }
