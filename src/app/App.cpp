@@ -195,6 +195,9 @@ int RunApp(const CommandLine& o) {
     engine.scenes().Register(kEditorSceneName, [&scene, &share, editorSettings](Engine& e) {
         scene = BuildEditorScene(e, editorSettings);
         Platform::Get().colorPicker = scene.colorPicker;
+        // The plugin's own dialogs (share sheet, gallery alert, picture
+        // prompt) speak the language of the table the screen was built with.
+        share->SetTexts(ShareTextsFromTables());
         if (scene.files) scene.files->fallbackFolder = share->galleryDir();
     });
     engine.scenes().Register(kAboutSceneName, [&scene, privacyPage](Engine& e) {
