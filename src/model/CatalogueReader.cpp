@@ -27,7 +27,8 @@ bool BoolAttribute(const pugi::xml_node& part, const char* name, const std::stri
 
 }  // namespace
 
-std::unique_ptr<Layer> CatalogueReader::ParseLayer(const pugi::xml_node& part, engine::Image* spriteTemplate) {
+std::unique_ptr<Layer> CatalogueReader::ParseLayer(const pugi::xml_node& part,
+                                                   engine::Image* spriteTemplate) {
     const std::string title = part.attribute("file").value();
     const std::string where = "Layer document, element <" + std::string(part.name()) + "> \"" + title + "\"";
     int32_t z = -1;
