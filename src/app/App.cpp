@@ -8,6 +8,7 @@
 
 #include "app/AboutScene.h"
 #include "app/EditorScene.h"
+#include "app/Installation.h"
 #include "app/PluginTexts.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
@@ -106,7 +107,7 @@ int RunApp(const CommandLine& o) {
         }
     if (o.random) return RunRandom(o);
     std::string dataDir = o.dataDir.empty() ? DefaultDataDirectory() : o.dataDir;
-    std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
+    std::string assetsDir = Installation::AssetsFolder(o);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (!std::filesystem::is_directory(assetsDir))
@@ -259,8 +260,15 @@ int RunApp(const CommandLine& o) {
     });
 
     int status = 0;
+    bool fileOpened = o.openFile.empty();
     for (;;) {
         if (!host->Step()) break;
+        // After the first frame, once the editor has loaded the automatic
+        // save, so that the named file is what the user sees.
+        if (!fileOpened) {
+            fileOpened = true;
+            if (scene.files) scene.files->OpenFile(o.openFile);
+        }
         urlOpener.Poll();
         if (script) {
             if (!script->Tick()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "browser/TableCell.h"
 #include "model/Catalogue.h"
@@ -89,12 +90,17 @@ void TableViewController::SetContent(const std::string& title, const std::vector
     selectedFunction = std::move(_selectedFunction);
 
     engine::ResourceStore& store = engine::Platform::Resources();
-    for (const auto& sprite : content)
-        if (sprite) store.UnloadAsset(sprite);
     std::vector<engine::SpritePtr> loaded;
     loaded.reserve(images.size());
     // Only the names are looked up: a picture is read when a cell first shows it.
     for (const auto& path : images) loaded.push_back(store.LoadSpriteLazily(path));
+    // The old content leaves the store's cache, but not the pictures the new
+    // content shows again (the same tab laid out anew keeps what it decoded).
+    std::unordered_set<const engine::Sprite*> kept;
+    for (const auto& sprite : loaded) kept.insert(sprite.get());
+    std::erase_if(
+        content, [&kept](const engine::SpritePtr& sprite) { return !sprite || kept.contains(sprite.get()); });
+    store.UnloadAssets(content);
     content = std::move(loaded);
     const int32_t items = static_cast<int32_t>(content.size());
 

@@ -248,9 +248,9 @@ class Layers : public engine::ComponentOf<Layers>,
     void ShowSnapshot(const AvatarSnapshot& snapshot);
     // The tab assembly of one top-level layer.
     void AddLayerTabs(Layer& layer, const std::vector<std::string>& previews);
-    // Decodes the pictures the first frame shows (the avatar's parts and the
-    // grid's first screen of previews) on several threads, instead of one
-    // after another as the first frame draws them.
+    // Decodes the pictures the first frame shows (the avatar's parts, the
+    // grid's first screen of previews, icons) on several threads, instead of
+    // one after another as the first frame draws them.
     void DecodeShownPictures();
     void ChooseCurrentLayer();
     void HideMenuPanel();

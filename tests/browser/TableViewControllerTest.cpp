@@ -406,9 +406,19 @@ TEST_F(TableViewControllerTest, AColumnCountThePoolCannotHoldIsRefused) {
     ExpectConsistent(40);
 }
 
-TEST_F(TableViewControllerTest, NewContentReleasesThePreviousPictures) {
+TEST_F(TableViewControllerTest, NewContentReleasesThePreviousPicturesButNotThoseShownAgain) {
     Show(40);
     EXPECT_EQ(scene->resources.cachedCount(), 40u);
+    // The same tab laid out anew (a new screen size) keeps what its cells decoded.
+    const engine::SpritePtr first = grid->GetContent()[0];
+    ASSERT_TRUE(first->texture());
+    Show(40);
+    EXPECT_EQ(grid->GetContent()[0], first);
+    EXPECT_TRUE(grid->GetContent()[0]->isLoaded());
+    EXPECT_EQ(scene->resources.cachedCount(), 40u);
+    Show(20);
+    EXPECT_EQ(grid->GetContent()[0], first);
+    EXPECT_EQ(scene->resources.cachedCount(), 20u);
     grid->SetContent("background", PreviewPaths("background", 12), nullptr, nullptr);
     EXPECT_EQ(scene->resources.cachedCount(), 12u);
     // A missing picture still takes its place in the grid.
