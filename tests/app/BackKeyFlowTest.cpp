@@ -81,16 +81,19 @@ key back
 wait 0.3
 dump DIR/after1.json
 )",
-         [](const auto& dump) { EXPECT_TRUE(Shown(dump("after1.json"), "GDPRPanel")) << "it waits for its answer"; }},
+         [](const auto& dump) {
+             EXPECT_TRUE(Shown(dump("after1.json"), "GDPRPanel")) << "it waits for its answer";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path dir = TempDir("backkey");
-        WriteFile(dir / "script.txt", std::regex_replace(c.script, std::regex("DIR"), dir.string()) + "quit\n");
-        const ProgramRun r =
-            RunProgram(std::string("--headless --platform android --screen 1080x1920 --seed 4 --language English ") +
-                       c.options + " --data-dir '" + (dir / "data").string() + "' --script '" +
-                       (dir / "script.txt").string() + "'");
+        WriteFile(dir / "script.txt",
+                  std::regex_replace(c.script, std::regex("DIR"), dir.string()) + "quit\n");
+        const ProgramRun r = RunProgram(
+            std::string("--headless --platform android --screen 1080x1920 --seed 4 --language English ") +
+            c.options + " --data-dir '" + (dir / "data").string() + "' --script '" +
+            (dir / "script.txt").string() + "'");
         ASSERT_EQ(r.status, 0) << r.output;
         c.check([&](const char* file) {
             if (!fs::exists(dir / file)) {
