@@ -94,7 +94,8 @@ std::optional<AvatarQuery> AvatarQuery::Parse(std::string_view path, std::string
     else
         return Refuse(error, 404, "", "no such address");
     if (query.size() > kMaxQueryBytes)
-        return Refuse(error, 414, "", "the query is longer than " + std::to_string(kMaxQueryBytes) + " bytes");
+        return Refuse(error, 414, "",
+                      "the query is longer than " + std::to_string(kMaxQueryBytes) + " bytes");
 
     std::set<std::string> seen;
     size_t from = 0;
@@ -128,8 +129,8 @@ std::optional<AvatarQuery> AvatarQuery::Parse(std::string_view path, std::string
             if (value->empty() || (*value)[0] == '+' || ec != std::errc() || at != end || size < kMinSize ||
                 size > kMaxSize)
                 return Refuse(error, 400, "size",
-                              "size must be a whole number of pixels from " + std::to_string(kMinSize) + " to " +
-                                  std::to_string(kMaxSize));
+                              "size must be a whole number of pixels from " + std::to_string(kMinSize) +
+                                  " to " + std::to_string(kMaxSize));
             q.choices.size = size;
         } else if ((*name == "transparent" || *name == "round") && picture) {
             if (*value != "0" && *value != "1") return Refuse(error, 400, *name, *name + " must be 0 or 1");

@@ -82,8 +82,8 @@ struct ServiceCallbacks {
         auto* held = new Bytes(std::move(body));
         const std::vector<uint8_t>& bytes = **held;
         MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
-            bytes.size(), const_cast<uint8_t*>(bytes.data()), [](void* cls) { delete static_cast<Bytes*>(cls); },
-            held);
+            bytes.size(), const_cast<uint8_t*>(bytes.data()),
+            [](void* cls) { delete static_cast<Bytes*>(cls); }, held);
         if (!response) {
             delete held;
             return MHD_NO;
@@ -103,8 +103,8 @@ struct ServiceCallbacks {
                                 int status, const std::string& message, const std::string& parameter = {},
                                 std::vector<std::pair<const char*, std::string>> headers = {}) {
         headers.emplace_back(MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
-        return Send(service, connection, exchange, status, ErrorBody(message, parameter),
-                    "application/json", headers);
+        return Send(service, connection, exchange, status, ErrorBody(message, parameter), "application/json",
+                    headers);
     }
 
     static MHD_Result SendAvatar(RenderService& service, MHD_Connection* connection, Exchange& exchange,
@@ -123,14 +123,16 @@ struct ServiceCallbacks {
         return exchange;
     }
 
-    static void OnCompleted(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode) {
+    static void OnCompleted(void* cls, MHD_Connection* connection, void** context,
+                            MHD_RequestTerminationCode) {
         auto* service = static_cast<RenderService*>(cls);
         auto* exchange = static_cast<Exchange*>(*context);
         if (exchange) {
             if (exchange->status != 0)
                 service->metrics_.CountRequest(
                     exchange->status,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - exchange->started).count());
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - exchange->started)
+                        .count());
             delete exchange;
             *context = nullptr;
             --service->inFlight_;
@@ -200,7 +202,8 @@ struct ServiceCallbacks {
             // (the connection then closes). GET and HEAD are answered in the
             // next call, once the request is known to be whole: the library
             // keeps the connection open only for an answer given then.
-            if (verb != MHD_HTTP_METHOD_GET && verb != MHD_HTTP_METHOD_HEAD) return Handle(*service, connection, exchange, verb);
+            if (verb != MHD_HTTP_METHOD_GET && verb != MHD_HTTP_METHOD_HEAD)
+                return Handle(*service, connection, exchange, verb);
             return MHD_YES;
         }
         if (*uploadSize != 0) {
@@ -222,8 +225,9 @@ struct ServiceCallbacks {
         const std::string path = exchange.uri.substr(0, mark);
         const std::string query = mark == std::string::npos ? "" : exchange.uri.substr(mark + 1);
         if (path == "/healthz")
-            return Send(service, connection, exchange, MHD_HTTP_OK, BytesOf(service.draining_ ? "stopping\n" : "ok\n"),
-                        "text/plain; charset=utf-8", {{MHD_HTTP_HEADER_CACHE_CONTROL, "no-store"}});
+            return Send(service, connection, exchange, MHD_HTTP_OK,
+                        BytesOf(service.draining_ ? "stopping\n" : "ok\n"), "text/plain; charset=utf-8",
+                        {{MHD_HTTP_HEADER_CACHE_CONTROL, "no-store"}});
         if (path == "/metrics") {
             ServiceMetrics::Gauges gauges;
             gauges.queueLength = service.queue_->waiting();
@@ -233,15 +237,18 @@ struct ServiceCallbacks {
             gauges.cacheEntries = service.cache_.entries();
             gauges.cacheCapacity = service.cache_.capacity();
             return Send(service, connection, exchange, MHD_HTTP_OK, BytesOf(service.metrics_.Text(gauges)),
-                        "text/plain; version=0.0.4; charset=utf-8", {{MHD_HTTP_HEADER_CACHE_CONTROL, "no-store"}});
+                        "text/plain; version=0.0.4; charset=utf-8",
+                        {{MHD_HTTP_HEADER_CACHE_CONTROL, "no-store"}});
         }
         AvatarQuery::Error error;
         std::optional<AvatarQuery> parsed = AvatarQuery::Parse(path, query, error);
-        if (!parsed) return SendError(service, connection, exchange, error.status, error.message, error.parameter);
+        if (!parsed)
+            return SendError(service, connection, exchange, error.status, error.message, error.parameter);
         exchange.query = std::move(*parsed);
         exchange.etag = exchange.query.ETag(service.editor_.catalogueVersion());
 
-        const char* ifNoneMatch = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
+        const char* ifNoneMatch =
+            MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
         if (ifNoneMatch && MatchesIfNoneMatch(ifNoneMatch, exchange.etag))
             return Send(service, connection, exchange, MHD_HTTP_NOT_MODIFIED, BytesOf(""), nullptr,
                         {{MHD_HTTP_HEADER_ETAG, exchange.etag}, {MHD_HTTP_HEADER_CACHE_CONTROL, kForever}});
@@ -298,12 +305,13 @@ void RenderService::Render(Exchange* exchange) {
 bool RenderService::Start(std::string& error) {
     sockaddr_storage socketAddress{};
     bool v6 = false;
-    if (inet_pton(AF_INET, options_.bind.c_str(), &reinterpret_cast<sockaddr_in&>(socketAddress).sin_addr) == 1) {
+    if (inet_pton(AF_INET, options_.bind.c_str(), &reinterpret_cast<sockaddr_in&>(socketAddress).sin_addr) ==
+        1) {
         auto& a = reinterpret_cast<sockaddr_in&>(socketAddress);
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(options_.port));
-    } else if (inet_pton(AF_INET6, options_.bind.c_str(), &reinterpret_cast<sockaddr_in6&>(socketAddress).sin6_addr) ==
-               1) {
+    } else if (inet_pton(AF_INET6, options_.bind.c_str(),
+                         &reinterpret_cast<sockaddr_in6&>(socketAddress).sin6_addr) == 1) {
         auto& a = reinterpret_cast<sockaddr_in6&>(socketAddress);
         a.sin6_family = AF_INET6;
         a.sin6_port = htons(static_cast<uint16_t>(options_.port));
@@ -323,11 +331,12 @@ bool RenderService::Start(std::string& error) {
         MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u,
         MHD_OPTION_URI_LOG_CALLBACK, &ServiceCallbacks::OnUri, this, MHD_OPTION_NOTIFY_COMPLETED,
-        &ServiceCallbacks::OnCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &ServiceCallbacks::OnConnection, this,
-        MHD_OPTION_END);
+        &ServiceCallbacks::OnCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &ServiceCallbacks::OnConnection,
+        this, MHD_OPTION_END);
     if (!daemon_) {
         const int why = errno;
-        error = "cannot listen on " + address() + (why ? std::string(": ") + std::strerror(why) : std::string());
+        error =
+            "cannot listen on " + address() + (why ? std::string(": ") + std::strerror(why) : std::string());
         queue_.reset();
         return false;
     }

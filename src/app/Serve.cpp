@@ -38,7 +38,8 @@ int RunServe(const engine::CommandLine& o) {
     RenderService::Options options;
     options.bind = so.bind;
     options.port = so.port;
-    options.threads = so.threads > 0 ? so.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    options.threads =
+        so.threads > 0 ? so.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     options.cacheBytes = static_cast<size_t>(so.cacheMiB) << 20;
     options.queue = static_cast<size_t>(so.queue);
     options.headerTimeout = so.headerTimeout;
@@ -48,8 +49,8 @@ int RunServe(const engine::CommandLine& o) {
         std::fprintf(stderr, "serve: %s\n", error.c_str());
         return 2;
     }
-    std::printf("serve: listening on %s (%d threads, cache %d MiB, catalogue %s)\n", service.address().c_str(),
-                options.threads, so.cacheMiB, editor.catalogueVersion().c_str());
+    std::printf("serve: listening on %s (%d threads, cache %d MiB, catalogue %s)\n",
+                service.address().c_str(), options.threads, so.cacheMiB, editor.catalogueVersion().c_str());
     std::fflush(stdout);
 
     int signalNumber = 0;

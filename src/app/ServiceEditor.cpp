@@ -136,7 +136,8 @@ ServiceEditor::Answer ServiceEditor::Make(const AvatarQuery& query) {
             }
         } else {
             std::string why;
-            const std::optional<std::string> document = AvatarCode::Decode(layers, query.code.value_or(""), &why);
+            const std::optional<std::string> document =
+                AvatarCode::Decode(layers, query.code.value_or(""), &why);
             if (!document) {
                 answer.status = 400;
                 answer.parameter = "code";

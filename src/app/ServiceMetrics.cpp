@@ -54,8 +54,9 @@ std::string ServiceMetrics::Text(const Gauges& g) const {
     std::string out;
     {
         std::lock_guard lock(mutex_);
-        out += "# HELP avatar_http_requests_total Requests answered, by HTTP status.\n"
-               "# TYPE avatar_http_requests_total counter\n";
+        out +=
+            "# HELP avatar_http_requests_total Requests answered, by HTTP status.\n"
+            "# TYPE avatar_http_requests_total counter\n";
         for (const auto& [status, count] : byStatus_)
             out += "avatar_http_requests_total{code=\"" + std::to_string(status) + "\"} " +
                    std::to_string(count) + "\n";

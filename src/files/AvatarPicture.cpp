@@ -75,7 +75,8 @@ std::vector<AvatarPicture::Piece> AvatarPicture::PiecesOf(const Layer& layer) {
     return pieces;
 }
 
-AvatarPicture::Plan AvatarPicture::PlanOf(const std::vector<Layer*>& loadedParts, const ExportChoices& choices) {
+AvatarPicture::Plan AvatarPicture::PlanOf(const std::vector<Layer*>& loadedParts,
+                                          const ExportChoices& choices) {
     Plan plan;
     for (const Layer* layer : LayersFor(loadedParts, choices)) {
         plan.anyPicture = plan.anyPicture || ShowsPicture(layer);
