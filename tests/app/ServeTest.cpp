@@ -53,13 +53,15 @@ TEST(Serve, AnswersWithTheBytesOfTheRenderCommand) {
     const std::vector<Case> cases = {
         {"seed=hello", "--seed hello"},
         {"seed=hello&size=256", "--seed hello --size 256"},
-        {"seed=Zo%C3%AB+K.&size=512&transparent=1&round=1", "--seed 'Zoë K.' --size 512 --transparent --round"},
+        {"seed=Zo%C3%AB+K.&size=512&transparent=1&round=1",
+         "--seed 'Zoë K.' --size 512 --transparent --round"},
         {"seed=42&size=2048&round=1", "--seed 42 --size 2048 --round"},
         {"seed=hello&colors=any&transparent=1", "--seed hello --transparent"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const fs::path png = dir / ("r" + std::to_string(i) + ".png");
-        const programtest::ProgramRun r = RunProgram("render " + cases[i].renderArgs + " -o '" + png.string() + "'");
+        const programtest::ProgramRun r =
+            RunProgram("render " + cases[i].renderArgs + " -o '" + png.string() + "'");
         ASSERT_EQ(r.status, 0) << r.output;
         const std::optional<Reply> reply = Get(port, "/v1/avatar.png?" + cases[i].query);
         ASSERT_TRUE(reply) << cases[i].query;
@@ -97,8 +99,8 @@ TEST_F(ServeCode, ACodeGivesThePictureOfTheAvatarFileItStandsFor) {
     for (const auto& [query, choices] : std::vector<std::pair<std::string, std::string>>{
              {"", ""}, {"&size=256&round=1", " --size 256 --round"}}) {
         const fs::path png = dir / "coded.png";
-        const programtest::ProgramRun r =
-            RunProgram("render '" + (dir / "coded.avatar").string() + "'" + choices + " -o '" + png.string() + "'");
+        const programtest::ProgramRun r = RunProgram("render '" + (dir / "coded.avatar").string() + "'" +
+                                                     choices + " -o '" + png.string() + "'");
         ASSERT_EQ(r.status, 0) << r.output;
         const std::optional<Reply> reply = Get(service.port(), "/v1/avatar.png?code=" + code + query);
         ASSERT_TRUE(reply);
@@ -123,7 +125,8 @@ TEST(Serve, TagsCachesAndAnswersHeadAndRevalidation) {
     EXPECT_EQ(first->header("cache-control"), "public, max-age=31536000, immutable");
 
     // The same request spelt otherwise has the same tag; other choices another.
-    const std::optional<Reply> spelt = Get(port, "/v1/avatar.png?size=256&transparent=0&seed=t%61g&colors=any&");
+    const std::optional<Reply> spelt =
+        Get(port, "/v1/avatar.png?size=256&transparent=0&seed=t%61g&colors=any&");
     ASSERT_TRUE(spelt);
     EXPECT_EQ(spelt->header("etag"), etag);
     EXPECT_EQ(spelt->body, first->body);
@@ -145,7 +148,8 @@ TEST(Serve, TagsCachesAndAnswersHeadAndRevalidation) {
         EXPECT_EQ(again->header("etag"), etag);
         EXPECT_TRUE(again->body.empty());
     }
-    const std::optional<Reply> stale = Get(port, "/v1/avatar.png?seed=tag&size=256", "If-None-Match: \"old\"\r\n");
+    const std::optional<Reply> stale =
+        Get(port, "/v1/avatar.png?seed=tag&size=256", "If-None-Match: \"old\"\r\n");
     ASSERT_TRUE(stale);
     EXPECT_EQ(stale->status, 200);
 
@@ -168,8 +172,8 @@ TEST(Serve, TagsCachesAndAnswersHeadAndRevalidation) {
     ASSERT_GE(fd, 0);
     std::string buffer;
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(servicetest::SendAll(fd, "GET /v1/avatar.png?seed=keep" + std::to_string(i) +
-                                                 "&size=64 HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_TRUE(servicetest::SendAll(
+            fd, "GET /v1/avatar.png?seed=keep" + std::to_string(i) + "&size=64 HTTP/1.1\r\nHost: x\r\n\r\n"));
         const std::optional<Reply> r = servicetest::ReadReply(fd, buffer);
         ASSERT_TRUE(r) << i;
         EXPECT_EQ(r->status, 200);
@@ -275,8 +279,9 @@ TEST(Serve, CutsOffSlowClientsAndTurnsAwayWhatTheQueueCannotHold) {
     std::vector<std::optional<Reply>> replies(kBurst);
     std::vector<std::thread> clients;
     for (int i = 0; i < kBurst; ++i)
-        clients.emplace_back(
-            [&, i] { replies[i] = Get(port, "/v1/avatar.png?seed=burst" + std::to_string(i) + "&size=2048"); });
+        clients.emplace_back([&, i] {
+            replies[i] = Get(port, "/v1/avatar.png?seed=burst" + std::to_string(i) + "&size=2048");
+        });
     for (std::thread& t : clients) t.join();
     int ok = 0, busy = 0;
     for (const std::optional<Reply>& r : replies) {
@@ -308,8 +313,9 @@ TEST(Serve, SigtermFinishesWhatIsInFlightAndAcceptsNothingNew) {
     std::vector<std::optional<Reply>> replies(kInFlight);
     std::vector<std::thread> clients;
     for (int i = 0; i < kInFlight; ++i)
-        clients.emplace_back(
-            [&, i] { replies[i] = Get(port, "/v1/avatar.png?seed=stop" + std::to_string(i) + "&size=2048"); });
+        clients.emplace_back([&, i] {
+            replies[i] = Get(port, "/v1/avatar.png?seed=stop" + std::to_string(i) + "&size=2048");
+        });
     // Until all of them are in: each is counted as a miss as it is queued.
     for (int tries = 0; tries < 400; ++tries) {
         const std::optional<Reply> m = Get(port, "/metrics");
@@ -334,6 +340,22 @@ TEST(Serve, SigtermFinishesWhatIsInFlightAndAcceptsNothingNew) {
     EXPECT_EQ(status, 0) << service.printed();
     EXPECT_LT(took, 10.0);
     EXPECT_NE(service.printed().find("stopped"), std::string::npos) << service.printed();
+}
+
+TEST(Serve, ThreeCopiesBehindNginxShareTheLoadAndAgreeByteForByte) {
+    if (std::system("command -v nginx >/dev/null 2>&1 || test -x /usr/sbin/nginx") != 0)
+        GTEST_SKIP() << "nginx is not installed (scripts/deps.sh --test)";
+    const std::string script = std::string(AVATAR_SOURCE_DIR) + "/deploy/scale_out.sh";
+    FILE* p = popen(
+        ("AVATAR_MAKER='" + std::string(AVATAR_BINARY) + "' bash '" + script + "' 60 2>&1").c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string output;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("120 of 120 requests through nginx answered 200"), std::string::npos) << output;
+    EXPECT_NE(output.find("scale_out: passed"), std::string::npos) << output;
 }
 
 }  // namespace

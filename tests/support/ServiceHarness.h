@@ -82,18 +82,23 @@ inline std::optional<Reply> ReadReply(int fd, std::string& buffer, bool head = f
                 size_t at = top.find("\r\n");
                 while (at != std::string::npos) {
                     const size_t next = top.find("\r\n", at + 2);
-                    const std::string line = top.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
+                    const std::string line =
+                        top.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
                     const size_t colon = line.find(':');
                     if (colon != std::string::npos) {
                         std::string name = line.substr(0, colon);
-                        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                        for (char& c : name)
+                            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                         std::string value = line.substr(colon + 1);
                         while (!value.empty() && value.front() == ' ') value.erase(0, 1);
                         reply.headers[name] = value;
                     }
                     at = next;
                 }
-                length = (head || reply.status == 304) ? 0 : std::stoul(reply.header("content-length").empty() ? "0" : reply.header("content-length"));
+                length = (head || reply.status == 304) ? 0
+                                                       : std::stoul(reply.header("content-length").empty()
+                                                                        ? "0"
+                                                                        : reply.header("content-length"));
             }
         }
         if (bodyStart != std::string::npos && buffer.size() >= bodyStart + length) {
@@ -105,7 +110,8 @@ inline std::optional<Reply> ReadReply(int fd, std::string& buffer, bool head = f
             return reply;
         }
         if (eof) return std::nullopt;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
@@ -206,7 +212,8 @@ class Service {
         while (std::chrono::steady_clock::now() - started < std::chrono::duration<double>(seconds)) {
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
-                if (took) *took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                if (took)
+                    *took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
