@@ -9,6 +9,8 @@ packages=(
   libfribidi-dev libunibreak-dev libthai-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libpugixml-dev
   nlohmann-json3-dev libcurl4-openssl-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-noto-cjk nodejs npm
+  # the desktop file chooser that opens and saves avatar files and picks pictures
+  zenity
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(xvfb xauth x11-apps python3-pil python3-numpy libvips-tools imagemagick clang-format)

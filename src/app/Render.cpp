@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Installation.h"
 #include "app/RenderScene.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
@@ -252,7 +253,7 @@ int RenderAvatar(const engine::CommandLine& o) {
 
     fs::path input = o.renderInput;
     const fs::path output = o.renderOutput;
-    const std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
+    const std::string assetsDir = Installation::AssetsFolder(o);
     // The editor's own limit for avatar documents, checked before anything is read.
     std::string error;
     // The current avatar is the data folder's automatic save; a folder without
@@ -657,7 +658,7 @@ constexpr size_t kPreloadFrom = 16;
 int RunRenderJobs(const engine::CommandLine& o) {
     const auto started = std::chrono::steady_clock::now();
     engine::Debug::SetEcho(false);
-    const std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
+    const std::string assetsDir = Installation::AssetsFolder(o);
     if (!fs::is_directory(assetsDir)) {
         std::fprintf(stderr, "render: the packaged data folder %s is missing\n", assetsDir.c_str());
         return 2;
@@ -751,7 +752,7 @@ int RunRenderJobs(const engine::CommandLine& o) {
 
 int RunRandom(const engine::CommandLine& o) {
     engine::Debug::SetEcho(false);
-    const std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
+    const std::string assetsDir = Installation::AssetsFolder(o);
     if (!fs::is_directory(assetsDir)) {
         std::fprintf(stderr, "random: the packaged data folder %s is missing\n", assetsDir.c_str());
         return 2;

@@ -248,10 +248,16 @@ void Layers::DecodeShownPictures() {
     for (const Layer* layer : loadedParts)
         for (const engine::Image* image : layer->GetImages())
             if (image && image->sprite) sprites.push_back(image->sprite.get());
-    if (tabViewController && tabViewController->tableViewController)
-        for (const TableCell* cell : tabViewController->tableViewController->GetCachePool())
-            if (const engine::Image* image = cell->GetImage(); image && image->enabled() && image->sprite)
+    // Everything else on show: the grid's first screen of previews, the tab
+    // icons, the buttons' pictures.
+    if (engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr) {
+        std::vector<engine::Image*> images;
+        for (const auto& root : e->roots())
+            if (root->activeInHierarchy()) root->GetComponentsInChildren(images);
+        for (const engine::Image* image : images)
+            if (image->enabled() && image->sprite && image->gameObject()->activeInHierarchy())
                 sprites.push_back(image->sprite.get());
+    }
     engine::ParallelDecode::Sprites(std::move(sprites));
 }
 

@@ -229,9 +229,9 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     void AddLayerTabs(Layer& layer, const std::vector<std::string>& previews);
     // Counts a layer's parts by its previews; returns their resource names.
     std::vector<std::string> ProbePreviews(Layer& layer);
-    // Decodes the pictures the first frame shows (the avatar's parts and the
-    // grid's first screen of previews) on several threads, instead of one
-    // after another as the first frame draws them.
+    // Decodes the pictures the first frame shows (the avatar's parts, the
+    // grid's first screen of previews, icons) on several threads, instead of
+    // one after another as the first frame draws them.
     void DecodeShownPictures();
     void SetUpUnlockCounter(Layer& layer, int32_t count);
     void ReadChildLayers(const pugi::xml_node& element, Layer& parent);

@@ -88,7 +88,7 @@ void DesktopAvatarFiles::SaveWithChooser() {
         std::error_code ec;
         std::filesystem::create_directories(fallbackFolder, ec);
         const std::filesystem::path path = fallbackFolder / ("Avatar " + std::string(stamp) + kExtension);
-        if (SaveFile(path)) Toast(ReplaceArgument(Text(Keys::savedto), path.string()));
+        if (SaveFile(path)) Toast(ReplaceArgument(Text(Keys::nofilechoosersaved), path.string()));
         return;
     }
     if (Busy()) return;

@@ -134,7 +134,20 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
                      cl.language = name;
                      return std::string();
                  }
-             return std::string("expects a language name such as English, Russian or Slovenian");
+             // A mistyped name is easiest to put right from the whole list,
+             // laid out in lines that fit a terminal.
+             std::string names = "expects one of these language names:\n ";
+             size_t line = 1;
+             for (const std::string& name : SystemLanguageNames()) {
+                 if (line + name.size() + 2 > 78) {
+                     names += "\n ";
+                     line = 1;
+                 }
+                 names += " " + name + ",";
+                 line += name.size() + 2;
+             }
+             names.pop_back();
+             return names + "\n";
          }},
         {"--region",
          [&](const std::string& v) {
@@ -232,8 +245,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
         {"--size",
          [&](const std::string& v) {
              int size = 0;
-             if (!ParseWhole(v, size) || (size != 256 && size != 512 && size != 1024 && size != 2048))
-                 return std::string("expects 256, 512, 1024 or 2048");
+             // Any size a file manager may ask a thumbnail of, up to the largest export.
+             if (!ParseWhole(v, size) || size < kMinRenderSize || size > kMaxRenderSize)
+                 return "expects a size in pixels from " + std::to_string(kMinRenderSize) + " to " +
+                        std::to_string(kMaxRenderSize);
              cl.renderSize = size;
              return std::string();
          }},
@@ -256,6 +271,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
         }
         if (option == "--headless") {
             cl.headless = true;
+            continue;
+        }
+        if (option == "--verbose") {
+            cl.verbose = true;
             continue;
         }
         if (option == "--current" && cl.render) {
@@ -298,6 +317,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             cl.renderInputs.push_back(option);
             continue;
         }
+        // The editor opens one avatar file named on its command line (a file
+        // manager's "Open With" passes it that way).
+        if (!batchCommand && cl.openFile.empty()) {
+            cl.openFile = option;
+            continue;
+        }
         return fail("unexpected argument " + option);
     }
     if (cl.help) return cl;
@@ -325,7 +350,7 @@ bool CommandLine::IsAdKind(const std::string& word) {
 
 std::string CommandLine::Usage(const std::string& program) {
     return "Usage: " + program +
-           " [options]\n"
+           " [options] [FILE.avatar]\n"
            "       " +
            program +
            " render FILE.avatar -o OUT.png [--assets DIR]\n"
@@ -347,7 +372,7 @@ std::string CommandLine::Usage(const std::string& program) {
            "  --seed TEXT           the random avatar that TEXT names, the same everywhere\n"
            "  --seeds FILE          one seed a line, each rendered to FOLDER\n"
            "  --jobs N              renders at once for several avatars (default: one per core)\n"
-           "  --size N              picture of 256, 512, 1024 (default) or 2048 pixels\n"
+           "  --size N              picture of N by N pixels, from 16 to 2048 (default 1024)\n"
            "  --transparent         leave the background out\n"
            "  --round               cut the picture round, transparent outside the circle\n"
            "\n"
@@ -373,7 +398,11 @@ std::string CommandLine::Usage(const std::string& program) {
            "                        new banners are looked for)\n"
            "  --ping-address IP     numeric address the connectivity watcher pings (default 8.8.8.8)\n"
            "  --privacy-link URL    privacy page the consent panel links to\n"
-           "  --help                print this text\n";
+           "  --verbose             in a window, also show the log's plain lines in the terminal (they\n"
+           "                        always go to the log file in the state folder)\n"
+           "  --help                print this text\n"
+           "\n"
+           "A FILE.avatar named on the command line opens in the editor.\n";
 }
 
 }  // namespace engine

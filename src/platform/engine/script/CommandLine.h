@@ -13,14 +13,23 @@ namespace engine {
 // The program's options. Parse() never exits: a bad command line comes back
 // with `error` set (naming the option) so main decides what to print.
 //
-//   avatar-maker [options]
+//   avatar-maker [options] [FILE.avatar]
 //   avatar-maker render FILE.avatar -o OUT.png [--assets DIR]
 //   avatar-maker render --current -o OUT.png [--data-dir DIR] [--seed N]
 //   avatar-maker render --seed TEXT -o OUT.png
 //   avatar-maker render FILE.avatar... [--seeds LIST.txt] -o FOLDER [--jobs N]
 //   avatar-maker random [--seed TEXT] -o OUT.avatar
 struct CommandLine {
+    // The sizes `render --size` takes.
+    static constexpr int kMinRenderSize = 16;
+    static constexpr int kMaxRenderSize = 2048;
+
     bool headless = false;
+    // A window writes its log to a file and shows only warnings and errors in the
+    // terminal; --verbose shows every line there too.
+    bool verbose = false;
+    // An avatar file to open once the editor is up; empty: the automatic save.
+    std::string openFile;
     // Pixels; 0 when not given. Headless runs get 1080 x 1920 then, while a
     // window takes 0 to mean "fit the display".
     int screenWidth = 0;
@@ -66,8 +75,8 @@ struct CommandLine {
     std::string renderSeedsFile;
     // Parallel renders of a batch; 0: one per core.
     int renderJobs = 0;
-    // Export choices: size in pixels (256, 512, 1024 or 2048), background left
-    // out, round crop.
+    // Export choices: size in pixels (kMinRenderSize to kMaxRenderSize),
+    // background left out, round crop.
     int renderSize = 1024;
     bool renderTransparent = false;
     bool renderRound = false;
