@@ -81,17 +81,16 @@ class RewardedVideoClient::Hub : public std::enable_shared_from_this<Hub> {
     using Member = void (RewardedVideoListener::*)();
 
     bool connected() const {
-        return !subscriptions_.empty() &&
-               std::all_of(subscriptions_.begin(), subscriptions_.end(),
-                           [](const AdSubscription& s) { return s.connected(); });
+        return !subscriptions_.empty() && std::all_of(subscriptions_.begin(), subscriptions_.end(),
+                                                      [](const AdSubscription& s) { return s.connected(); });
     }
 
     void Subscribe() {
         subscriptions_.push_back(video_.onAdLoaded.Subscribe([this] { Loaded(); }));
         subscriptions_.push_back(
             video_.onAdFailedToLoad.Subscribe([this](const AdFailedToLoadEventArgs&) { FailedToLoad(); }));
-        subscriptions_.push_back(
-            video_.onAdOpening.Subscribe([this] { ToAll(&RewardedVideoListener::HandleRewardBasedVideoOpened); }));
+        subscriptions_.push_back(video_.onAdOpening.Subscribe(
+            [this] { ToAll(&RewardedVideoListener::HandleRewardBasedVideoOpened); }));
         subscriptions_.push_back(video_.onAdRewarded.Subscribe(
             [this](const Reward&) { ToShower(&RewardedVideoListener::HandleRewardBasedVideoRewarded); }));
         subscriptions_.push_back(video_.onAdClosed.Subscribe([this] {
@@ -156,7 +155,8 @@ class RewardedVideoClient::Hub : public std::enable_shared_from_this<Hub> {
     }
     // A handler may end another feature (or its own): each is looked up when its turn comes.
     void Call(uint64_t id, Member member) {
-        auto it = std::find_if(clients_.begin(), clients_.end(), [id](const Client& c) { return c.id == id; });
+        auto it =
+            std::find_if(clients_.begin(), clients_.end(), [id](const Client& c) { return c.id == id; });
         if (it == clients_.end()) return;
         RewardedVideoListener* listener = it->listener;
         Engine::Guard("rewarded video handler", [listener, member] { (listener->*member)(); });
