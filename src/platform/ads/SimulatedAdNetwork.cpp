@@ -260,7 +260,9 @@ class FullScreenAd : public Base {
     void Load(const AdRequest& request) {
         if (ended_ || !network_) return;
         if (!network_->Record(kind_, adUnitId_, request)) return;
+        // A new load replaces the ad loaded before, which is not shown any more.
         loading_ = true;
+        loaded_ = false;
         const bool fills = network_->fill(kind_);
         const uint64_t load = ++loadGeneration_;
         network_->Post(this, network_->latencySeconds, [this, load, fills] {
