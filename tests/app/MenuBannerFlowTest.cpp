@@ -41,9 +41,9 @@ TEST(MenuBannerFlow, EveryWayOfClosingTheMenuBringsTheBannerBack) {
     const fs::path dir = TempDir("menu-banner");
     std::string script = "wait 0.5\ntap-object gdprno\nwait 5\ndump DIR/start.json\n";
     for (const Way& w : ways)
-        script += std::string("tap-object menuButton\nwait 0.2\ndump DIR/open-") + w.name + ".json\n" + w.close +
-                  "\nwait 0.2\ndump DIR/closed-" + w.name + ".json\n" + w.after + "\nwait 0.3\ndump DIR/after-" + w.name +
-                  ".json\n";
+        script += std::string("tap-object menuButton\nwait 0.2\ndump DIR/open-") + w.name + ".json\n" +
+                  w.close + "\nwait 0.2\ndump DIR/closed-" + w.name + ".json\n" + w.after +
+                  "\nwait 0.3\ndump DIR/after-" + w.name + ".json\n";
     WriteFile(dir / "script.txt", std::regex_replace(script + "quit\n", std::regex("DIR"), dir.string()));
     const ProgramRun r = RunProgram(
         "--headless --platform android --region DE --ad-fill interstitial=no --screen 1080x1920 --seed 2 "
