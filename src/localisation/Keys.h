@@ -84,7 +84,8 @@
     X(nofilechooser)                \
     X(savedto)                      \
     X(copyfailed)                   \
-    X(nofilechoosersaved)
+    X(nofilechoosersaved)           \
+    X(unlocklater)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -139,6 +140,7 @@
 //   nofilechooser                   toast: no file chooser to open a file with
 //   savedto                         toast: where an avatar file went; {0} is the path
 //   nofilechoosersaved              toast: no file chooser, so the avatar file went to {0}
+//   unlocklater                     unlock panel line: no video ready and no game to deal
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -172,4 +174,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 75);
+static_assert(kKeyCount == 76);
