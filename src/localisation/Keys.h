@@ -84,7 +84,10 @@
     X(nofilechooser)                \
     X(savedto)                      \
     X(copyfailed)                   \
-    X(nofilechoosersaved)
+    X(nofilechoosersaved)           \
+    X(appname)                      \
+    X(appcomment)                   \
+    X(avatarfiletype)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -138,6 +141,9 @@
 //   avatarfilebad                   toast: an opened or dropped file is not an avatar
 //   nofilechooser                   toast: no file chooser to open a file with
 //   savedto                         toast: where an avatar file went; {0} is the path
+//   appname, appcomment             the app's name and one line on what it does, for the
+//                                   desktop's menus, software centre and window title
+//   avatarfiletype                  the name file managers give the app's avatar files
 //   nofilechoosersaved              toast: no file chooser, so the avatar file went to {0}
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
@@ -172,4 +178,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 75);
+static_assert(kKeyCount == 78);
