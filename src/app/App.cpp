@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/Render.h"
+#include "app/Serve.h"
 
 #include <chrono>
 #include <cstdio>
@@ -122,6 +123,7 @@ std::unique_ptr<Host> OpenWindow(Engine& engine, const CommandLine& o, const std
 
 int RunApp(const CommandLine& o) {
     if (o.render) return RunRender(o);
+    if (o.serve) return RunServe(o);
     AdUnitIds adUnits;
     for (const auto& [name, id] : o.adUnits)
         if (!adUnits.Set(name, id)) {
