@@ -44,21 +44,11 @@ Image* Fill(GameObject* o, Color color, float radius = 0) {
     return image;
 }
 
-// The text of a key from the loaded table; the English wording when the table cannot
-// give it, so that the panel is never empty.
-std::string TextOf(Keys key, const char* fallback) {
-    try {
-        return Local::getInstance().getText(key);
-    } catch (const std::exception& e) {
-        Debug::LogWarning(std::string("Consent panel: ") + e.what());
-        return fallback;
-    }
-}
-
 Text* Label(GameObject* o, Keys key, const char* fallback, float size, Color color, bool bold,
             TextAnchor alignment = TextAnchor::MiddleCenter) {
     auto* label = o->AddComponent<Text>();
-    label->text = TextOf(key, fallback);
+    // The English wording when the table cannot give the text, so that the panel is never empty.
+    label->text = Local::TextOr(key, fallback);
     label->fontSize = size;
     label->color = color;
     label->bold = bold;

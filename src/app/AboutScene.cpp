@@ -238,16 +238,6 @@ bool IsSeparator(const std::vector<std::string>& cells) {
     });
 }
 
-// The text of a label whose key may be missing from a damaged table.
-std::string TextOr(Keys key, const std::string& fallback) {
-    try {
-        return Local::getInstance().getText(key);
-    } catch (const std::exception& e) {
-        Debug::LogError(e.what());
-        return fallback;
-    }
-}
-
 GameObject* ColumnPill(GameObject* column, const std::string& name, const std::string& key,
                        const std::string& text, bool primary, std::vector<GameObject*>& labels) {
     GameObject* o = Box(column, name, {0.5f, 1}, {760, 110});
@@ -437,7 +427,8 @@ AboutScene BuildAboutScene(Engine& engine, const AboutLinks& links) {
     GameObject* name = Box(column, "appName", {0.5f, 1}, {900, 90});
     Label(name, 60, colors::kInk, TextAnchor::MiddleCenter, true)->text = kAppName;
     GameObject* version = Box(column, "appVersion", {0.5f, 1}, {900, 56});
-    Label(version, 34, colors::kInkSoft)->text = TextOr(Keys::version, "Version") + " " + AVATAR_VERSION;
+    Label(version, 34, colors::kInkSoft)->text =
+        Local::TextOr(Keys::version, "Version") + " " + AVATAR_VERSION;
 
     GameObject* rate = ColumnPill(column, "rateButton", "ratebutton", "Rate the app", true, labels);
     auto* rater = rate->AddComponent<Rater>();
