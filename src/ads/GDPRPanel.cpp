@@ -8,6 +8,7 @@
 #include "localisation/Local.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/widgets/Builders.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/Text.h"
@@ -15,6 +16,9 @@
 using namespace engine;
 
 namespace {
+
+using build::Box;
+using build::Fill;
 
 constexpr Color kSurface{1, 1, 1, 1};
 constexpr Color kAccent{0.420f, 0.357f, 0.898f, 1};
@@ -26,23 +30,6 @@ constexpr Color kScrim{0.08f, 0.06f, 0.16f, 0.6f};
 // The card fits the canvas in both orientations: its shorter side is always 1080 units.
 constexpr float kCardWidth = 920;
 constexpr float kCardHeight = 1040;
-
-GameObject* Box(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 size, Vector2 position) {
-    GameObject* o = parent->CreateChild(name);
-    RectTransform& t = o->transform();
-    t.anchorMin = t.anchorMax = anchor;
-    t.pivot = anchor;
-    t.sizeDelta = size;
-    t.anchoredPosition = position;
-    return o;
-}
-
-Image* Fill(GameObject* o, Color color, float radius = 0) {
-    auto* image = o->AddComponent<Image>();
-    image->color = color;
-    image->cornerRadius = radius;
-    return image;
-}
 
 Text* Label(GameObject* o, Keys key, const char* fallback, float size, Color color, bool bold,
             TextAnchor alignment = TextAnchor::MiddleCenter) {
