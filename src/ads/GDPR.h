@@ -16,6 +16,10 @@ class GameObject;
 // answer when it is made.
 class GDPR : public engine::ComponentOf<GDPR> {
   public:
+    GDPR() = default;
+    // Never on a template, so never copied.
+    GDPR(const GDPR&) = delete;
+
     // The regions in which the panel is shown, as one string of two-letter codes. "GI" is
     // listed twice; the test is a plain substring search, so an empty code counts as listed.
     static constexpr const char* kRegions =
@@ -43,8 +47,6 @@ class GDPR : public engine::ComponentOf<GDPR> {
     void OpenPanel();
 
     static bool IsListedRegion(const std::string& region);
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     // The consent step, once before the first frame.

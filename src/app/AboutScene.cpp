@@ -54,8 +54,11 @@ const char* const kAppName = "Avatar Maker";
 // The back key leaves the About screen, as its back button does.
 class AboutChrome : public ComponentOf<AboutChrome> {
   public:
+    AboutChrome() = default;
+    // Never on a template, so never copied.
+    AboutChrome(const AboutChrome&) = delete;
+
     LevelLoader* loader = nullptr;
-    void OnCloned(const CloneMap& map) override { loader = map.Remap(loader); }
 
   protected:
     void Update() override {
@@ -79,21 +82,16 @@ struct Drifter {
 // scrolls exactly as far as it reaches.
 class AboutLayout : public ComponentOf<AboutLayout> {
   public:
+    AboutLayout() = default;
+    // Never on a template, so never copied.
+    AboutLayout(const AboutLayout&) = delete;
+
     GameObject* column = nullptr;
     RectTransform* header = nullptr;
     GameObject* licenceCard = nullptr;
     RectTransform* licenceContent = nullptr;
     Text* licenceText = nullptr;
     std::vector<Drifter> drifters;
-
-    void OnCloned(const CloneMap& map) override {
-        column = map.Remap(column);
-        header = map.Remap(header);
-        licenceCard = map.Remap(licenceCard);
-        licenceContent = map.Remap(licenceContent);
-        licenceText = map.Remap(licenceText);
-        for (Drifter& d : drifters) d.mover = map.Remap(d.mover);
-    }
 
     // Lays the screen out for the current screen size; again only when the
     // size or the set of shown buttons has changed.

@@ -45,11 +45,3 @@ void EditorChrome::OnDestroy() {
         gameObject()->engine()->input().RemoveBackKeyHandler(backKeyHandler);
     backKeyHandler = -1;
 }
-
-void EditorChrome::OnCloned(const CloneMap& map) {
-    layers = map.Remap(layers);
-    menuPanel = map.Remap(menuPanel);
-    menuOutside = map.Remap(menuOutside);
-    rater = map.Remap(rater);
-    exportSheet = map.Remap(exportSheet);
-}

@@ -15,6 +15,10 @@ class GameObject;
 // the menu controller.)
 class EditorChrome : public engine::ComponentOf<EditorChrome> {
   public:
+    EditorChrome() = default;
+    // Never on a template, so never copied.
+    EditorChrome(const EditorChrome&) = delete;
+
     Layers* layers = nullptr;
     engine::GameObject* menuPanel = nullptr;
     // Active while the menu is open; a tap on it closes the menu.
@@ -22,8 +26,6 @@ class EditorChrome : public engine::ComponentOf<EditorChrome> {
     Rater* rater = nullptr;
     // The export sheet, which the back key closes like the phones' own sheets.
     engine::GameObject* exportSheet = nullptr;
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Start() override;
