@@ -23,6 +23,8 @@ void EditorChrome::Start() {
                 exportSheet->SetActive(false);
                 return true;
             }
+            for (const GameObject* screen : waitingScreens)
+                if (screen && !screen->isDestroyed() && screen->activeInHierarchy()) return true;
             return false;
         });
     // The editor has restored the automatic save by now (it starts earlier in

@@ -719,6 +719,7 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     scene.gdpr = BuildConsent(engine, settings, layers);
     scene.gdprButton = BuildGDPRButton(scene.menuPanel, scene.gdpr, labels);
     BuildLoadingScreen(engine, canvas, scene);
+    chrome->waitingScreens = {scene.gdpr ? scene.gdpr->panel : nullptr, scene.LoadingScreen};
 
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;
