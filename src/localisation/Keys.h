@@ -85,6 +85,9 @@
     X(savedto)                      \
     X(copyfailed)                   \
     X(nofilechoosersaved)           \
+    X(appname)                      \
+    X(appcomment)                   \
+    X(avatarfiletype)               \
     X(unlocklater)
 
 // What each key is for (captions are filled into scene labels named after the key):
@@ -139,6 +142,9 @@
 //   avatarfilebad                   toast: an opened or dropped file is not an avatar
 //   nofilechooser                   toast: no file chooser to open a file with
 //   savedto                         toast: where an avatar file went; {0} is the path
+//   appname, appcomment             the app's name and one line on what it does, for the
+//                                   desktop's menus, software centre and window title
+//   avatarfiletype                  the name file managers give the app's avatar files
 //   nofilechoosersaved              toast: no file chooser, so the avatar file went to {0}
 //   unlocklater                     unlock panel line: no video ready and no game to deal
 enum class Keys {
@@ -174,4 +180,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 76);
+static_assert(kKeyCount == 79);
