@@ -142,10 +142,10 @@
 //   avatarfilebad                   toast: an opened or dropped file is not an avatar
 //   nofilechooser                   toast: no file chooser to open a file with
 //   savedto                         toast: where an avatar file went; {0} is the path
+//   nofilechoosersaved              toast: no file chooser, so the avatar file went to {0}
 //   appname, appcomment             the app's name and one line on what it does, for the
 //                                   desktop's menus, software centre and window title
 //   avatarfiletype                  the name file managers give the app's avatar files
-//   nofilechoosersaved              toast: no file chooser, so the avatar file went to {0}
 //   unlocklater                     unlock panel line: no video ready and no game to deal
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
