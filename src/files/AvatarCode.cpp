@@ -205,13 +205,16 @@ std::string AvatarCode::Encode(const EditorAvatar& layers) {
     std::vector<std::pair<std::string, engine::Color>> colors;
     for (const Layer* layer : layers.LeafLayers()) {
         if (!layer || !layer->isColorize()) continue;
-        for (const auto& [key, color] : layer->GetColors()) {
+        // Entries by name rather than as a structured binding: a lambda may
+        // not capture a binding in every compiler this builds with.
+        for (const auto& entry : layer->GetColors()) {
+            const std::string& key = entry.first;
             auto it =
                 std::find_if(colors.begin(), colors.end(), [&](const auto& e) { return e.first == key; });
             if (it == colors.end())
-                colors.emplace_back(key, color);
+                colors.emplace_back(key, entry.second);
             else
-                it->second = color;
+                it->second = entry.second;
         }
     }
     colors.erase(std::remove_if(colors.begin(), colors.end(),

@@ -77,9 +77,10 @@ TEST_F(AvatarLoadCorpusTest, DeeplyNestedEntriesAreSkippedWithoutRecursing) {
         const char* name;
         std::string document;
     } cases[] = {
-        {"a part entry", "{\"parts\" : [" + nest + "]}"},
-        {"a part number", "{\"parts\" : [{\"title\" : \"hair\", \"parts\" : [" + nest + "]}]}"},
-        {"a colour entry", "{\"colors\" : [" + objects + "]}"},
+        {"a part entry", "{\"parts\" : [" + nest + "], \"colors\" : []}"},
+        {"a part number",
+         "{\"parts\" : [{\"title\" : \"hair\", \"parts\" : [" + nest + "]}], \"colors\" : []}"},
+        {"a colour entry", "{\"parts\" : [], \"colors\" : [" + objects + "]}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
