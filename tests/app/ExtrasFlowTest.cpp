@@ -1,6 +1,8 @@
 // The editor's undo and redo, avatar files, avatar codes and export sheet, as a
 // user reaches them in the real program: buttons, shortcuts, the menu, the file
 // chooser (answered by the script), the clipboard and a dropped file.
+#include <sys/stat.h>
+
 #include <regex>
 
 #include "platform/engine/Texture.h"
@@ -188,6 +190,38 @@ TEST(ExtrasFlow, RenderBatchesFilesAndSeedsIntoAFolder) {
         if (e.path().filename().string().rfind("user_42-", 0) == 0) ++named;
     EXPECT_EQ(named, 1u);
     EXPECT_FALSE(fs::exists(out / "broken.png"));
+}
+
+// A seed list is read no further than 16 MiB and a million seeds, and only
+// from a file: a larger list, a FIFO or a device is refused at once with a
+// message, before any picture is made.
+TEST(ExtrasFlow, RenderRefusesSeedListsBeyondItsLimits) {
+    fs::path dir = TempDir("seed-limits");
+    {
+        std::ofstream many(dir / "many.txt");
+        for (int i = 0; i <= 1000000; ++i) many << "s\n";
+    }
+    WriteFile(dir / "long.txt", "");
+    fs::resize_file(dir / "long.txt", (uintmax_t{16} << 20) + 1);
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    const struct {
+        const char* list;
+        const char* message;
+    } cases[] = {
+        {"many.txt", "more than 1000000 seeds"},
+        {"long.txt", "more than the 16777216"},
+        {"pipe.txt", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const fs::path list = dir / c.list;
+        const fs::path out = dir / "out";
+        ProgramRun r =
+            RunProgram("render --seeds '" + list.string() + "' -o '" + out.string() + "'", "timeout 120 ");
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out)) << "no picture before the list is read";
+    }
 }
 
 }  // namespace
