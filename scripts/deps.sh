@@ -11,7 +11,9 @@ packages=(
   fonts-noto-core fonts-noto-cjk nodejs npm
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth x11-apps python3-pil python3-numpy libvips-tools imagemagick clang-format)
+  # clang and its compiler runtime (libFuzzer, the sanitizers) for the fuzz targets.
+  packages+=(xvfb xauth x11-apps python3-pil python3-numpy libvips-tools imagemagick clang-format
+    clang libclang-rt-14-dev)
 fi
 
 missing=()

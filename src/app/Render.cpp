@@ -426,11 +426,16 @@ enum JobStatus : uint8_t { kWritten = 0, kFailed = 1, kBadInput = 2, kNotRun = 2
 
 // A seed's picture is named after the seed where the seed is a plain file
 // name, and otherwise after its safe characters and its hash, so that two
-// different seeds never share a name by accident.
+// different seeds never share a name by accident. A long seed keeps only its
+// first characters before the hash: a file name has at most 255 bytes, with
+// room left for the numbering of repeats and a write's temporary name.
+constexpr size_t kMaxSeedNameChars = 120;
+
 std::string SeedFileName(const std::string& seed) {
     std::string name;
     for (unsigned char c : seed)
         name += (std::isalnum(c) || c == '-' || c == '_' || c == '.') ? static_cast<char>(c) : '_';
+    if (name.size() > kMaxSeedNameChars) name.resize(kMaxSeedNameChars);
     if (name.empty() || name != seed || name[0] == '.') {
         char hash[17];
         std::snprintf(hash, sizeof hash, "%016llx",

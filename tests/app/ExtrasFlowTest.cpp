@@ -166,7 +166,7 @@ TEST(ExtrasFlow, UndoRedoFilesCodesAndTheExportSheet) {
 TEST(ExtrasFlow, RenderBatchesFilesAndSeedsIntoAFolder) {
     fs::path dir = TempDir("batch");
     ASSERT_EQ(RunProgram("random --seed alice -o '" + (dir / "alice.avatar").string() + "'").status, 0);
-    WriteFile(dir / "seeds.txt", "bob\r\n\nuser/42\n");
+    WriteFile(dir / "seeds.txt", "bob\r\n\nuser/42\n" + std::string(300, 'x') + "\n");
     WriteFile(dir / "broken.avatar", "not json");
     const fs::path out = dir / "out";
     ProgramRun batch =
@@ -175,7 +175,7 @@ TEST(ExtrasFlow, RenderBatchesFilesAndSeedsIntoAFolder) {
     EXPECT_EQ(batch.status, 2) << "an unreadable input is reported\n" << batch.output;
     EXPECT_NE(batch.output.find("broken.avatar is not an avatar document"), std::string::npos)
         << batch.output;
-    EXPECT_NE(batch.output.find("wrote 3 of 4 pictures"), std::string::npos) << batch.output;
+    EXPECT_NE(batch.output.find("wrote 4 of 5 pictures"), std::string::npos) << batch.output;
     // Each picture is the one the single render writes, byte for byte.
     ASSERT_EQ(RunProgram("render '" + (dir / "alice.avatar").string() + "' -o '" +
                          (dir / "alice.png").string() + "'")
@@ -184,11 +184,16 @@ TEST(ExtrasFlow, RenderBatchesFilesAndSeedsIntoAFolder) {
     ASSERT_EQ(RunProgram("render --seed bob -o '" + (dir / "bob.png").string() + "'").status, 0);
     EXPECT_EQ(Read(out / "alice.png"), Read(dir / "alice.png"));
     EXPECT_EQ(Read(out / "bob.png"), Read(dir / "bob.png"));
-    // A seed that is no plain file name is named by its safe letters and its hash.
-    size_t named = 0;
-    for (const auto& e : fs::directory_iterator(out))
-        if (e.path().filename().string().rfind("user_42-", 0) == 0) ++named;
+    // A seed that is no plain file name is named by its safe letters and its
+    // hash, and a long one by its first letters and its hash.
+    size_t named = 0, shortened = 0;
+    for (const auto& e : fs::directory_iterator(out)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("user_42-", 0) == 0) ++named;
+        if (name.rfind(std::string(120, 'x') + "-", 0) == 0 && name.size() == 120 + 1 + 8 + 4) ++shortened;
+    }
     EXPECT_EQ(named, 1u);
+    EXPECT_EQ(shortened, 1u);
     EXPECT_FALSE(fs::exists(out / "broken.png"));
 }
 

@@ -21,7 +21,8 @@ TEST(RenderNames, RepeatedStemsGetNumbersAndNoNameIsTakenTwice) {
         {{"bob-2", "bob", "bob", "bob"}, {"bob-2", "bob", "bob-3", "bob-4"}},
         {{"bob", "bob", "bob-2"}, {"bob", "bob-2", "bob-2-2"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(UniqueOutputNames(c.stems), c.names) << testing::PrintToString(c.stems);
+    for (const auto& c : cases)
+        EXPECT_EQ(UniqueOutputNames(c.stems), c.names) << testing::PrintToString(c.stems);
 
     // One seed repeated very often: every name its own (each repetition costs
     // one try, not one per repetition before it, or this would take hours).

@@ -1,11 +1,13 @@
-// The avatar documents kept for the load fuzzer, replayed on every test run,
-// and documents too large for it to find by itself.
+// The avatar documents and codes kept for the load and code fuzzers, replayed
+// on every test run with the fuzzers' own checks, and documents too large for
+// the load fuzzer to find by itself.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../../fuzz/AvatarCodeCheck.h"
 #include "FilesFixture.h"
 #include "files/AvatarFile.h"
 
@@ -58,6 +60,26 @@ TEST_F(AvatarLoadCorpusTest, EveryKeptDocumentLoadsOrIsRefusedWhole) {
             EXPECT_TRUE(applied);
         }
     }
+}
+
+TEST_F(AvatarLoadCorpusTest, EveryKeptCodeLoadsOrIsRefusedWhole) {
+    StartEditor();
+    const std::vector<uint8_t> head = codecheck::Head(editor());
+    ASSERT_EQ(head.size(), 3u);
+    const fs::path corpus = fs::path(AVATAR_SOURCE_DIR) / "fuzz" / "corpus" / "code";
+    size_t kept = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string input = ReadText(entry.path());
+        bool decoded = false;
+        const std::string code =
+            codecheck::CodeOf({reinterpret_cast<const uint8_t*>(input.data()), input.size()}, head);
+        EXPECT_EQ(codecheck::Check(editor(), code, decoded), "");
+        EXPECT_EQ(decoded, entry.path().filename().string().rfind("valid-", 0) == 0) << code;
+        Step();
+        ++kept;
+    }
+    EXPECT_GT(kept, 0u) << corpus;
 }
 
 // Lists nested hundreds of thousands deep fit in a document of the size the
