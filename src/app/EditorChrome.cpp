@@ -23,6 +23,8 @@ void EditorChrome::Start() {
                 exportSheet->SetActive(false);
                 return true;
             }
+            for (const GameObject* screen : waitingScreens)
+                if (screen && !screen->isDestroyed() && screen->activeInHierarchy()) return true;
             return false;
         });
     // The editor has restored the automatic save by now (it starts earlier in
@@ -52,4 +54,5 @@ void EditorChrome::OnCloned(const CloneMap& map) {
     menuOutside = map.Remap(menuOutside);
     rater = map.Remap(rater);
     exportSheet = map.Remap(exportSheet);
+    for (GameObject*& screen : waitingScreens) screen = map.Remap(screen);
 }

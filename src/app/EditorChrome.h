@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/Component.h"
 
 class Layers;
@@ -10,7 +12,8 @@ class GameObject;
 
 // Small behaviours of the editor screen that belong to no subsystem: a tap
 // outside the open menu closes it, the back key on the rating panel is its cancel (the user put the
-// question off) and closes the export sheet, and a first start shows a coloured avatar rather than the
+// question off), closes the export sheet and is held while a waiting screen shows, and a first start
+// shows a coloured avatar rather than the
 // white line art every layer starts with. (The rest of the back key belongs to
 // the menu controller.)
 class EditorChrome : public engine::ComponentOf<EditorChrome> {
@@ -22,6 +25,10 @@ class EditorChrome : public engine::ComponentOf<EditorChrome> {
     Rater* rater = nullptr;
     // The export sheet, which the back key closes like the phones' own sheets.
     engine::GameObject* exportSheet = nullptr;
+    // Screens the back key leaves as they are, and takes so that the app does
+    // not quit behind them: the consent question waits for its answer, the
+    // loading screen goes by itself.
+    std::vector<engine::GameObject*> waitingScreens;
 
     void OnCloned(const engine::CloneMap& map) override;
 

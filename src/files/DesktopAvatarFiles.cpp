@@ -91,7 +91,7 @@ void DesktopAvatarFiles::SaveWithChooser() {
         std::filesystem::path path = fallbackFolder / ("Avatar " + std::string(stamp) + kExtension);
         for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(path, ec)); ++n)
             path = fallbackFolder / ("Avatar " + std::string(stamp) + " " + std::to_string(n) + kExtension);
-        if (SaveFile(path)) Toast(ReplaceArgument(Text(Keys::savedto), path.string()));
+        if (SaveFile(path)) Toast(ReplaceArgument(Text(Keys::nofilechoosersaved), path.string()));
         return;
     }
     if (Busy()) return;

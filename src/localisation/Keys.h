@@ -84,6 +84,7 @@
     X(nofilechooser)                \
     X(savedto)                      \
     X(copyfailed)                   \
+    X(nofilechoosersaved)           \
     X(datareadonly)                 \
     X(savenotafile)
 
@@ -139,6 +140,7 @@
 //   avatarfilebad                   toast: an opened or dropped file is not an avatar
 //   nofilechooser                   toast: no file chooser to open a file with
 //   savedto                         toast: where an avatar file went; {0} is the path
+//   nofilechoosersaved              toast: no file chooser, so the avatar file went to {0}
 //   datareadonly                    toast at start: the data folder cannot be written, so
 //                                   nothing will be saved
 //   savenotafile                    toast: the place chosen for an avatar file is a device,
@@ -176,4 +178,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 76);
+static_assert(kKeyCount == 77);
