@@ -11,16 +11,6 @@
 #include "platform/engine/Time.h"
 #include "platform/services/Settings.h"
 
-PostSplashController::PostSplashController(const PostSplashController& other)
-    : ComponentOf(other),
-      LoadingScreen(other.LoadingScreen),
-      ANDROIDinterstitialId(other.ANDROIDinterstitialId),
-      IOSinterstitialId(other.IOSinterstitialId) {}
-
-void PostSplashController::OnCloned(const engine::CloneMap& map) {
-    LoadingScreen = map.Remap(LoadingScreen);
-}
-
 void PostSplashController::Awake() {
     if (const engine::AdUnitIds* units = engine::Platform::Get().adUnits) {
         ANDROIDinterstitialId = units->ANDROIDinterstitialId;

@@ -22,12 +22,7 @@
 namespace {
 
 std::string Text(Keys key) {
-    try {
-        return Local::getInstance().getText(key);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for ") + std::string(KeyName(key)) + ": " + e.what());
-        return std::string(KeyName(key));
-    }
+    return Local::TextOr(key, std::string(KeyName(key)));
 }
 
 void Toast(const std::string& text) {
