@@ -61,9 +61,3 @@ void GDPR::GDPRFinish() {
     if (StartAds) engine::Engine::Guard("StartAds", StartAds);
     if (panel) panel->SetActive(false);
 }
-
-void GDPR::OnCloned(const engine::CloneMap& map) {
-    panel = map.Remap(panel);
-    nextPanel = map.Remap(nextPanel);
-    gdprButton = map.Remap(gdprButton);
-}

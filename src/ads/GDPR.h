@@ -16,6 +16,10 @@ class GameObject;
 // answer when it is made.
 class GDPR : public engine::ComponentOf<GDPR> {
   public:
+    GDPR() = default;
+    // Never on a template, so never copied.
+    GDPR(const GDPR&) = delete;
+
     // A placeholder on a reserved domain until the maker's own privacy page is configured.
     static constexpr const char* kDefaultPrivacyLink = "https://example.org/avatar-maker/privacy";
 
@@ -39,8 +43,6 @@ class GDPR : public engine::ComponentOf<GDPR> {
     // Whether the panel is shown in this region (the list is the ad requests' too, which
     // wait for the answer there).
     static bool IsListedRegion(const std::string& region);
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     // The consent step, once before the first frame.

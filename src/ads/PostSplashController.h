@@ -32,8 +32,8 @@ class PostSplashController : public engine::ComponentOf<PostSplashController> {
     static constexpr float kLoadingSeconds = 1.0f;
 
     PostSplashController() = default;
-    // A copy carries the settings and scene references, no ad of its own.
-    PostSplashController(const PostSplashController& other);
+    // Never on a template, so never copied.
+    PostSplashController(const PostSplashController&) = delete;
 
     // The full-screen loading screen shown before the interstitial.
     engine::GameObject* LoadingScreen = nullptr;
@@ -48,8 +48,6 @@ class PostSplashController : public engine::ComponentOf<PostSplashController> {
 
     // Hides the loading screen and shows a loaded interstitial, once per run.
     void ShowInterstitial();
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Awake() override;

@@ -47,12 +47,3 @@ void EditorChrome::OnDestroy() {
         gameObject()->engine()->input().RemoveBackKeyHandler(backKeyHandler);
     backKeyHandler = -1;
 }
-
-void EditorChrome::OnCloned(const CloneMap& map) {
-    layers = map.Remap(layers);
-    menuPanel = map.Remap(menuPanel);
-    menuOutside = map.Remap(menuOutside);
-    rater = map.Remap(rater);
-    exportSheet = map.Remap(exportSheet);
-    for (GameObject*& screen : waitingScreens) screen = map.Remap(screen);
-}

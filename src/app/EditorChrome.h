@@ -18,6 +18,10 @@ class GameObject;
 // the menu controller.)
 class EditorChrome : public engine::ComponentOf<EditorChrome> {
   public:
+    EditorChrome() = default;
+    // Never on a template, so never copied.
+    EditorChrome(const EditorChrome&) = delete;
+
     Layers* layers = nullptr;
     engine::GameObject* menuPanel = nullptr;
     // Active while the menu is open; a tap on it closes the menu.
@@ -29,8 +33,6 @@ class EditorChrome : public engine::ComponentOf<EditorChrome> {
     // not quit behind them: the consent question waits for its answer, the
     // loading screen goes by itself.
     std::vector<engine::GameObject*> waitingScreens;
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Start() override;

@@ -122,9 +122,5 @@ void SlotsUnlocker::HandleRewardBasedVideoClosed() {
 
 void SlotsUnlocker::SetCaption(Keys key) {
     if (!MoreSlotsText) return;
-    try {
-        MoreSlotsText->text = Local::getInstance().getText(key);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for ") + std::string(KeyName(key)) + ": " + e.what());
-    }
+    if (auto text = Local::FindText(key)) MoreSlotsText->text = std::move(*text);
 }

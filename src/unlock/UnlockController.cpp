@@ -148,10 +148,6 @@ void UnlockController::GrantReward() {
 
 void UnlockController::SetText(engine::Text* widget, Keys key) {
     if (!widget) return;
-    try {
-        widget->text = Local::getInstance().getText(key);
-    } catch (const std::exception& e) {
-        // The widget keeps the text it had rather than going blank.
-        engine::Debug::LogError(std::string("No text for ") + std::string(KeyName(key)) + ": " + e.what());
-    }
+    // Without the text the widget keeps the one it had rather than going blank.
+    if (auto text = Local::FindText(key)) widget->text = std::move(*text);
 }
