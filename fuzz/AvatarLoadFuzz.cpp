@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RenderScene.h"
+#include "editor/RenderScene.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
 #include "platform/Platform.h"

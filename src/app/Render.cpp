@@ -29,7 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Installation.h"
-#include "app/RenderScene.h"
+#include "editor/RenderScene.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
 #include "files/AvatarPicture.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/RenderScene.h"
+#include "editor/RenderScene.h"
 #include "editor/Layers.h"
 #include "files/AvatarCode.h"
 #include "files/AvatarFile.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RenderScene.h"
+#include "editor/RenderScene.h"
 #include "editor/Layers.h"
 #include "localisation/Local.h"
 #include "model/Layer.h"

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/RenderScene.h"
+#include "editor/RenderScene.h"
 #include "editor/Layers.h"
 #include "files/MenuController.h"
 #include "files/SlotsUnlocker.h"
