@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "editor/EditorFixture.h"
 #include "browser/GridTab.h"
 #include "browser/PaletteTab.h"
 #include "browser/TabViewController.h"
 #include "browser/TableCell.h"
 #include "browser/TableViewController.h"
+#include "editor/EditorFixture.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"

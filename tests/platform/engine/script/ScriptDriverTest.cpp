@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,7 +95,8 @@ class ScriptDriverTest : public ::testing::Test {
         // writes the size and the pixel at (0, 0), which is all the test reads.
         driver.encodePng = [](const Texture2D& frame) {
             const Color c = frame.GetPixel(0, 0);
-            return std::vector<uint8_t>{static_cast<uint8_t>(frame.width()), static_cast<uint8_t>(frame.height()),
+            return std::vector<uint8_t>{static_cast<uint8_t>(frame.width()),
+                                        static_cast<uint8_t>(frame.height()),
                                         static_cast<uint8_t>(std::lround(c.r * 255))};
         };
         Debug::SetEcho(false);
