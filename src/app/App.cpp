@@ -249,6 +249,12 @@ int RunApp(const CommandLine& o) {
     });
     engine.scenes().LoadSceneNow(engine, kEditorSceneName);
     if (services.settings->refused()) ShowLocalisedToast(Keys::settingsdamaged);
+    // Edits made and left without a save of their own would be lost without a word.
+    if (IoResult writable = services.files->CheckWritable(); !writable) {
+        Debug::LogError("The data folder " + dataDir +
+                        " cannot be written, so nothing is saved: " + writable.error);
+        ShowLocalisedToast(Keys::datareadonly);
+    }
 
     if (script) {
         // pick answers the file chooser when it is open, else the picture picker.
