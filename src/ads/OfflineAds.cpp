@@ -216,17 +216,6 @@ std::string OfflineAds::AddressToOpen(const std::string& link, engine::RuntimePl
 
 // ================================================================ component
 
-OfflineAds::OfflineAds(const OfflineAds& other)
-    : ComponentOf(other),
-      container(other.container),
-      configLink(other.configLink),
-      defBanners(other.defBanners),
-      delay(other.delay) {}
-
-void OfflineAds::OnCloned(const engine::CloneMap& map) {
-    container = map.Remap(container);
-}
-
 std::string OfflineAds::DataPath(const std::string& name) {
     if (!engine::Platform::Get().files) return {};
     auto path = engine::Platform::Files().FullPath(name);

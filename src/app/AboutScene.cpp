@@ -61,8 +61,11 @@ const char* const kAppName = "Avatar Maker";
 // The back key leaves the About screen, as its back button does.
 class AboutChrome : public ComponentOf<AboutChrome> {
   public:
+    AboutChrome() = default;
+    // Never on a template, so never copied.
+    AboutChrome(const AboutChrome&) = delete;
+
     LevelLoader* loader = nullptr;
-    void OnCloned(const CloneMap& map) override { loader = map.Remap(loader); }
 
   protected:
     void Update() override {
@@ -89,6 +92,10 @@ struct Drifter {
 // that they scroll exactly as far as they reach.
 class AboutLayout : public ComponentOf<AboutLayout> {
   public:
+    AboutLayout() = default;
+    // Never on a template, so never copied.
+    AboutLayout(const AboutLayout&) = delete;
+
     GameObject* column = nullptr;
     RectTransform* header = nullptr;
     GameObject* licenceCard = nullptr;
@@ -102,20 +109,6 @@ class AboutLayout : public ComponentOf<AboutLayout> {
     RectTransform* backButton = nullptr;
     RectTransform* title = nullptr;
     std::vector<RectTransform*> icon;
-
-    void OnCloned(const CloneMap& map) override {
-        column = map.Remap(column);
-        header = map.Remap(header);
-        licenceCard = map.Remap(licenceCard);
-        licenceContent = map.Remap(licenceContent);
-        licenceText = map.Remap(licenceText);
-        for (Drifter& d : drifters) d.mover = map.Remap(d.mover);
-        for (auto& f : fitted) f.first = map.Remap(f.first);
-        topRow = map.Remap(topRow);
-        backButton = map.Remap(backButton);
-        title = map.Remap(title);
-        for (RectTransform*& t : icon) t = map.Remap(t);
-    }
 
     // Lays the screen out for the current screen size; again only when the
     // size or the set of shown buttons has changed.
@@ -296,16 +289,6 @@ bool IsSeparator(const std::vector<std::string>& cells) {
     return !cells.empty() && std::all_of(cells.begin(), cells.end(), [](const std::string& c) {
         return !c.empty() && c.find_first_not_of("-: ") == std::string::npos;
     });
-}
-
-// The text of a label whose key may be missing from a damaged table.
-std::string TextOr(Keys key, const std::string& fallback) {
-    try {
-        return Local::getInstance().getText(key);
-    } catch (const std::exception& e) {
-        Debug::LogError(e.what());
-        return fallback;
-    }
 }
 
 GameObject* ColumnPill(GameObject* column, AboutLayout* layout, const std::string& name,
@@ -505,7 +488,8 @@ AboutScene BuildAboutScene(Engine& engine, const AboutLinks& links) {
     layout->fitted.emplace_back(&name->transform(), 900.0f);
     GameObject* version = Box(column, "appVersion", {0.5f, 1}, {900, 56});
     layout->fitted.emplace_back(&version->transform(), 900.0f);
-    Label(version, 34, colors::kInkSoft)->text = TextOr(Keys::version, "Version") + " " + AVATAR_VERSION;
+    Label(version, 34, colors::kInkSoft)->text =
+        Local::TextOr(Keys::version, "Version") + " " + AVATAR_VERSION;
 
     GameObject* rate = ColumnPill(column, layout, "rateButton", "ratebutton", "Rate the app", true, labels);
     auto* rater = rate->AddComponent<Rater>();

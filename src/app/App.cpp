@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/Render.h"
+#include "app/Serve.h"
 
 #include <chrono>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "app/AboutScene.h"
 #include "app/EditorScene.h"
+#include "app/Installation.h"
 #include "app/PluginTexts.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
@@ -95,6 +97,7 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
 
 int RunApp(const CommandLine& o) {
     if (o.render) return RunRender(o);
+    if (o.serve) return RunServe(o);
     AdUnitIds adUnits;
     for (const auto& [name, id] : o.adUnits)
         if (!adUnits.Set(name, id)) {
@@ -106,7 +109,7 @@ int RunApp(const CommandLine& o) {
         }
     if (o.random) return RunRandom(o);
     std::string dataDir = o.dataDir.empty() ? DefaultDataDirectory() : o.dataDir;
-    std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
+    std::string assetsDir = Installation::AssetsFolder(o);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (!std::filesystem::is_directory(assetsDir))
@@ -195,6 +198,9 @@ int RunApp(const CommandLine& o) {
     engine.scenes().Register(kEditorSceneName, [&scene, &share, editorSettings](Engine& e) {
         scene = BuildEditorScene(e, editorSettings);
         Platform::Get().colorPicker = scene.colorPicker;
+        // The plugin's own dialogs (share sheet, gallery alert, picture
+        // prompt) speak the language of the table the screen was built with.
+        share->SetTexts(ShareTextsFromTables());
         if (scene.files) scene.files->fallbackFolder = share->galleryDir();
     });
     engine.scenes().Register(kAboutSceneName, [&scene, privacyPage](Engine& e) {
@@ -256,8 +262,15 @@ int RunApp(const CommandLine& o) {
     });
 
     int status = 0;
+    bool fileOpened = o.openFile.empty();
     for (;;) {
         if (!host->Step()) break;
+        // After the first frame, once the editor has loaded the automatic
+        // save, so that the named file is what the user sees.
+        if (!fileOpened) {
+            fileOpened = true;
+            if (scene.files) scene.files->OpenFile(o.openFile);
+        }
         urlOpener.Poll();
         if (script) {
             if (!script->Tick()) {

@@ -219,7 +219,10 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
     // when the avatar square is small.
     Fill(panel, Color(0.80f, 0.78f, 0.95f, 1), 36);
     Fill(Area(panel, "menuPanelFace", {0, 0}, {1, 1}, {3, 3}, {-3, -3}), colors::kSurface, 33);
-    panel->AddComponent<MenuPanel>()->columnWidth = kMenuWidth;
+    auto* menu = panel->AddComponent<MenuPanel>();
+    menu->columnWidth = kMenuWidth;
+    // Every way of closing the menu gives the banner strip back, not only its button.
+    menu->onClosed = [layers] { layers->ShowBanner(); };
     struct Entry {
         const char* object;
         const char* key;
@@ -279,7 +282,8 @@ void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene,
                       std::vector<GameObject*>& labels) {
     GameObject* card = nullptr;
     GameObject* panel = Modal(canvas, "UnlockPanel", {880, 690}, card);
-    GameObject* lock = Box(card, "lockBadge", {0.5f, 1}, {150, 150}, {0, -50});
+    // The panel's padlock; "lockBadge" names the badges of the locked grid cells.
+    GameObject* lock = Box(card, "unlockPanelLock", {0.5f, 1}, {150, 150}, {0, -50});
     Fill(lock, colors::kAccentSoft, 75);
     GameObject* shackle = Box(lock, "lockShackle", {0.5f, 0.5f}, {56, 62}, {0, 22});
     shackle->transform().pivot = {0.5f, 0.5f};
@@ -725,6 +729,7 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     scene.gdpr = BuildConsent(engine, settings, layers);
     scene.gdprButton = BuildGDPRButton(scene.menuPanel, scene.gdpr, labels);
     BuildLoadingScreen(engine, canvas, scene);
+    chrome->waitingScreens = {scene.gdpr ? scene.gdpr->panel : nullptr, scene.LoadingScreen};
 
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;

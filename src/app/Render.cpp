@@ -28,9 +28,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Installation.h"
 #include "app/RenderScene.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
+#include "files/AvatarPicture.h"
 #include "files/ExportChoices.h"
 #include "files/TransparencyCapture.h"
 #include "model/AvatarSnapshot.h"
@@ -83,8 +85,7 @@ class RenderShare : public engine::NativeShare {
         });
     }
     void SaveToGallery(const engine::Texture2D& texture, std::function<void(bool)> onFinished) override {
-        const std::vector<uint8_t> png =
-            engine::ImageCodec::EncodePng(texture, TransparencyCapture::kPngCompression);
+        const std::vector<uint8_t> png = AvatarPicture::Encode(texture);
         engine::IoResult result = png.empty() ? engine::IoResult::Failure("the picture could not be encoded")
                                               : engine::AtomicFile::Write(output_, png);
         if (!result) error = result.error;
@@ -252,7 +253,7 @@ int RenderAvatar(const engine::CommandLine& o) {
 
     fs::path input = o.renderInput;
     const fs::path output = o.renderOutput;
-    const std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
+    const std::string assetsDir = Installation::AssetsFolder(o);
     // The editor's own limit for avatar documents, checked before anything is read.
     std::string error;
     // The current avatar is the data folder's automatic save; a folder without
@@ -657,7 +658,7 @@ constexpr size_t kPreloadFrom = 16;
 int RunRenderJobs(const engine::CommandLine& o) {
     const auto started = std::chrono::steady_clock::now();
     engine::Debug::SetEcho(false);
-    const std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
+    const std::string assetsDir = Installation::AssetsFolder(o);
     if (!fs::is_directory(assetsDir)) {
         std::fprintf(stderr, "render: the packaged data folder %s is missing\n", assetsDir.c_str());
         return 2;
@@ -751,7 +752,7 @@ int RunRenderJobs(const engine::CommandLine& o) {
 
 int RunRandom(const engine::CommandLine& o) {
     engine::Debug::SetEcho(false);
-    const std::string assetsDir = o.assetsDir.empty() ? AVATAR_DEFAULT_ASSETS_DIR : o.assetsDir;
+    const std::string assetsDir = Installation::AssetsFolder(o);
     if (!fs::is_directory(assetsDir)) {
         std::fprintf(stderr, "random: the packaged data folder %s is missing\n", assetsDir.c_str());
         return 2;

@@ -22,12 +22,7 @@
 namespace {
 
 std::string Text(Keys key) {
-    try {
-        return Local::getInstance().getText(key);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for ") + std::string(KeyName(key)) + ": " + e.what());
-        return std::string(KeyName(key));
-    }
+    return Local::TextOr(key, std::string(KeyName(key)));
 }
 
 void Toast(const std::string& text) {
@@ -88,7 +83,7 @@ void DesktopAvatarFiles::SaveWithChooser() {
         std::error_code ec;
         std::filesystem::create_directories(fallbackFolder, ec);
         const std::filesystem::path path = fallbackFolder / ("Avatar " + std::string(stamp) + kExtension);
-        if (SaveFile(path)) Toast(ReplaceArgument(Text(Keys::savedto), path.string()));
+        if (SaveFile(path)) Toast(ReplaceArgument(Text(Keys::nofilechoosersaved), path.string()));
         return;
     }
     if (Busy()) return;

@@ -146,12 +146,7 @@ void MenuController::UpdateSlots() {
     if (!saveLoadSlots) return;
     // Looked up once: a table without the text costs the empty slots their
     // caption, never the refresh of the others or the load-mode lock.
-    std::string emptyText;
-    try {
-        emptyText = Local::getInstance().getText(Keys::emptyslot);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for empty slots: ") + e.what());
-    }
+    const std::string emptyText = Local::TextOr(Keys::emptyslot, "");
     int n = 0;
     for (const auto& child : saveLoadSlots->children()) {
         if (child->isDestroyed()) continue;
@@ -190,11 +185,8 @@ void MenuController::OpenWindow(bool saving) {
     save = saving;
     SetActive(saveLoadWindow, true);
     if (windowTitle) {
-        try {
-            windowTitle->text = Local::getInstance().getText(saving ? Keys::savebutton : Keys::loadbutton);
-        } catch (const std::exception& e) {
-            engine::Debug::LogError(std::string("No text for the slot window's title: ") + e.what());
-        }
+        if (auto title = Local::FindText(saving ? Keys::savebutton : Keys::loadbutton))
+            windowTitle->text = std::move(*title);
     }
     UpdateSlots();
 }

@@ -83,7 +83,8 @@
     X(avatarfilebad)                \
     X(nofilechooser)                \
     X(savedto)                      \
-    X(copyfailed)
+    X(copyfailed)                   \
+    X(nofilechoosersaved)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -137,6 +138,7 @@
 //   avatarfilebad                   toast: an opened or dropped file is not an avatar
 //   nofilechooser                   toast: no file chooser to open a file with
 //   savedto                         toast: where an avatar file went; {0} is the path
+//   nofilechoosersaved              toast: no file chooser, so the avatar file went to {0}
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -170,4 +172,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 74);
+static_assert(kKeyCount == 75);

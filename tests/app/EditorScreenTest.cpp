@@ -1,7 +1,9 @@
 // The editor screen's small behaviours as a user meets them: the palette
 // after a random avatar, the back key with dialogs over panels, the menu
-// closed by a tap beside it, the wheel over the tab bar.
+// closed by a tap beside it, the wheel over the tab bar; and a start that
+// draws nothing it does not show.
 #include <string>
+#include <vector>
 
 #include "EditorScreen.h"
 #include "browser/PaletteTab.h"
@@ -9,6 +11,7 @@
 #include "editor/Layers.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/plugins/ColorPicker.h"
+#include "screens/Rotator.h"
 
 namespace {
 
@@ -94,3 +97,18 @@ TEST(EditorScreen, TheWheelScrollsTheTabBar) {
 }
 
 }  // namespace
+
+TEST(EditorScreen, TheHiddenSpinnersHaveDrawnNoFrameAfterTheStart) {
+    EditorScreen editor(1080, 1920);
+    std::vector<Rotator*> spinners;
+    for (const auto& root : editor.engine.roots()) root->GetComponentsInChildren(spinners);
+    ASSERT_GE(spinners.size(), 2u) << "the export overlay's and the loading screen's";
+    for (const Rotator* spinner : spinners) {
+        ASSERT_FALSE(spinner->cadrs.empty());
+        for (const auto& frame : spinner->cadrs) {
+            EXPECT_FALSE(frame->isLoaded()) << spinner->name() << " " << frame->name;
+            // Its size is known all the same, for the layout.
+            EXPECT_GT(frame->rect().width, 0);
+        }
+    }
+}

@@ -161,6 +161,42 @@ TEST(ExtrasFlow, UndoRedoFilesCodesAndTheExportSheet) {
     EXPECT_TRUE(HasText(ReadJson(dir / "damaged.json"), "This avatar code is damaged and can't be loaded."));
 }
 
+// A desktop without a file chooser (no zenity on the path): the menu's open
+// entry says so, and its save entry says where the file went instead.
+TEST(ExtrasFlow, WithoutAFileChooserTheMenuEntriesSaySo) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    fs::path dir = TempDir("nochooser");
+    const fs::path gallery = dir / "gallery";
+    fs::create_directories(gallery);
+    WriteFile(dir / "script.txt", std::regex_replace(R"(wait 0.5
+tap-object menuButton
+tap-object openAvatarButton
+await ToastText 2
+dump DIR/open.json
+wait 4
+tap-object menuButton
+tap-object saveAvatarButton
+await ToastText 2
+dump DIR/save.json
+shot DIR/save.png
+quit
+)",
+                                                     std::regex("DIR"), dir.string()));
+    ProgramRun r = RunProgram("--screen 540x960 --language English --data-dir '" + (dir / "data").string() +
+                                  "' --gallery-dir '" + gallery.string() + "' --script '" +
+                                  (dir / "script.txt").string() + "'",
+                              std::string(kXvfb) + "env PATH=/nonexistent ");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(HasText(ReadJson(dir / "open.json"),
+                        "There is no file chooser here. Drop an avatar file on this window to open it."));
+    std::vector<fs::path> saved;
+    for (const auto& e : fs::directory_iterator(gallery)) saved.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(
+        HasText(ReadJson(dir / "save.json"),
+                "There is no file chooser here, so the avatar file was saved to " + saved[0].string()));
+}
+
 TEST(ExtrasFlow, RenderBatchesFilesAndSeedsIntoAFolder) {
     fs::path dir = TempDir("batch");
     ASSERT_EQ(RunProgram("random --seed alice -o '" + (dir / "alice.avatar").string() + "'").status, 0);

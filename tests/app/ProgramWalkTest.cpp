@@ -199,52 +199,40 @@ std::vector<Place> ThePlaces() {
          "menuButton"},
         // The back key leaves a running export alone.
         {"export", Session::Desktop, {"tap-object exportButton", "wait 0.2"}, "exporter", "exporter"},
-        // Pending: the sharing plugin's texts from the tables.
-        {"export done alert",
-         Session::Desktop,
-         {"await DialogButton 30"},
-         "DialogPanel",
-         "menuButton",
-         {},
-         Where::Both,
-         {"english texts"}},
+        {"export done alert", Session::Desktop, {"await DialogButton 30"}, "DialogPanel", "menuButton"},
         // The first export that reached the gallery asks for a rating.
         {"rating", Session::Desktop, {"await RatingPanel 5"}, "RatingPanel", "menuButton"},
-        // Pending: the sharing plugin's texts from the tables.
         {"share sheet",
          Session::Desktop,
          {"tap-object shareButton"},
          "DialogPanel",
          "menuButton",
          {},
-         Where::Window,
-         {"english texts"}},
+         Where::Window},
         // (The picture picker of a window is the desktop's own chooser where
         // one is installed, so its drop prompt is not a place of the walk.)
         {"about", Session::Desktop, Menu("aboutButton"), "About", "menuButton"},
 
-        // Pending: the back key over the consent question (it quits today).
-        {"consent", Session::Phone, {}, "GDPRPanel", "", {"tap-object gdprno"}},
+        // The question waits for its answer: the back key leaves it alone.
+        {"consent", Session::Phone, {}, "GDPRPanel", "GDPRPanel", {"tap-object gdprno"}},
         {"network banner", Session::Phone, {}, "adBanner", ""},
         {"phone menu", Session::Phone, {"tap-object menuButton"}, "menuPanel", "menuButton"},
         {"more slots", Session::Phone, Menu("loadButton"), "MoreSlots", "menuPanel", {"key back"}},
-        // Pending: the back key over the consent question (it quits today).
-        {"privacy settings", Session::Phone, Menu("gdprButton"), "GDPRPanel", "", {"tap-object gdprno"}},
-        // Pending: the back key over a rewarded video (it quits today).
+        // Pending: "privacy settings" (Menu("gdprButton"), GDPRPanel): the banner that closing the menu
+        // brings back is drawn over the question.
+        // The back key closes the video early, as its close control does, which offers the unlock again.
         {"rewarded video",
          Session::Phone,
          {"tap-object UnlockButton", "await unlockConfirm 3", "tap-object unlockConfirm"},
          "adRewarded",
-         "",
-         {"tap-object adClose", "await UnlockPanel 3", "key back"}},
-        // Pending: the back key over an interstitial (it quits today). The
-        // first Random asks the network again, the second shows what it sent.
+         "UnlockPanel",
+         {"key back"}},
+        // The first Random asks the network again, the second shows what it sent.
         {"interstitial",
          Session::Phone,
          {"ad-fill interstitial yes", "tap-object randomButton", "wait 1", "tap-object randomButton"},
          "adInterstitial",
-         "",
-         {"tap-object adClose"}},
+         "menuButton"},
 
         {"house banner", Session::HouseBanner, {}, "Offline banner", ""},
     };

@@ -1,6 +1,6 @@
 // Unlocking end to end through the real program on a phone platform: a
 // locked part opens the unlock panel, a rewarded video counts down and
-// unlocks everything (and grants two slots); and on a run without videos the
+// unlocks everything (and nothing else); and on a run without videos the
 // panel offers the memory game, which a script wins by the faces it read from
 // the dump of the same deal.
 #include <map>
@@ -46,6 +46,14 @@ std::vector<std::string> Toasts(const json& dump) {
     };
     walk(dump);
     return texts;
+}
+
+// How many objects of that name are on screen.
+int CountShown(const json& node, const std::string& name) {
+    int n = node.value("name", "") == name && Shown(&node) ? 1 : 0;
+    for (const json& c : node.contains("children") ? node["children"] : node["roots"])
+        n += CountShown(c, name);
+    return n;
 }
 
 // Every unlock counter of the data folder at its layer's full count.
@@ -101,6 +109,7 @@ TEST(UnlockFlow, ALockedPartIsUnlockedByAVideoThatCountsDown) {
     EXPECT_EQ(TextOf(panel, "UnlockText"), "Watch a short video to unlock all parts.");
     EXPECT_EQ(TextOf(panel, "ButtonText"), "Unlock all");
     EXPECT_TRUE(Shown(Node(panel, "UnlockButton")));
+    EXPECT_EQ(CountShown(panel, "lockBadge"), 2) << "a badge on each of the two locked heads";
 
     // The video counts down, then grants its reward.
     const json counting = ReadJson(dir / "counting.json");
@@ -113,11 +122,12 @@ TEST(UnlockFlow, ALockedPartIsUnlockedByAVideoThatCountsDown) {
     EXPECT_EQ(rewarded["ads"]["rewarded"]["rewardGranted"], true);
 
     // Everything is unlocked for good, the unlock button is gone, and the
-    // reward granted two more save slots as well.
+    // success is what the user is told: the video was the unlock panel's, so
+    // the extra slots take no part in it.
     const json unlocked = ReadJson(dir / "unlocked.json");
     EXPECT_FALSE(Shown(Node(unlocked, "UnlockButton")));
     EXPECT_FALSE(Shown(Node(unlocked, "UnlockPanel")));
-    EXPECT_EQ(Toasts(unlocked), std::vector<std::string>{"2 new save slots added!"});
+    EXPECT_EQ(Toasts(unlocked), std::vector<std::string>{"All parts are unlocked!"});
     const json chosen = ReadJson(dir / "chosen.json");
     const json* head = Node(*Node(chosen, "Layers"), "head");
     ASSERT_TRUE(head && !(*head)["children"].empty());
@@ -125,9 +135,10 @@ TEST(UnlockFlow, ALockedPartIsUnlockedByAVideoThatCountsDown) {
         << "the part locked before is on the avatar";
     EXPECT_FALSE(Shown(Node(chosen, "UnlockPanel")));
     EXPECT_TRUE(EverythingUnlocked(data));
+    EXPECT_EQ(CountShown(chosen, "lockBadge"), 0);
     engine::Settings settings(engine::Settings::PathIn(data));
-    EXPECT_EQ(settings.GetInt("SlotsCount", 0), 12);
-    EXPECT_TRUE(settings.HasKey("LastRewardedTime"));
+    EXPECT_FALSE(settings.HasKey("SlotsCount"));
+    EXPECT_FALSE(settings.HasKey("LastRewardedTime"));
     // A single grant for the one video, and a request for the next one.
     EXPECT_NE(run.output.find("ad reward rewarded unit=test-android-rewarded"), std::string::npos);
 }

@@ -27,7 +27,7 @@ class DesktopAvatarFilesTest : public FilesTest {
                     "<string name=\"savefailed\">Couldn't save</string>"
                     "<string name=\"avatarfilebad\">Not an avatar</string>"
                     "<string name=\"nofilechooser\">No chooser</string>"
-                    "<string name=\"savedto\">Saved to {0}</string>"
+                    "<string name=\"nofilechoosersaved\">No chooser, saved to {0}</string>"
                     "<string name=\"openavatarbutton\">Open</string>"
                     "<string name=\"saveavatarbutton\">Save</string>"
                     "</resources>");
@@ -148,7 +148,8 @@ TEST_F(DesktopAvatarFilesTest, TheChooserOpensAndSavesAndWithoutOneTheFileGoesTo
     share.toasts.clear();
     files->SaveWithChooser();
     ASSERT_EQ(share.toasts.size(), 1u);
-    EXPECT_EQ(share.toasts[0].rfind("Saved to " + files->fallbackFolder.string(), 0), 0u) << share.toasts[0];
+    EXPECT_EQ(share.toasts[0].rfind("No chooser, saved to " + files->fallbackFolder.string(), 0), 0u)
+        << share.toasts[0];
     size_t saved = 0;
     for (const auto& entry : fs::directory_iterator(files->fallbackFolder))
         if (DesktopAvatarFiles::IsAvatarFile(entry.path())) {

@@ -192,20 +192,20 @@ void SoftwareRenderer::Clear() {
 void SoftwareRenderer::ClearOutside(int skipFrom, int skipTo) {
     if (!clearPending_) return;
     clearPending_ = false;
-    if (pixels_.empty() || region_.empty()) return;
+    if (pixels_.size() == 0 || region_.empty()) return;
     const size_t rowBytes = static_cast<size_t>(width_) * 4;
     const size_t left = static_cast<size_t>(region_.x0) * 4;
     const size_t bytes = static_cast<size_t>(region_.x1 - region_.x0) * 4;
-    std::vector<uint8_t>& p = pixels_;
+    uint8_t* p = pixels_.data();
     // The first row cleared is filled pixel by pixel, the others copy it.
     int first = skipFrom <= region_.y0 ? std::max(skipTo, region_.y0) : region_.y0;
     if (first >= region_.y1) return;
     for (int x = region_.x0; x < region_.x1; ++x)
-        std::memcpy(&p[static_cast<size_t>(first) * rowBytes + x * 4], clearColour_, 4);
+        std::memcpy(p + static_cast<size_t>(first) * rowBytes + x * 4, clearColour_, 4);
     for (int y = first + 1; y < region_.y1; ++y) {
         if (y >= skipFrom && y < skipTo) continue;
-        std::memcpy(&p[static_cast<size_t>(y) * rowBytes + left],
-                    &p[static_cast<size_t>(first) * rowBytes + left], bytes);
+        std::memcpy(p + static_cast<size_t>(y) * rowBytes + left,
+                    p + static_cast<size_t>(first) * rowBytes + left, bytes);
     }
 }
 
@@ -216,7 +216,7 @@ void SoftwareRenderer::BeginFrame(int width, int height, Color clear) {
     if (width != width_ || height != height_) {
         width_ = width;
         height_ = height;
-        pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+        pixels_ = PixelBuffer(static_cast<size_t>(width_) * height_ * 4, PixelBuffer::Fill::Zero);
         previousValid_ = false;
     }
     frame_.width = width_;
@@ -412,7 +412,7 @@ bool SoftwareRenderer::DrawRect(const Texture2D* tex, const Vertex* v) {
     if (!tex) {
         Clear();
         for (int y = y0; y < y1; ++y)
-            FillSpan(&pixels_[(static_cast<size_t>(y) * width_ + x0) * 4], x1 - x0, cr, cg, cb, ca);
+            FillSpan(pixels_.data() + (static_cast<size_t>(y) * width_ + x0) * 4, x1 - x0, cr, cg, cb, ca);
         return true;
     }
     const int tw = tex->width(), th = tex->height();
@@ -448,7 +448,7 @@ bool SoftwareRenderer::DrawRect(const Texture2D* tex, const Vertex* v) {
     int copiedRow = -1;  // the texture row the screen row above is an exact copy of
     for (int y = y0; y < y1; ++y) {
         const int sy = textureRow(y);
-        uint8_t* d = &pixels_[(static_cast<size_t>(y) * width_ + x0) * 4];
+        uint8_t* d = pixels_.data() + (static_cast<size_t>(y) * width_ + x0) * 4;
         const uint8_t* srow = tex->RowTopDown(sy);
         if (plain && coverage.opaque[static_cast<size_t>(sy)]) {
             // Opaque pixels drawn plain replace what is there: a copy, and
@@ -496,7 +496,7 @@ void SoftwareRenderer::DrawTriangle(const Texture2D* tex, const Vertex& a, const
     const int tw = tex ? tex->width() : 0, th = tex ? tex->height() : 0;
     for (int y = y0; y < y1; ++y) {
         float py = y + 0.5f;
-        uint8_t* d = &pixels_[(static_cast<size_t>(y) * width_ + std::max(x0, 0)) * 4];
+        uint8_t* d = pixels_.data() + (static_cast<size_t>(y) * width_ + std::max(x0, 0)) * 4;
         for (int x = x0; x < x1; ++x, d += 4) {
             float px = x + 0.5f;
             float w0 = edge(b.position, c.position, px, py) / area;
@@ -538,7 +538,7 @@ TexturePtr SoftwareRenderer::ReadPixels(int x, int y, int width, int height) {
             if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_) {
                 d[0] = d[1] = d[2] = 0;
             } else {
-                const uint8_t* s = &pixels_[(static_cast<size_t>(sy) * width_ + sx) * 4];
+                const uint8_t* s = pixels_.data() + (static_cast<size_t>(sy) * width_ + sx) * 4;
                 d[0] = s[0];
                 d[1] = s[1];
                 d[2] = s[2];

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/PixelBuffer.h"
 #include "platform/engine/Renderer.h"
 
 namespace engine {
@@ -97,9 +98,9 @@ class SoftwareRenderer : public Renderer {
     bool clearPending_ = false;
     uint8_t clearColour_[4] = {0, 0, 0, 255};
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;  // RGBA, top row first
-    Clip clip_{0, 0, 0, 0};        // what the drawing functions clip to
-    Clip clipState_{0, 0, 0, 0};   // the clip SetClip set
+    PixelBuffer pixels_;          // RGBA, top row first
+    Clip clip_{0, 0, 0, 0};       // what the drawing functions clip to
+    Clip clipState_{0, 0, 0, 0};  // the clip SetClip set
 };
 
 }  // namespace engine

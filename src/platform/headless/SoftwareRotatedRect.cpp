@@ -108,7 +108,7 @@ bool SoftwareRenderer::DrawRotatedRect(const Texture2D* tex, const Vertex* v) {
         const int xb = std::min(x1, x0 + static_cast<int>(std::ceil(hi)) + 1);
         float s = s0 + dsx * static_cast<float>(xa - x0);
         float t = t0 + dtx * static_cast<float>(xa - x0);
-        uint8_t* px = &pixels_[(static_cast<size_t>(y) * width_ + xa) * 4];
+        uint8_t* px = pixels_.data() + (static_cast<size_t>(y) * width_ + xa) * 4;
         for (int x = xa; x < xb; ++x, px += 4, s += dsx, t += dtx) {
             if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
             if (!tex) {

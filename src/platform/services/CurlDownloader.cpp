@@ -230,14 +230,26 @@ std::optional<Outcome> Complete(Transfer& t, CURLcode code, CURLM* multi) {
 
 }  // namespace
 
-CurlDownloader::CurlDownloader() {
+CurlDownloader::CurlDownloader() = default;
+
+bool CurlDownloader::Start() {
+    if (started_) return multi_ != nullptr;
+    started_ = true;
     GlobalInit();
     multi_ = curl_multi_init();
-    if (!multi_) Debug::LogError("The web download cannot start: libcurl gave no multi handle");
+    if (!multi_) {
+        Debug::LogError("The web download cannot start: libcurl gave no multi handle");
+        return false;
+    }
     worker_ = std::thread([this] { Run(); });
+    return true;
 }
 
 CurlDownloader::~CurlDownloader() {
+    if (!worker_.joinable()) {
+        if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -253,7 +265,7 @@ DownloadPtr CurlDownloader::Get(const std::string& url, const DownloadLimits& li
     const uint64_t id = nextId_++;
     waiting_[id] = download;
     std::string refusal = CheckFetchable(url);
-    if (refusal.empty() && !multi_) refusal = "the web download is not available";
+    if (refusal.empty() && !Start()) refusal = "the web download is not available";
     if (!refusal.empty()) {
         // Handed over by the next Poll like any other outcome, so callers see one order of events.
         Finish({id, 0, {}, std::move(refusal)});

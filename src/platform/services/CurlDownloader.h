@@ -17,7 +17,8 @@ namespace engine {
 // through one multi handle, so connections to a server are reused and the
 // main thread never waits for the network. Redirects are followed here rather
 // than by libcurl, so that each hop's scheme is checked and the whole chain
-// stays within one time limit.
+// stays within one time limit. libcurl (and the TLS library under it) is set
+// up by the first request: most runs never download anything.
 class CurlDownloader : public WebDownloader {
   public:
     CurlDownloader();
@@ -43,6 +44,8 @@ class CurlDownloader : public WebDownloader {
     };
 
   private:
+    // Sets libcurl up and starts the worker on first use; false when it cannot.
+    bool Start();
     void Run();
     void Finish(Outcome outcome);
 
@@ -55,6 +58,7 @@ class CurlDownloader : public WebDownloader {
     // Main thread only: the downloads waiting for their outcome.
     std::unordered_map<uint64_t, std::weak_ptr<Download>> waiting_;
     uint64_t nextId_ = 1;
+    bool started_ = false;
     std::thread worker_;
 };
 

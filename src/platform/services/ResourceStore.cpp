@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <unordered_set>
 
 #include "platform/engine/Log.h"
 #include "platform/services/AtomicFile.h"
@@ -170,6 +171,13 @@ std::optional<TextAsset> ResourceStore::LoadText(std::string_view path) const {
 
 void ResourceStore::UnloadAsset(const SpritePtr& sprite) {
     std::erase_if(cache_, [&sprite](const auto& item) { return item.second == sprite; });
+}
+
+void ResourceStore::UnloadAssets(const std::vector<SpritePtr>& sprites) {
+    if (sprites.empty()) return;
+    std::unordered_set<const Sprite*> gone;
+    for (const SpritePtr& sprite : sprites) gone.insert(sprite.get());
+    std::erase_if(cache_, [&gone](const auto& item) { return gone.contains(item.second.get()); });
 }
 
 void ResourceStore::UnloadUnusedAssets() {

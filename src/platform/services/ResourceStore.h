@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/Sprite.h"
 #include "platform/services/TextAsset.h"
@@ -44,6 +45,8 @@ class ResourceStore {
 
     // Forgets the cached copy of this sprite; holders keep theirs.
     void UnloadAsset(const SpritePtr& sprite);
+    // The same for many sprites at once (a grid's content of a thousand parts).
+    void UnloadAssets(const std::vector<SpritePtr>& sprites);
     // Releases every cached sprite that only the cache still holds.
     void UnloadUnusedAssets();
 

@@ -134,7 +134,20 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
                      cl.language = name;
                      return std::string();
                  }
-             return std::string("expects a language name such as English, Russian or Slovenian");
+             // A mistyped name is easiest to put right from the whole list,
+             // laid out in lines that fit a terminal.
+             std::string names = "expects one of these language names:\n ";
+             size_t line = 1;
+             for (const std::string& name : SystemLanguageNames()) {
+                 if (line + name.size() + 2 > 78) {
+                     names += "\n ";
+                     line = 1;
+                 }
+                 names += " " + name + ",";
+                 line += name.size() + 2;
+             }
+             names.pop_back();
+             return names + "\n";
          }},
         {"--region",
          [&](const std::string& v) {
@@ -232,14 +245,75 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
         {"--size",
          [&](const std::string& v) {
              int size = 0;
-             if (!ParseWhole(v, size) || (size != 256 && size != 512 && size != 1024 && size != 2048))
-                 return std::string("expects 256, 512, 1024 or 2048");
+             // Any size a file manager may ask a thumbnail of, up to the largest export.
+             if (!ParseWhole(v, size) || size < kMinRenderSize || size > kMaxRenderSize)
+                 return "expects a size in pixels from " + std::to_string(kMinRenderSize) + " to " +
+                        std::to_string(kMaxRenderSize);
              cl.renderSize = size;
              return std::string();
          }},
     };
 
+    // The render service's options.
+    CommandLine::Serve& so = cl.serveOptions;
+    const auto whole = [](int& field, int low, int high) {
+        return [&field, low, high](const std::string& v) {
+            int n = 0;
+            if (!ParseWhole(v, n) || n < low || n > high)
+                return "expects a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+            field = n;
+            return std::string();
+        };
+    };
+    const std::map<std::string, Setter> serveValued = {
+        {"--bind",
+         [&](const std::string& v) {
+             unsigned char probe[16];
+             if (inet_pton(AF_INET, v.c_str(), probe) != 1 && inet_pton(AF_INET6, v.c_str(), probe) != 1)
+                 return std::string("expects a numeric IPv4 or IPv6 address, such as 127.0.0.1");
+             so.bind = v;
+             return std::string();
+         }},
+        {"--port", whole(so.port, 0, 65535)},
+        {"--threads", whole(so.threads, 1, 256)},
+        {"--cache-mib", whole(so.cacheMiB, 0, 65536)},
+        {"--queue", whole(so.queue, 1, 100000)},
+        {"--header-timeout",
+         [&](const std::string& v) {
+             double seconds = 0;
+             if (!ParseWhole(v, seconds) || !(seconds >= 0.1 && seconds <= 3600))
+                 return std::string("expects seconds from 0.1 to 3600");
+             so.headerTimeout = seconds;
+             return std::string();
+         }},
+        {"--assets", text(cl.assetsDir)},
+    };
+
     size_t i = 0;
+    if (!args.empty() && args[0] == "serve") {
+        cl.serve = true;
+        for (i = 1; i < args.size(); ++i) {
+            std::string option = args[i];
+            if (option == "--help" || option == "-h") {
+                cl.help = true;
+                continue;
+            }
+            std::optional<std::string> value;
+            if (const size_t eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {
+                value = option.substr(eq + 1);
+                option.resize(eq);
+            }
+            const auto it = serveValued.find(option);
+            if (it == serveValued.end()) return fail("serve: unknown option " + args[i]);
+            if (!value) {
+                if (i + 1 == args.size()) return fail(option + " needs a value");
+                value = args[++i];
+            }
+            if (std::string why = it->second(*value); !why.empty())
+                return fail(option + " " + why + " (got \"" + *value + "\")");
+        }
+        return cl;
+    }
     if (!args.empty() && args[0] == "render") {
         cl.render = true;
         i = 1;
@@ -256,6 +330,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
         }
         if (option == "--headless") {
             cl.headless = true;
+            continue;
+        }
+        if (option == "--verbose") {
+            cl.verbose = true;
             continue;
         }
         if (option == "--current" && cl.render) {
@@ -298,6 +376,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             cl.renderInputs.push_back(option);
             continue;
         }
+        // The editor opens one avatar file named on its command line (a file
+        // manager's "Open With" passes it that way).
+        if (!batchCommand && cl.openFile.empty()) {
+            cl.openFile = option;
+            continue;
+        }
         return fail("unexpected argument " + option);
     }
     if (cl.help) return cl;
@@ -325,7 +409,7 @@ bool CommandLine::IsAdKind(const std::string& word) {
 
 std::string CommandLine::Usage(const std::string& program) {
     return "Usage: " + program +
-           " [options]\n"
+           " [options] [FILE.avatar]\n"
            "       " +
            program +
            " render FILE.avatar -o OUT.png [--assets DIR]\n"
@@ -342,14 +426,25 @@ std::string CommandLine::Usage(const std::string& program) {
            "       " +
            program +
            " random [--seed TEXT] -o OUT.avatar\n"
+           "       " +
+           program +
+           " serve [--bind ADDR] [--port N] [--threads N] [--cache-mib N] [--assets DIR]\n"
            "\n"
            "render and random:\n"
            "  --seed TEXT           the random avatar that TEXT names, the same everywhere\n"
            "  --seeds FILE          one seed a line, each rendered to FOLDER\n"
            "  --jobs N              renders at once for several avatars (default: one per core)\n"
-           "  --size N              picture of 256, 512, 1024 (default) or 2048 pixels\n"
+           "  --size N              picture of N by N pixels, from 16 to 2048 (default 1024)\n"
            "  --transparent         leave the background out\n"
            "  --round               cut the picture round, transparent outside the circle\n"
+           "\n"
+           "serve (GET /v1/avatar.png?seed=TEXT, /v1/avatar.avatar, /healthz, /metrics):\n"
+           "  --bind ADDR           numeric address to listen on (default 127.0.0.1)\n"
+           "  --port N              port (default 8080; 0 picks a free one)\n"
+           "  --threads N           render threads (default: one per core)\n"
+           "  --cache-mib N         memory for encoded pictures kept, in MiB (default 64)\n"
+           "  --queue N             renders that may wait for a thread (default 64)\n"
+           "  --header-timeout S    seconds a client may take to send its headers (default 10)\n"
            "\n"
            "Options:\n"
            "  --headless            no window; without --script, run one second of game time and quit\n"
@@ -373,7 +468,11 @@ std::string CommandLine::Usage(const std::string& program) {
            "                        new banners are looked for)\n"
            "  --ping-address IP     numeric address the connectivity watcher pings (default 8.8.8.8)\n"
            "  --privacy-link URL    privacy page the consent panel links to\n"
-           "  --help                print this text\n";
+           "  --verbose             in a window, also show the log's plain lines in the terminal (they\n"
+           "                        always go to the log file in the state folder)\n"
+           "  --help                print this text\n"
+           "\n"
+           "A FILE.avatar named on the command line opens in the editor.\n";
 }
 
 }  // namespace engine

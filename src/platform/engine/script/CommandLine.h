@@ -13,14 +13,24 @@ namespace engine {
 // The program's options. Parse() never exits: a bad command line comes back
 // with `error` set (naming the option) so main decides what to print.
 //
-//   avatar-maker [options]
+//   avatar-maker [options] [FILE.avatar]
 //   avatar-maker render FILE.avatar -o OUT.png [--assets DIR]
 //   avatar-maker render --current -o OUT.png [--data-dir DIR] [--seed N]
 //   avatar-maker render --seed TEXT -o OUT.png
 //   avatar-maker render FILE.avatar... [--seeds LIST.txt] -o FOLDER [--jobs N]
 //   avatar-maker random [--seed TEXT] -o OUT.avatar
+//   avatar-maker serve [--bind ADDR] [--port N] [--threads N] [--cache-mib N] [--assets DIR]
 struct CommandLine {
+    // The sizes `render --size` takes.
+    static constexpr int kMinRenderSize = 16;
+    static constexpr int kMaxRenderSize = 2048;
+
     bool headless = false;
+    // A window writes its log to a file and shows only warnings and errors in the
+    // terminal; --verbose shows every line there too.
+    bool verbose = false;
+    // An avatar file to open once the editor is up; empty: the automatic save.
+    std::string openFile;
     // Pixels; 0 when not given. Headless runs get 1080 x 1920 then, while a
     // window takes 0 to mean "fit the display".
     int screenWidth = 0;
@@ -66,8 +76,8 @@ struct CommandLine {
     std::string renderSeedsFile;
     // Parallel renders of a batch; 0: one per core.
     int renderJobs = 0;
-    // Export choices: size in pixels (256, 512, 1024 or 2048), background left
-    // out, round crop.
+    // Export choices: size in pixels (kMinRenderSize to kMaxRenderSize),
+    // background left out, round crop.
     int renderSize = 1024;
     bool renderTransparent = false;
     bool renderRound = false;
@@ -83,6 +93,23 @@ struct CommandLine {
                (!renderSeed || renderCurrent) && renderSeedsFile.empty() && renderSize == 1024 &&
                !renderTransparent && !renderRound;
     }
+
+    // The serve subcommand: the render service over HTTP.
+    bool serve = false;
+    struct Serve {
+        // A numeric IPv4 or IPv6 address; the loopback one unless told otherwise.
+        std::string bind = "127.0.0.1";
+        // 0: any free port (the service prints the one it got).
+        int port = 8080;
+        // Render threads, and the server's own thread pool; 0: one per core.
+        int threads = 0;
+        // Encoded pictures kept in memory, in MiB (0: none kept).
+        int cacheMiB = 64;
+        // Renders waiting for a thread, beyond which requests are turned away.
+        int queue = 64;
+        // Seconds a client may take to send a request's headers.
+        double headerTimeout = 10;
+    } serveOptions;
 
     // Empty when the command line was good.
     std::string error;

@@ -26,11 +26,19 @@ bool IsHangul(char32_t c) {
 LineBreaker::LineBreaker() {
     static std::once_flag once;
     std::call_once(once, [] { init_linebreak(); });
-    thai_ = th_brk_new(nullptr);
-    if (!thai_)
-        Debug::LogWarning(
-            "Text: the Thai word dictionary (libthai) could not be loaded; Thai text will wrap only at "
-            "spaces");
+}
+
+ThBrk* LineBreaker::Thai() const {
+    // The dictionary is a few megabytes read from disk: only a text with Thai
+    // words in it pays for it, once.
+    std::call_once(thaiLoaded_, [this] {
+        thai_ = th_brk_new(nullptr);
+        if (!thai_)
+            Debug::LogWarning(
+                "Text: the Thai word dictionary (libthai) could not be loaded; Thai text will wrap only at "
+                "spaces");
+    });
+    return thai_;
 }
 
 LineBreaker::~LineBreaker() {
@@ -90,11 +98,12 @@ void LineBreaker::AddThaiWordBreaks(std::u32string_view text, std::vector<BreakK
         // Inside a run of Thai letters only the dictionary decides.
         for (size_t k = i; k + 1 < end; ++k)
             if (kinds[k] == BreakKind::Allowed) kinds[k] = BreakKind::None;
-        if (thai_ && end - i > 1) {
+        ThBrk* thai = end - i > 1 ? Thai() : nullptr;
+        if (thai) {
             std::wstring word(text.begin() + static_cast<ptrdiff_t>(i),
                               text.begin() + static_cast<ptrdiff_t>(end));
             std::vector<int> positions(word.size() + 1);
-            const int count = th_brk_wc_find_breaks(thai_, reinterpret_cast<const thwchar_t*>(word.c_str()),
+            const int count = th_brk_wc_find_breaks(thai, reinterpret_cast<const thwchar_t*>(word.c_str()),
                                                     positions.data(), positions.size());
             for (int k = 0; k < count; ++k) {
                 const int p = positions[k];  // a break before word[p]

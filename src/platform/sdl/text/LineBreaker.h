@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,12 +32,15 @@ class LineBreaker {
     // ends a clause, and the Japanese marks that lean on what precedes them.
     static bool CanStartLine(char32_t c);
 
-    bool hasThaiDictionary() const { return thai_ != nullptr; }
+    bool hasThaiDictionary() const { return Thai() != nullptr; }
 
   private:
     void AddThaiWordBreaks(std::u32string_view text, std::vector<BreakKind>& kinds) const;
+    // The Thai word dictionary, loaded when first needed; null when it cannot be.
+    ThBrk* Thai() const;
 
-    ThBrk* thai_ = nullptr;
+    mutable std::once_flag thaiLoaded_;
+    mutable ThBrk* thai_ = nullptr;
 };
 
 }  // namespace engine

@@ -115,12 +115,47 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_EQ(c.renderSeed, "alice");
              EXPECT_EQ(c.renderOutput, "alice.avatar");
          }},
+        // A file manager asks thumbnails of any size; the editor opens a named file.
+        {{"render", "a.avatar", "-o", "t.png", "--size", "16"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_EQ(c.renderSize, 16);
+             EXPECT_FALSE(c.renderIsPlain());
+         }},
+        {{"render", "a.avatar", "-o", "t.png", "--size", "300"},
+         "",
+         [](const CommandLine& c) { EXPECT_EQ(c.renderSize, 300); }},
+        {{"--verbose", "/home/me/My avatar.avatar"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.verbose);
+             EXPECT_EQ(c.openFile, "/home/me/My avatar.avatar");
+         }},
         {{"render", "--current", "-o", "out.png", "--data-dir", "/d"},
          "",
          [](const CommandLine& c) {
              EXPECT_TRUE(c.renderCurrent);
              EXPECT_EQ(c.renderInput, "");
              EXPECT_EQ(c.dataDir, "/d");
+         }},
+        {{"serve"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.serve);
+             EXPECT_EQ(c.serveOptions.bind, "127.0.0.1");
+             EXPECT_EQ(c.serveOptions.port, 8080);
+         }},
+        {{"serve", "--bind", "::1", "--port=0", "--threads", "8", "--cache-mib", "0", "--assets", "/a",
+          "--queue", "5", "--header-timeout", "2.5"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_EQ(c.serveOptions.bind, "::1");
+             EXPECT_EQ(c.serveOptions.port, 0);
+             EXPECT_EQ(c.serveOptions.threads, 8);
+             EXPECT_EQ(c.serveOptions.cacheMiB, 0);
+             EXPECT_EQ(c.serveOptions.queue, 5);
+             EXPECT_EQ(c.serveOptions.headerTimeout, 2.5);
+             EXPECT_EQ(c.assetsDir, "/a");
          }},
     };
     for (const Good& g : cases) {
@@ -148,7 +183,7 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"--banner-config", "ftp://banners.example.org/config.json"}, "--banner-config"},
         {{"--banner-config", "banners.example.org"}, "--banner-config"},
         {{"--script="}, "--script"},
-        {{"stray"}, "stray"},
+        {{"a.avatar", "stray"}, "stray"},
         {{"-o", "x.png"}, "-o"},
         {{"render", "me.avatar"}, "-o"},
         {{"render", "-o", "out.png"}, "avatar file"},
@@ -160,7 +195,9 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"--ad-unit", "=x"}, "--ad-unit"},
         {{"render", "a.avatar", "--current", "-o", "out.png"}, "--current"},
         {{"--current"}, "--current"},
-        {{"render", "a.avatar", "--size", "300", "-o", "out.png"}, "--size"},
+        {{"render", "a.avatar", "--size", "15", "-o", "out.png"}, "from 16 to 2048"},
+        {{"render", "a.avatar", "--size", "2049", "-o", "out.png"}, "--size"},
+        {{"render", "a.avatar", "--size", "1e3", "-o", "out.png"}, "--size"},
         {{"render", "a.avatar", "--jobs", "0", "-o", "out"}, "--jobs"},
         {{"render", "-o", "out.png", "--seed"}, "--seed"},
         {{"--transparent"}, "--transparent"},
@@ -169,6 +206,11 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"--ping-address", "dns.example.org"}, "--ping-address"},
         {{"--ping-address", "127.0.0.1; reboot"}, "--ping-address"},
         {{"--privacy-link", "javascript:alert(1)"}, "--privacy-link"},
+        {{"serve", "--port", "65536"}, "--port"},
+        {{"serve", "--bind", "localhost"}, "--bind"},
+        {{"serve", "--threads", "0"}, "--threads"},
+        {{"serve", "--seed", "x"}, "--seed"},
+        {{"serve", "--headless"}, "--headless"},
     };
     for (const auto& [args, named] : cases) {
         CommandLine c = CommandLine::Parse(args, "");
@@ -176,6 +218,14 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         EXPECT_NE(c.error.find(named), std::string::npos) << c.error;
     }
     EXPECT_NE(CommandLine::Usage().find("--screen WxH"), std::string::npos);
+}
+
+// A language that is not one of the names says which names there are.
+TEST(CommandLine, AnUnknownLanguageListsTheNames) {
+    const CommandLine c = CommandLine::Parse({"--language", "Klingon"}, "");
+    ASSERT_FALSE(c.ok());
+    for (const std::string& name : engine::SystemLanguageNames())
+        EXPECT_NE(c.error.find(name), std::string::npos) << name << " missing from: " << c.error;
 }
 
 }  // namespace
