@@ -484,7 +484,9 @@ AboutScene BuildAboutScene(Engine& engine, const AboutLinks& links) {
     BuildHeader(column, layout);
 
     GameObject* name = Box(column, "appName", {0.5f, 1}, {900, 90});
-    Label(name, 60, colors::kInk, TextAnchor::MiddleCenter, true)->text = kAppName;
+    // The app's name as the window's title and the desktop entry give it.
+    Label(name, 60, colors::kInk, TextAnchor::MiddleCenter, true)->text =
+        Local::TextOr(Keys::appname, kAppName);
     layout->fitted.emplace_back(&name->transform(), 900.0f);
     GameObject* version = Box(column, "appVersion", {0.5f, 1}, {900, 56});
     layout->fitted.emplace_back(&version->transform(), 900.0f);
