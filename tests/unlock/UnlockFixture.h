@@ -33,6 +33,7 @@
 #include "platform/services/Settings.h"
 #include "support/AssetFolder.h"
 #include "support/FakeShare.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 #include "unlock/MemoryGameCard.h"
 #include "unlock/MemoryGameController.h"
@@ -90,9 +91,7 @@ class UnlockTest : public ::testing::Test {
     static constexpr int64_t kStartUtc = 1'700'000'000;
 
     void SetUp() override {
-        engine::Debug::SetEcho(false);
-        engine::Debug::ClearLines();
-        Layers::paddings.clear();
+        testsupport::BeginTest();
         assets.Text("Localization/strings-en.xml",
                     "<resources>"
                     "<string name=\"unlockall\">Unlock all</string>"
@@ -118,10 +117,7 @@ class UnlockTest : public ::testing::Test {
     void TearDown() override {
         engine.Clear();
         host.reset();
-        Local::ResetInstance();
-        engine::Platform::Get() = engine::Platform{};
-        Layers::paddings.clear();
-        engine::Debug::SetEcho(true);
+        testsupport::EndTest();
     }
 
     // A new case of a table: everything as before the first start, the data folder emptied.
