@@ -63,14 +63,32 @@ class FakeRewardedVideo : public engine::RewardBasedVideoAd {
     int shows = 0;
 };
 
+// The editor screen's banner and interstitials, which never fill.
+class EmptyBanner : public engine::BannerView {
+  public:
+    void LoadAd(const engine::AdRequest&) override {}
+    void Show() override {}
+    void Hide() override {}
+    void Destroy() override {}
+    float GetHeightInPixels() const override { return 0; }
+    float GetWidthInPixels() const override { return 0; }
+};
+class EmptyInterstitial : public engine::InterstitialAd {
+  public:
+    void LoadAd(const engine::AdRequest&) override {}
+    bool IsLoaded() const override { return false; }
+    void Show() override {}
+    void Destroy() override {}
+};
+
 class FakeAdNetwork : public engine::AdNetwork {
   public:
     std::unique_ptr<engine::BannerView> CreateBannerView(const std::string&, engine::AdSize,
                                                          engine::AdPosition) override {
-        return nullptr;
+        return std::make_unique<EmptyBanner>();
     }
     std::unique_ptr<engine::InterstitialAd> CreateInterstitial(const std::string&) override {
-        return nullptr;
+        return std::make_unique<EmptyInterstitial>();
     }
     engine::RewardBasedVideoAd& RewardBasedVideo() override { return *video; }
 
