@@ -145,7 +145,7 @@ TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
     EXPECT_TRUE(fs::exists(data / "cache" / "banner4.banner"));
     EXPECT_FALSE(fs::exists(data / "banner4.banner"));
     EXPECT_NE(Find(network, "Offline banner"), nullptr);
-    EXPECT_FALSE(Active(network, "Offline banner"));
+    EXPECT_FALSE(Shown(network, "Offline banner"));
 
     // Second start: no question; the first frame restarts the banner, so the house banner
     // holds the strip until the network banner has loaded and been held back.
@@ -321,7 +321,7 @@ TEST(AdsFlow, AHouseBannerFetchedAtTheFirstStartShowsInThatRun) {
                    (dir / "script.txt").string() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     const json house = ReadJson(dir / "house.json");
-    EXPECT_TRUE(Active(house, "Offline banner"));
+    EXPECT_TRUE(Shown(house, "Offline banner"));
     EXPECT_TRUE(fs::exists(dir / "data" / "cache" / "banner6.banner"));
     const engine::TexturePtr shot = ReadPng(dir / "first-house.png");
     ASSERT_TRUE(shot);
