@@ -156,7 +156,17 @@ TEST(Serve, TagsCachesAndAnswersHeadAndRevalidation) {
     const std::optional<Reply> health = Get(port, "/healthz");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
-    const std::optional<Reply> metrics = Get(port, "/metrics");
+    // A request is counted when its connection reports it finished, which may
+    // come a moment after the client has read the answer: ask until the last
+    // ones are in.
+    std::optional<Reply> metrics;
+    for (int tries = 0; tries < 200; ++tries) {
+        metrics = Get(port, "/metrics");
+        if (!metrics ||
+            Metric(metrics->body, "avatar_http_request_duration_seconds_bucket{le=\"+Inf\"}") >= 10)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_TRUE(metrics);
     ASSERT_EQ(metrics->status, 200);
     const std::string& m = metrics->body;
