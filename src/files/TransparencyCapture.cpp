@@ -7,6 +7,7 @@
 
 #include "files/AvatarFile.h"
 #include "files/MergeKernel.h"
+#include "files/PieceReducer.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
 #include "localisation/Toast.h"
@@ -110,7 +111,25 @@ std::vector<Piece> PiecesOf(const Layer& layer) {
     return pieces;
 }
 
-void MergePiece(engine::Texture2D& canvas, const Piece& piece) {
+// A picture averaged down onto a canvas reduced by `shrink`: tinted after
+// the reduction (the tint scales the averaged colours as it scales each of
+// them), on a copy of its own anyway.
+void MergeReducedPiece(engine::Texture2D& canvas, const Piece& piece, int shrink) {
+    const engine::Texture2D& picture = *piece.sprite->texture();
+    PieceReducer::Reduced reduced = PieceReducer::Reduce(picture.data(), picture.width(), picture.height(),
+                                                         piece.finishX, piece.finishY, shrink);
+    if (reduced.empty()) return;
+    if (piece.color != engine::Color::white())
+        MergeKernel::Colorize(reduced.pixels.data(), reduced.pixels.size() / 4, piece.color);
+    MergeKernel::MergeOnto(canvas.data(), canvas.width(), reduced.pixels.data(), reduced.width,
+                           reduced.height, reduced.finishX, reduced.finishY);
+}
+
+void MergePiece(engine::Texture2D& canvas, const Piece& piece, int shrink) {
+    if (shrink > 1) {
+        MergeReducedPiece(canvas, piece, shrink);
+        return;
+    }
     const engine::Texture2D& picture = *piece.sprite->texture();
     if (piece.color == engine::Color::white()) {
         MergeKernel::Merge(canvas, picture, piece.finishX, piece.finishY);
@@ -210,9 +229,12 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
         co_return;
     }
 
-    // A transparent canvas of the avatar's size, whatever size the first
-    // picture has: every picture, the first one too, is merged onto it.
-    auto texture = std::make_shared<engine::Texture2D>(kSide, kSide, engine::TextureFormat::ARGB32);
+    // A transparent canvas of the avatar's size (reduced for a smaller
+    // picture), whatever size the first picture has: every picture, the first
+    // one too, is merged onto it.
+    const int shrink = ExportChoices::Reduction(choices.size);
+    auto texture =
+        std::make_shared<engine::Texture2D>(kSide / shrink, kSide / shrink, engine::TextureFormat::ARGB32);
     // The editor is restored from this save at the end.
     const bool saved = AvatarFile::SaveAvatar(*layers, "");
 
@@ -222,7 +244,7 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
         if (first && first->enabled() && first->sprite && first->sprite->texture()) {
             for (const Piece& piece : PiecesOf(*layer)) {
                 engine::Debug::Log(piece.key + " " + std::to_string(piece.finishY));
-                MergePiece(*texture, piece);
+                MergePiece(*texture, piece, shrink);
                 co_await engine::Seconds(0.5);
             }
         }
