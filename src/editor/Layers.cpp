@@ -89,7 +89,7 @@ void Layers::Start() {
     ChooseCurrentLayer();
     SetOffsetMin();
     LoadAvatar(false, "autoSave");
-    DecodeShownPictures();
+    if (decodeFirstFrame) DecodeShownPictures();
 }
 
 void Layers::LateUpdate() {

@@ -105,6 +105,9 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     engine::GameObject* ProgressBar = nullptr;
     engine::RectTransform* TransformProgressBar = nullptr;
     bool startAds = false;
+    // Whether the start decodes what its first frame shows; a batch render,
+    // which draws no frame and replaces the avatar at once, does not.
+    bool decodeFirstFrame = true;
     // Run when an export has reached the gallery and its alert was dismissed
     // (the editor's screen shows the rating prompt then); may be empty.
     std::function<void()> onExportSaved;

@@ -141,7 +141,8 @@ PieceReducer::Reduced PieceReducer::Reduce(const uint8_t* picture, int width, in
                 // Four pixels that start on a block's edge (every fourth
                 // pixel from the canvas's left edge) go in one step.
                 if (k >= 2 && ((x + lead) & 3) == 0 && x + 4 <= to) {
-                    if (!FourClear(p)) AddFour(&sums[static_cast<size_t>((x + lead) >> shift) * 4], p, k == 2);
+                    if (!FourClear(p))
+                        AddFour(&sums[static_cast<size_t>((x + lead) >> shift) * 4], p, k == 2);
                     x += 4;
                     continue;
                 }

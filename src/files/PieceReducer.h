@@ -29,5 +29,6 @@ class PieceReducer {
     // right edge and its top edge `finishY` pixels below the top. `shrink` is a
     // power of two that divides the canvas's side. Only the blocks that lie on
     // the canvas are made.
-    static Reduced Reduce(const uint8_t* picture, int width, int height, int finishX, int finishY, int shrink);
+    static Reduced Reduce(const uint8_t* picture, int width, int height, int finishX, int finishY,
+                          int shrink);
 };

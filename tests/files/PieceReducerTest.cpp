@@ -25,8 +25,10 @@ std::vector<uint8_t> Averaged(const std::vector<uint8_t>& canvas, int k) {
             for (int c = 0; c < 4; ++c) {
                 long sum = 0;
                 for (int y = by * k; y < by * k + k; ++y)
-                    for (int x = bx * k; x < bx * k + k; ++x) sum += canvas[(static_cast<size_t>(y) * kSide + x) * 4 + c];
-                out[(static_cast<size_t>(by) * side + bx) * 4 + c] = static_cast<uint8_t>((sum + k * k / 2) / (k * k));
+                    for (int x = bx * k; x < bx * k + k; ++x)
+                        sum += canvas[(static_cast<size_t>(y) * kSide + x) * 4 + c];
+                out[(static_cast<size_t>(by) * side + bx) * 4 + c] =
+                    static_cast<uint8_t>((sum + k * k / 2) / (k * k));
             }
     return out;
 }
@@ -37,13 +39,14 @@ TEST(PieceReducer, AReducedPartLandsWhereTheFullOneAveragesTo) {
     struct Case {
         int shrink, width, height, finishX, finishY;
     } cases[] = {
-        {2, 37, 21, 0, 0},      {4, 300, 300, 3, 1},    {4, 1024, 1024, 0, 0}, {2, 5, 1, 1018, 7},
-        {4, 64, 90, -7, -2},    {64, 200, 130, 11, 900}, {8, 1, 1, 13, 13},     {4, 120, 80, 1000, 1010},
+        {2, 37, 21, 0, 0},   {4, 300, 300, 3, 1},     {4, 1024, 1024, 0, 0}, {2, 5, 1, 1018, 7},
+        {4, 64, 90, -7, -2}, {64, 200, 130, 11, 900}, {8, 1, 1, 13, 13},     {4, 120, 80, 1000, 1010},
     };
     std::mt19937 rng(5);
     for (const Case& c : cases) {
         SCOPED_TRACE("shrink " + std::to_string(c.shrink) + ", " + std::to_string(c.width) + " x " +
-                     std::to_string(c.height) + " at " + std::to_string(c.finishX) + ", " + std::to_string(c.finishY));
+                     std::to_string(c.height) + " at " + std::to_string(c.finishX) + ", " +
+                     std::to_string(c.finishY));
         // An opaque canvas of one colour per block, and a picture of noise with
         // transparent runs, opaque runs and soft pixels.
         std::vector<uint8_t> canvas(static_cast<size_t>(kSide) * kSide * 4);
@@ -53,7 +56,8 @@ TEST(PieceReducer, AReducedPartLandsWhereTheFullOneAveragesTo) {
             for (int x = 0; x < kSide; ++x) {
                 uint8_t* p = &canvas[(static_cast<size_t>(y) * kSide + x) * 4];
                 const uint8_t* b =
-                    &blockColours[(static_cast<size_t>(y / c.shrink) * (kSide / c.shrink) + x / c.shrink) * 3];
+                    &blockColours[(static_cast<size_t>(y / c.shrink) * (kSide / c.shrink) + x / c.shrink) *
+                                  3];
                 p[0] = b[0], p[1] = b[1], p[2] = b[2], p[3] = 255;
             }
         std::vector<uint8_t> picture(static_cast<size_t>(c.width) * c.height * 4);
@@ -72,7 +76,8 @@ TEST(PieceReducer, AReducedPartLandsWhereTheFullOneAveragesTo) {
         MergeKernel::MergeOnto(reducedCanvas.data(), kSide / c.shrink, reduced.pixels.data(), reduced.width,
                                reduced.height, reduced.finishX, reduced.finishY);
         int worst = 0;
-        for (size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(want[i] - reducedCanvas[i]));
+        for (size_t i = 0; i < want.size(); ++i)
+            worst = std::max(worst, std::abs(want[i] - reducedCanvas[i]));
         // Only the roundings of the averages and the blends part them.
         EXPECT_LE(worst, 2);
     }
