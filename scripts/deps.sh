@@ -7,13 +7,13 @@ packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libfribidi-dev libunibreak-dev libthai-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libpugixml-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libmicrohttpd-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-noto-cjk nodejs npm
   # the desktop file chooser that opens and saves avatar files and picks pictures
   zenity
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth x11-apps python3-pil python3-numpy libvips-tools imagemagick clang-format)
+  packages+=(xvfb xauth x11-apps python3-pil python3-numpy libvips-tools imagemagick clang-format nginx wrk)
 fi
 
 missing=()

@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/Render.h"
+#include "app/Serve.h"
 
 #include <chrono>
 #include <cstdio>
@@ -96,6 +97,7 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
 
 int RunApp(const CommandLine& o) {
     if (o.render) return RunRender(o);
+    if (o.serve) return RunServe(o);
     AdUnitIds adUnits;
     for (const auto& [name, id] : o.adUnits)
         if (!adUnits.Set(name, id)) {

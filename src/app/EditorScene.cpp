@@ -279,7 +279,8 @@ void BuildUnlockPanel(GameObject* canvas, Layers* layers, EditorScene& scene,
                       std::vector<GameObject*>& labels) {
     GameObject* card = nullptr;
     GameObject* panel = Modal(canvas, "UnlockPanel", {880, 690}, card);
-    GameObject* lock = Box(card, "lockBadge", {0.5f, 1}, {150, 150}, {0, -50});
+    // The panel's padlock; "lockBadge" names the badges of the locked grid cells.
+    GameObject* lock = Box(card, "unlockPanelLock", {0.5f, 1}, {150, 150}, {0, -50});
     Fill(lock, colors::kAccentSoft, 75);
     GameObject* shackle = Box(lock, "lockShackle", {0.5f, 0.5f}, {56, 62}, {0, 22});
     shackle->transform().pivot = {0.5f, 0.5f};

@@ -32,6 +32,7 @@
 #include "app/RenderScene.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
+#include "files/AvatarPicture.h"
 #include "files/ExportChoices.h"
 #include "files/TransparencyCapture.h"
 #include "model/AvatarSnapshot.h"
@@ -84,8 +85,7 @@ class RenderShare : public engine::NativeShare {
         });
     }
     void SaveToGallery(const engine::Texture2D& texture, std::function<void(bool)> onFinished) override {
-        const std::vector<uint8_t> png =
-            engine::ImageCodec::EncodePng(texture, TransparencyCapture::kPngCompression);
+        const std::vector<uint8_t> png = AvatarPicture::Encode(texture);
         engine::IoResult result = png.empty() ? engine::IoResult::Failure("the picture could not be encoded")
                                               : engine::AtomicFile::Write(output_, png);
         if (!result) error = result.error;

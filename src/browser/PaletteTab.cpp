@@ -5,6 +5,7 @@
 
 #include "browser/GridTab.h"
 #include "browser/TabViewController.h"
+#include "browser/TableViewController.h"
 #include "model/Layer.h"
 #include "platform/plugins/ColorPicker.h"
 
@@ -29,6 +30,9 @@ void PaletteTab::Select(TabViewController* controller) {
         GridTab chooser(
             "temp_selected", nullptr, [this](int32_t id) { ColorizePart(id); }, nullptr, selected);
         controller->OpenTab(chooser);
+        // The chooser lists parts the avatar wears, none of them locked; its
+        // title has no unlock counter, which would mark them all as locked.
+        if (controller->tableViewController) controller->tableViewController->OnAllUnlocked();
     } else if (myLayer->isMultiselect() && parts.size() == 1) {
         OpenPalette(myLayer->GetTitle() + "_" + std::to_string(parts[0]));
     } else {

@@ -1,12 +1,15 @@
 #include "browser/TableCell.h"
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Image.h"
 
 namespace {
-constexpr engine::Color kLockedTint{0.5f, 0.5f, 0.5f, 1};
+void SetShown(engine::GameObject* object, bool shown) {
+    if (object && object->activeSelf() != shown) object->SetActive(shown);
 }
+}  // namespace
 
 void TableCell::SetCell(int32_t id, engine::Image* _image, engine::Image* _selecter,
                         engine::RectTransform* _transform, engine::Button* _button) {
@@ -21,12 +24,32 @@ void TableCell::Select(bool b) {
     if (selecter) selecter->SetEnabled(b);
 }
 
+void TableCell::SetLockMarks(engine::GameObject* veil, engine::GameObject* badge) {
+    lockVeil = veil;
+    lockBadge = badge;
+}
+
 void TableCell::Lock() {
-    if (image) image->color = kLockedTint;
+    // The picture keeps its own colours: a darker tint would read as a colour of the part.
+    if (image) image->color = engine::Color::white();
+    SetShown(lockVeil, true);
+    SetShown(lockBadge, true);
 }
 
 void TableCell::UnLock() {
     if (image) image->color = engine::Color::white();
+    SetShown(lockVeil, false);
+    SetShown(lockBadge, false);
+}
+
+bool TableCell::IsLocked() const {
+    return lockBadge && lockBadge->activeSelf();
+}
+
+void TableCell::Empty() {
+    if (image) image->SetEnabled(false);
+    SetShown(lockVeil, false);
+    SetShown(lockBadge, false);
 }
 
 void TableCell::OnCloned(const engine::CloneMap& map) {
@@ -34,4 +57,6 @@ void TableCell::OnCloned(const engine::CloneMap& map) {
     selecter = map.Remap(selecter);
     button = map.Remap(button);
     transform = map.Remap(transform);
+    lockVeil = map.Remap(lockVeil);
+    lockBadge = map.Remap(lockBadge);
 }

@@ -5,13 +5,16 @@
 #include "platform/engine/Component.h"
 
 namespace engine {
+class GameObject;
 class Image;
 class Button;
 class RectTransform;
 }  // namespace engine
 
 // One recycled cell of the part grid: a picture child filling the cell, a
-// highlight image on the cell itself (behind the picture) and a button.
+// highlight image on the cell itself (behind the picture) and a button. A
+// locked item shows a light veil over its picture and a lock badge in the
+// corner (see LockBadge.h).
 class TableCell : public engine::ComponentOf<TableCell> {
   public:
     void SetCell(int32_t id, engine::Image* _image, engine::Image* _selecter,
@@ -26,9 +29,16 @@ class TableCell : public engine::ComponentOf<TableCell> {
     engine::Image* GetSelecter() const { return selecter; }
     engine::Button* GetButton() const { return button; }
 
-    // Greys the picture out; the item still reports presses.
+    // The veil over the picture and the badge that mark a locked item.
+    void SetLockMarks(engine::GameObject* veil, engine::GameObject* badge);
+    engine::GameObject* GetLockBadge() const { return lockBadge; }
+
+    // Marks the item locked (veil and badge on); the item still reports presses.
     void Lock();
     void UnLock();
+    bool IsLocked() const;
+    // The cell shows no item: no picture and no lock marks.
+    void Empty();
 
     void OnCloned(const engine::CloneMap& map) override;
 
@@ -38,4 +48,6 @@ class TableCell : public engine::ComponentOf<TableCell> {
     engine::Image* selecter = nullptr;
     engine::Button* button = nullptr;
     engine::RectTransform* transform = nullptr;
+    engine::GameObject* lockVeil = nullptr;
+    engine::GameObject* lockBadge = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "browser/LockBadge.h"
 #include "browser/TableCell.h"
 #include "model/Catalogue.h"
 #include "platform/Platform.h"
@@ -44,6 +45,7 @@ void TableViewController::BuildPool() {
     // Cells wait in the content panel (every picture off) until the first
     // content lays them out.
     engine::GameObject* home = partsContainerTransform ? partsContainerTransform->gameObject() : gameObject();
+    const engine::SpritePtr badgeSprite = lockmarks::BadgeSprite();
     for (int32_t i = 0; i < rowNum; ++i) {
         for (int32_t j = 0; j < n; ++j) {
             engine::GameObject* cellObject = home->CreateChild("Icon");
@@ -58,6 +60,26 @@ void TableViewController::BuildPool() {
             pt.SetOffsetMax({0, 0});
             picture->SetEnabled(false);
 
+            // Over the picture: the veil and the badge of a locked item.
+            engine::GameObject* veil = cellObject->CreateChild("lockVeil");
+            auto* veilImage = veil->AddComponent<engine::Image>();
+            veilImage->color = lockmarks::kVeilColor;
+            veilImage->raycastTarget = false;
+            veil->transform().SetAnchors({0, 0}, {1, 1});
+            veil->transform().SetOffsetMin({0, 0});
+            veil->transform().SetOffsetMax({0, 0});
+            veil->SetActive(false);
+            engine::GameObject* badge = cellObject->CreateChild("lockBadge");
+            auto* badgeImage = badge->AddComponent<engine::Image>();
+            badgeImage->sprite = badgeSprite;
+            badgeImage->preserveAspect = true;
+            badgeImage->raycastTarget = false;
+            constexpr float inset = lockmarks::kBadgeInset, side = lockmarks::kBadgeFraction;
+            badge->transform().SetAnchors({1 - inset - side, inset}, {1 - inset, inset + side});
+            badge->transform().SetOffsetMin({0, 0});
+            badge->transform().SetOffsetMax({0, 0});
+            badge->SetActive(false);
+
             auto* selecter = cellObject->AddComponent<engine::Image>();
             selecter->color = kSelecterColor;
             selecter->SetEnabled(false);
@@ -66,6 +88,7 @@ void TableViewController::BuildPool() {
             button->onClick.AddListener([this, cell] { click(cell); });
 
             cell->SetCell((i - 1) * n + j, picture, selecter, &cellObject->transform(), button);
+            cell->SetLockMarks(veil, badge);
             cachePool.push_back(cell);
         }
     }
@@ -122,7 +145,7 @@ void TableViewController::SetContent(const std::string& title, const std::vector
         for (int32_t j = 0; j < n; ++j) {
             TableCell* cell = cachePool[static_cast<size_t>(i * n + j)];
             const int32_t num = (i - 1) * n + j;
-            cell->GetImage()->SetEnabled(false);
+            cell->Empty();
             if (num >= 0 && num < items) SetMovable(cell, num);
             cell->SetCurrentNumber(num);
 
@@ -251,7 +274,7 @@ void TableViewController::MoveUp() {
         if (topNum >= 0 && topNum < items)
             SetMovable(cell, topNum);
         else
-            cell->GetImage()->SetEnabled(false);
+            cell->Empty();
         ++topNum;
         ++bottomNum;
     }
@@ -274,7 +297,7 @@ void TableViewController::MoveDown() {
         if (bottomNum >= 0 && bottomNum < items)
             SetMovable(cell, bottomNum);
         else
-            cell->GetImage()->SetEnabled(false);
+            cell->Empty();
     }
     moveHeight -= cellSize;
     std::rotate(cachePool.begin(), cachePool.begin() + static_cast<std::ptrdiff_t>(bottomStart),

@@ -84,7 +84,7 @@ class TableViewController : public engine::ComponentOf<TableViewController> {
     void PlaceIndicator();
 
   private:
-    // Locked tint or not, by the unlock counter (the background content has
+    // Lock marks or not, by the unlock counter (the background content has
     // one extra free cell: its first item is the gallery picker).
     void ApplyLockState(TableCell* cell, int32_t num);
     void MoveUp();

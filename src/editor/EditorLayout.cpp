@@ -1,8 +1,13 @@
 #include "editor/EditorLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "editor/Layers.h"
+#include "browser/TabViewController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/widgets/Canvas.h"
 
 float EditorLayout::TileSize(float browserWidth, int columns) const {
     const float n = static_cast<float>(std::max(columns, 1));
@@ -54,5 +59,54 @@ int EditorLayout::BannerStripHeight(engine::RuntimePlatform platform, float dpi,
                                     std::optional<int> networkBannerHeight, bool houseBannerShown) {
     if (!BannersCanShow(platform) && !houseBannerShown) return 0;
     if (networkBannerHeight) return std::max(0, *networkBannerHeight);
-    return Layers::CalculateBannerHeight(dpi, screenHeight);
+    return CalculateBannerHeight(dpi, screenHeight);
+}
+
+int EditorLayout::CalculateBannerHeight(float dpi, int screenHeight) {
+    // Density buckets of 160 dpi, rounded half to even as the phone SDKs do.
+    const int d = static_cast<int>(std::nearbyint(dpi / 160.0f));
+    const int base = screenHeight <= 400 * d ? 32 : screenHeight <= 720 * d ? 50 : 90;
+    return static_cast<int>(static_cast<float>(base * d) * 1.1f);
+}
+
+float EditorLayout::CanvasScale(const engine::Canvas* canvas) {
+    if (!canvas || !canvas->gameObject()) return 1;
+    const float s = canvas->rectTransform().localScale.y;
+    return s > 0 ? s : 1;
+}
+
+engine::Vector2 EditorLayout::ScreenSize(const engine::Engine* e) {
+    if (!e) return {0, 0};
+    return {static_cast<float>(e->screenWidth), static_cast<float>(e->screenHeight)};
+}
+
+EditorLayout::Change EditorLayout::Follow(engine::Vector2 screen, int strip) {
+    if (screen == oldResolution) {
+        if (strip == lastStripHeight) return Change::None;
+        lastStripHeight = strip;
+        return Change::Strip;
+    }
+    oldResolution = screen;
+    lastStripHeight = strip;
+    return Change::Screen;
+}
+
+void EditorLayout::Place(const Browser& browser, engine::Vector2 screen, float canvasScale, int strip) const {
+    if (!browser.rect) return;
+    engine::RectTransform& rect = *browser.rect;
+    const engine::Vector2 canvasSize = screen / canvasScale;
+    const Arrangement arrangement = Arrange(canvasSize, static_cast<float>(strip) / canvasScale);
+    if (arrangement.landscape) {
+        rect.anchorMax = {1, 1};
+        rect.SetOffsetMax({arrangement.browser.xMax() - canvasSize.x, rect.offsetMax().y});
+    } else {
+        rect.anchorMax = {1, canvasSize.y > 0 ? arrangement.browser.yMax() / canvasSize.y : 0};
+        rect.SetOffsetMax({0, rect.offsetMax().y});
+    }
+    if (browser.tabs && browser.tabs->GetTabsNum() > 0) browser.tabs->UpdateTab(arrangement.columns);
+    ClearStrip(rect, strip, canvasScale);
+}
+
+void EditorLayout::ClearStrip(engine::RectTransform& rect, int strip, float canvasScale) {
+    rect.SetOffsetMin({rect.offsetMin().x, static_cast<float>(strip) / canvasScale});
 }

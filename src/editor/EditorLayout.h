@@ -6,12 +6,23 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Math.h"
 
+class TabViewController;
+
+namespace engine {
+class Canvas;
+class Engine;
+class RectTransform;
+}  // namespace engine
+
 // Where the editor screen's two parts go: the avatar square and the part
 // browser (action row, tab bar and grid). The orientation follows the screen
 // (landscape when it is wider than tall, portrait otherwise); within it the
 // browser keeps a usable size on every screen, a full row of grid cells and,
 // in landscape, room for its action row, and the avatar square shrinks to
 // make room before the browser does. All sizes are canvas units.
+//
+// The layout step, after every frame's updates, follows the screen and the
+// banner strip: when either changed it places the part browser again.
 class EditorLayout {
   public:
     struct Arrangement {
@@ -47,12 +58,51 @@ class EditorLayout {
     // The grid height that shows one whole row of cells of this side.
     float OneRowHeight(float tileSize) const;
 
+    // The part browser that the layout step places: its rectangle, and the
+    // tab bar whose grid takes the arrangement's columns. Either may be null.
+    struct Browser {
+        engine::RectTransform* rect = nullptr;
+        TabViewController* tabs = nullptr;
+    };
+
+    // The screen size (pixels) the browser was last laid out for; (0, 0) at
+    // first, so the first step always lays out.
+    engine::Vector2 oldResolution{0, 0};
+    // The banner strip height the browser was last laid out for, in pixels.
+    int lastStripHeight = -1;
+
+    // What changed since the last layout step.
+    enum class Change { None, Strip, Screen };
+    // Takes this frame's screen size and strip height (pixels) as the ones
+    // laid out for and tells what changed. The strip can come and go without
+    // the screen changing (a house banner shown on the desktop, a network
+    // banner of another height).
+    Change Follow(engine::Vector2 screen, int strip);
+
+    // Places the browser for a screen of this size and a strip of this height
+    // (pixels) on a canvas of this scale: in landscape it ends where the
+    // avatar's side of the screen begins, in portrait where the avatar square
+    // above it ends, and its lower edge is the strip's top.
+    void Place(const Browser& browser, engine::Vector2 screen, float canvasScale, int strip) const;
+    // Keeps the browser's lower edge clear of a strip of this height (pixels).
+    static void ClearStrip(engine::RectTransform& rect, int strip, float canvasScale);
+
+    // The vertical scale of the canvas's rectangle, which converts pixels to
+    // canvas units; 1 without a canvas.
+    static float CanvasScale(const engine::Canvas* canvas);
+    // The engine's screen size in pixels; (0, 0) without an engine.
+    static engine::Vector2 ScreenSize(const engine::Engine* engine);
+
+    // Banner strip height in pixels for a screen density (dpi) and height
+    // (pixels): the phone SDKs' smart banner height with a margin.
+    static int CalculateBannerHeight(float dpi, int screenHeight);
+
     // Whether a network banner can ever show on the platform: the desktop
     // makes no network ad call.
     static bool BannersCanShow(engine::RuntimePlatform platform);
     // Height in pixels of the strip kept free for the banner at the bottom of
     // the screen: the network banner's own height while one holds the strip,
-    // otherwise the computed banner height (Layers::CalculateBannerHeight)
+    // otherwise the computed banner height (CalculateBannerHeight)
     // where a network banner can show. On the desktop only house banners can
     // show (once a banner configuration is stored), so the strip is kept there
     // only while one is on show, and the grid has the room otherwise.

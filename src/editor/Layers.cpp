@@ -16,13 +16,11 @@
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
 #include "localisation/Toast.h"
-#include "model/CatalogueParser.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Random.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
@@ -44,16 +42,6 @@ bool IsCancel(const std::string& reason) {
     std::string lower = reason;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return lower.empty() || lower.find("cancel") != std::string::npos;
-}
-
-// Reads a boolean attribute, logging a value that does not parse.
-bool BoolAttribute(const pugi::xml_node& part, const char* name, const std::string& where) {
-    pugi::xml_attribute a = part.attribute(name);
-    if (!a) return false;
-    if (auto value = CatalogueParser::ParseBool(a.value())) return *value;
-    engine::Debug::LogWarning(where + ": attribute " + name + "=\"" + a.value() +
-                              "\" is neither true nor false; false is used");
-    return false;
 }
 
 }  // namespace
@@ -128,119 +116,17 @@ void Layers::ReadSizeTable() {
     Catalogue::ReadSizeTable();
 }
 
-std::unique_ptr<Layer> Layers::ParseLayer(const pugi::xml_node& part) const {
-    const std::string title = part.attribute("file").value();
-    const std::string where = "Layer document, element <" + std::string(part.name()) + "> \"" + title + "\"";
-    int32_t z = -1;
-    if (pugi::xml_attribute a = part.attribute("z")) {
-        if (auto value = CatalogueParser::ParseInt(a.value()))
-            z = *value;
-        else
-            engine::Debug::LogWarning(where + ": attribute z=\"" + a.value() +
-                                      "\" is not an integer; -1 is used");
-    }
-    const std::string tagAttribute = part.attribute("tag").value();
-    const bool multiselect = BoolAttribute(part, "multiselect", where);
-    const bool nullable = BoolAttribute(part, "nullable", where) || multiselect;
-    const bool colorizeAttribute = BoolAttribute(part, "colorize", where);
-    // A layer that names a tag follows that tag's colour even without "colorize";
-    // only a layer that says "colorize" itself gets a palette tab.
-    const bool colorize = colorizeAttribute || !tagAttribute.empty();
-    auto layer = std::make_unique<Layer>(title, z, tagAttribute.empty() ? title : tagAttribute, multiselect,
-                                         nullable, colorize, colorizeAttribute, spriteTemplate);
-    layer->SetColor(engine::Color::white());
-    return layer;
-}
-
 void Layers::BuildCatalogue() {
     if (catalogueBuilt) return;
     catalogueBuilt = true;
-    loadedParts.clear();
-    if (!engine::Platform::Get().resources) {
-        engine::Debug::LogError("No resource store: the editor starts without layers");
-        return;
-    }
-    engine::ResourceStore& resources = engine::Platform::Resources();
-
-    auto documentText = resources.LoadText("xml/avatar");
-    pugi::xml_document document;
-    if (!documentText) {
-        engine::Debug::LogError(
-            "No layer definition document (xml/avatar): the editor starts without layers");
-        return;
-    }
-    pugi::xml_parse_result parsed =
-        document.load_buffer(documentText->text.data(), documentText->text.size());
-    if (!parsed) {
-        engine::Debug::LogError("Layer definition document (xml/avatar) is not well-formed at byte " +
-                                std::to_string(parsed.offset) + ": " + parsed.description() +
-                                "; the editor starts without layers");
-        return;
-    }
-    pugi::xml_node root = document.document_element();
-    if (std::string(root.name()) != "parts") {
-        engine::Debug::LogError("Layer definition document (xml/avatar) has the root <" +
-                                std::string(root.name()) +
-                                "> instead of <parts>; the editor starts without layers");
-        return;
-    }
-
-    bool countersChanged = false;
-    for (pugi::xml_node element : root.children()) {
-        if (element.type() != pugi::node_element) continue;
-        std::unique_ptr<Layer> parsedLayer = ParseLayer(element);
-        if (parsedLayer->GetTitle().empty()) {
-            engine::Debug::LogError("Layer document: element <" + std::string(element.name()) +
-                                    "> has no \"file\" attribute; the layer is skipped");
-            continue;
-        }
-        if (layersDictionary.Contains(parsedLayer->GetTitle())) {
-            engine::Debug::LogError("Layer document: a second layer titled \"" + parsedLayer->GetTitle() +
-                                    "\"; only the first one is used");
-            continue;
-        }
-        Layer& layer = *parsedLayer;
-        layersDictionary.Add(std::move(parsedLayer));
-
-        const std::vector<std::string> previews = ProbePreviews(layer);
-        const int32_t before = Catalogue::UnlockedCount(layer.GetTitle());
-        SetUpUnlockCounter(layer, static_cast<int32_t>(previews.size()));
-        countersChanged |= before != Catalogue::UnlockedCount(layer.GetTitle());
+    CatalogueReader reader(layersDictionary, loadedParts, previewsDictonary, HasNewContent);
+    reader.spriteTemplate = spriteTemplate;
+    reader.containerTemplate = containerTemplate;
+    reader.containerParent = gameObject();
+    reader.onLayerRead = [this](Layer& layer, const std::vector<std::string>& previews) {
         AddLayerTabs(layer, previews);
-        resources.UnloadUnusedAssets();
-
-        ReadChildLayers(element, layer);
-        if (layer.GetChildsCount() == 0) loadedParts.push_back(&layer);
-    }
-    // Counters set up now must survive a crash before the app saves its settings.
-    if (countersChanged) engine::Platform::Prefs().Save();
-
-    // Equal depths keep document order, so the drawing order never depends on the sort.
-    std::stable_sort(loadedParts.begin(), loadedParts.end(),
-                     [](const Layer* a, const Layer* b) { return a->GetZ() < b->GetZ(); });
-    CreateContainers();
-    for (const Layer& layer : layersDictionary) catalogueLoaded |= layer.Size() > 0;
-    if (!catalogueLoaded)
-        engine::Debug::LogError(
-            "Layer definition document (xml/avatar) offers no part: the editor has nothing to show");
-}
-
-std::vector<std::string> Layers::ProbePreviews(Layer& layer) {
-    engine::ResourceStore& resources = engine::Platform::Resources();
-    std::vector<std::string> previews;
-    for (int n = 0; n < kMaxParts; ++n) {
-        const std::string name = layer.GetTitle() + "_" + std::to_string(n);
-        std::string path = "p/" + name;
-        // Only the name is looked up: the picture is read when a grid cell
-        // shows it, and the store keeps nothing of it.
-        engine::SpritePtr sprite = resources.LoadSpriteUncached(path);
-        // Parts are numbered without gaps: the first missing preview ends the list.
-        if (!sprite) break;
-        previews.push_back(std::move(path));
-        layer.AddPart();
-        previewsDictonary[name] = sprite;
-    }
-    return previews;
+    };
+    catalogueLoaded = reader.ReadDocument();
 }
 
 void Layers::DecodeShownPictures() {
@@ -259,65 +145,6 @@ void Layers::DecodeShownPictures() {
                 sprites.push_back(image->sprite.get());
     }
     engine::ParallelDecode::Sprites(std::move(sprites));
-}
-
-void Layers::SetUpUnlockCounter(Layer& layer, int32_t count) {
-    int32_t counter = Catalogue::UnlockedCount(layer.GetTitle());
-    if (counter == 0) {
-        // First start (or a layer too small to have locked parts): half is free.
-        counter = count / 2;
-        Catalogue::SetUnlockedCount(layer.GetTitle(), counter);
-        HasNewContent = 0;
-    } else if (counter < count && !Catalogue::IsBackground(layer.GetTitle())) {
-        HasNewContent = 1;
-    }
-    layer.SetImagesCount(count);
-    layer.SetUnlockedImagesCount(counter);
-}
-
-void Layers::ReadChildLayers(const pugi::xml_node& element, Layer& parent) {
-    for (pugi::xml_node childElement : element.children()) {
-        if (childElement.type() != pugi::node_element) continue;
-        std::unique_ptr<Layer> child = ParseLayer(childElement);
-        if (child->GetTitle().empty()) {
-            engine::Debug::LogError("Layer document: child element <" + std::string(childElement.name()) +
-                                    "> of \"" + parent.GetTitle() + "\" has no \"file\" attribute; skipped");
-            continue;
-        }
-        // A child can be more permissive than its own attributes, never less.
-        if (parent.isNullable() || parent.isMultiselect()) child->setNullable(true);
-        if (parent.isMultiselect()) child->setMultiselect(true);
-        loadedParts.push_back(child.get());
-        parent.AddChild(std::move(child));
-    }
-}
-
-void Layers::CreateContainers() {
-    if (!containerTemplate)
-        engine::Debug::LogWarning("No container template: layer containers fill the editor object");
-    for (Layer* layer : loadedParts) {
-        if (layer->GetChildsCount() == 0) {
-            engine::GameObject* container = nullptr;
-            if (containerTemplate) {
-                container = containerTemplate->Instantiate(gameObject());
-                container->SetActive(true);
-            } else {
-                container = gameObject()->CreateChild(layer->GetTitle());
-                container->transform().Stretch();
-            }
-            container->name = layer->GetTitle();
-            // Containers are attached in ascending depth, so deeper layers are drawn first.
-            container->SetAsLastSibling();
-            layer->SetContainer(container);
-        }
-        if (!layer->isNullable()) layer->SetPart(0);
-    }
-    // A top-level layer with children draws nothing itself, so its default part
-    // reached only its children above. Recording it on the layer too lets the
-    // grid mark the part that shows and the avatar file keep it.
-    for (Layer& layer : layersDictionary)
-        if (layer.GetChildsCount() > 0 && !layer.isNullable() && layer.GetCurrentParts().empty())
-            layer.SetPart(0);
 }
 
 void Layers::AddLayerTabs(Layer& layer, const std::vector<std::string>& previews) {
@@ -438,19 +265,6 @@ void Layers::changeColor(const std::string& tag, engine::Color c) {
     for (Layer& layer : layersDictionary) layer.SetColor(tag, c);
 }
 
-namespace {
-
-// The engine's own random source, for the random avatar button.
-class EngineDraws : public RandomDraws {
-  public:
-    int Range(int minInclusive, int maxExclusive) override {
-        return engine::Random::Range(minInclusive, maxExclusive);
-    }
-    float value() override { return engine::Random::Range(0.0f, 1.0f); }
-};
-
-}  // namespace
-
 void Layers::RandomAvatar() {
     ShowInterstitial();
     EngineDraws draws;
@@ -469,20 +283,7 @@ void Layers::SeededAvatar(const std::string& seed) {
 
 void Layers::FillRandomly(RandomDraws& draws) {
     ClearAvatar();
-    for (Layer& layer : layersDictionary) {
-        // A layer that may be empty is filled on a coin flip: optional extras
-        // (glasses, beards, hats) then appear on about half of the random
-        // avatars, and no optional layer is favoured over another. The flag
-        // keeps the last draw; nothing sets it back afterwards.
-        layer.ChangeVisible(!layer.isNullable() || draws.value() < kRandomFillProbability);
-        if (layer.isVisible()) layer.SetPart(draws.Range(0, layer.Size()));
-        if (layer.isColorize()) {
-            const float r = draws.value();
-            const float g = draws.value();
-            const float b = draws.value();
-            changeColor(layer.GetTag(), engine::Color(r, g, b, 1));
-        }
-    }
+    RandomFill::Fill(layersDictionary, draws);
 }
 
 void Layers::ClearAvatar() {
@@ -531,28 +332,15 @@ void Layers::HideMenuPanel() {
 // ================================================================ layout
 
 engine::Vector2 Layers::ScreenSize() const {
-    engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
-    if (!e) e = engine::Engine::Current();
-    if (!e) return {0, 0};
-    return {static_cast<float>(e->screenWidth), static_cast<float>(e->screenHeight)};
+    return EditorLayout::ScreenSize(EngineOf());
 }
 
 float Layers::CanvasScale() const {
-    if (!canvas || !canvas->gameObject()) return 1;
-    const float s = canvas->rectTransform().localScale.y;
-    return s > 0 ? s : 1;
-}
-
-int Layers::CalculateBannerHeight(float dpi, int screenHeight) {
-    // Density buckets of 160 dpi, rounded half to even as the phone SDKs do.
-    const int d = static_cast<int>(std::nearbyint(dpi / 160.0f));
-    const int base = screenHeight <= 400 * d ? 32 : screenHeight <= 720 * d ? 50 : 90;
-    return static_cast<int>(static_cast<float>(base * d) * 1.1f);
+    return EditorLayout::CanvasScale(canvas);
 }
 
 int Layers::BannerStripHeight() const {
-    engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
-    if (!e) e = engine::Engine::Current();
+    engine::Engine* e = EngineOf();
     if (!e) return 0;
     // A network banner that holds the strip has its own height; house banners
     // show on every platform, so where no network banner can show (the
@@ -571,53 +359,29 @@ EditorLayout::Arrangement Layers::CurrentArrangement() const {
 }
 
 void Layers::SetOffsetMin() {
-    if (!tabViewTransform) return;
-    const float bannerHeight = static_cast<float>(BannerStripHeight());
-    tabViewTransform->SetOffsetMin({tabViewTransform->offsetMin().x, bannerHeight / CanvasScale()});
+    if (tabViewTransform) EditorLayout::ClearStrip(*tabViewTransform, BannerStripHeight(), CanvasScale());
 }
 
 void Layers::LayoutStep() {
     // The ad timers and the banner restart stay off until the ads are started.
     adPlacements.AdTimers();
     const engine::Vector2 screen = ScreenSize();
-    // The strip can come and go without the screen changing (a house banner
-    // shown on the desktop, a network banner of another height): the browser
-    // follows it then too, without a banner restart.
-    const int strip = BannerStripHeight();
-    if (screen == oldResolution) {
-        if (strip != lastStripHeight) {
-            lastStripHeight = strip;
-            RelayOut(screen);
-        }
-        return;
+    switch (layout.Follow(screen, BannerStripHeight())) {
+        case EditorLayout::Change::None:
+            return;
+        case EditorLayout::Change::Screen:
+            // A banner view has the size of the screen it was made for.
+            adPlacements.RestartBanner();
+            break;
+        case EditorLayout::Change::Strip:
+            // The browser follows the strip then too, without a banner restart.
+            break;
     }
-    oldResolution = screen;
-    lastStripHeight = strip;
-    // A banner view has the size of the screen it was made for.
-    adPlacements.RestartBanner();
     RelayOut(screen);
 }
 
 void Layers::RelayOut(engine::Vector2 screen) {
-    if (!tabViewTransform) return;
-
-    // The browser's rectangle comes from the arrangement: in landscape it ends
-    // where the avatar's side of the screen begins, in portrait where the
-    // avatar square above it ends. Its lower edge is SetOffsetMin's.
-    const float s = CanvasScale();
-    const engine::Vector2 canvasSize = screen / s;
-    const EditorLayout::Arrangement arrangement = CurrentArrangement();
-    const bool canUpdateTab = tabViewController && tabViewController->GetTabsNum() > 0;
-    if (arrangement.landscape) {
-        tabViewTransform->anchorMax = {1, 1};
-        tabViewTransform->SetOffsetMax(
-            {arrangement.browser.xMax() - canvasSize.x, tabViewTransform->offsetMax().y});
-    } else {
-        tabViewTransform->anchorMax = {1, canvasSize.y > 0 ? arrangement.browser.yMax() / canvasSize.y : 0};
-        tabViewTransform->SetOffsetMax({0, tabViewTransform->offsetMax().y});
-    }
-    if (canUpdateTab) tabViewController->UpdateTab(arrangement.columns);
-    SetOffsetMin();
+    layout.Place(LaidOutBrowser(), screen, CanvasScale(), BannerStripHeight());
 }
 
 // ================================================================ other subsystems

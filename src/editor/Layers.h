@@ -1,15 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "ads/AdPlacements.h"
 #include "editor/EditorLayout.h"
@@ -18,19 +14,25 @@
 #include "localisation/Keys.h"
 #include "model/AvatarHistory.h"
 #include "model/Catalogue.h"
+#include "model/CatalogueReader.h"
 #include "model/EditorAvatar.h"
 #include "model/Layer.h"
 #include "model/LayerDictionary.h"
-#include "model/SeededRandom.h"
+#include "model/RandomFill.h"
 #include "platform/ads/AdUnitIds.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
+#include "unlock/UnlockEditor.h"
 
 class TabViewController;
 class OfflineAds;
+
+namespace pugi {
+class xml_node;
+}  // namespace pugi
 
 namespace engine {
 class Canvas;
@@ -51,30 +53,43 @@ class RectTransform;
 // Scene references are plain pointers set by whoever assembles the editor
 // scene before its first frame; any of them may be left null, and the
 // operations that need one then skip that step.
-class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public SlotMenuEditor {
+//
+// The controller keeps the operation names its callers use and hands the
+// work to objects of their own: the catalogue reader builds the layers, the
+// layout places the browser, the ad placements run the banner strip and the
+// interstitials, the avatar history keeps the undo steps and the random fill
+// draws random avatars.
+class Layers : public engine::ComponentOf<Layers>,
+               public EditorAvatar,
+               public SlotMenuEditor,
+               public UnlockEditor {
   public:
     // Image size table (see Catalogue, which holds it for every reader).
     using Padding = Catalogue::Padding;
     static std::unordered_map<std::string, Padding>& paddings;
 
     // How many previews a layer is probed for at most.
-    static constexpr int kMaxParts = 1000;
+    static constexpr int kMaxParts = CatalogueReader::kMaxParts;
     // Side of the custom background picture.
     static constexpr int kBackgroundSide = Catalogue::kBackgroundSide;
     // Probability that a random avatar fills a layer that may be empty; see RandomAvatar.
-    static constexpr float kRandomFillProbability = 0.5f;
+    static constexpr float kRandomFillProbability = RandomFill::kFillProbability;
 
     Layers() = default;
     // Owns the layers it built and their containers: one per editor screen, never on a template.
     Layers(const Layers&) = delete;
     ~Layers() override;
 
+    // The rules of the arrangement and the layout step's state; the scene
+    // sets the sizes of its browser rows. First, because oldResolution below
+    // names its field.
+    EditorLayout layout;
+
     // Scene references and settings, in the order the editor's design lists them.
     engine::Canvas* canvas = nullptr;
     Layer* currentLayer = nullptr;
-    engine::Vector2 oldResolution{0, 0};
-    // The banner strip height the browser was last laid out for, in pixels.
-    int lastStripHeight = -1;
+    // The screen size last laid out for (the layout's).
+    engine::Vector2& oldResolution = layout.oldResolution;
     LayerDictionary layersDictionary;
     engine::GameObject* partsContainer = nullptr;
     engine::GameObject* menuPanel = nullptr;
@@ -123,7 +138,9 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     // Reads the image size table into `paddings` (skipped once it is filled).
     static void ReadSizeTable();
     // One layer from one layer element of the definition document.
-    std::unique_ptr<Layer> ParseLayer(const pugi::xml_node& part) const;
+    std::unique_ptr<Layer> ParseLayer(const pugi::xml_node& part) const {
+        return CatalogueReader::ParseLayer(part, spriteTemplate);
+    }
     // Reads the definition document and builds the layers, tabs, containers
     // and default parts. Runs once, before the first frame.
     void BuildCatalogue();
@@ -142,7 +159,7 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     void ClearAvatar() override;
     void ResetLayer();
     void ResetAvatar();
-    void UnlockAll();
+    void UnlockAll() override;
     void UpdateProgress(float x);
     // Keeps the part browser clear of the banner strip.
     void SetOffsetMin();
@@ -155,11 +172,11 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     EditorLayout::Arrangement CurrentArrangement() const;
     // Height in pixels of the strip kept free for the banner (EditorLayout::BannerStripHeight).
     int BannerStripHeight() const;
-    // The rules of the arrangement; the scene sets the sizes of its browser rows.
-    EditorLayout layout;
 
     // Banner strip height in pixels for a screen density (dpi) and height (pixels).
-    static int CalculateBannerHeight(float dpi, int screenHeight);
+    static int CalculateBannerHeight(float dpi, int screenHeight) {
+        return EditorLayout::CalculateBannerHeight(dpi, screenHeight);
+    }
 
     // Avatar files (see AvatarFile).
     // Writes the avatar under `fileToSave` ("" is the automatic save).
@@ -216,6 +233,8 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
     std::vector<engine::GameObject*> HiddenInPreview() const override {
         return {menuButton, shareButton, historyButtons, unlockButton};
     }
+    // What the unlock flow sees of the editor.
+    int16_t NewContent() const override { return HasNewContent; }
 
   protected:
     void Awake() override;
@@ -226,19 +245,16 @@ class Layers : public engine::ComponentOf<Layers>, public EditorAvatar, public S
   private:
     // RandomAvatar's layers and colours, from any source of draws.
     void FillRandomly(RandomDraws& draws);
+    // What the layout step places.
+    EditorLayout::Browser LaidOutBrowser() const { return {tabViewTransform, tabViewController}; }
     // Shows a recorded avatar and brings the grid and the palette in line.
     void ShowSnapshot(const AvatarSnapshot& snapshot);
     // The tab assembly of one top-level layer.
     void AddLayerTabs(Layer& layer, const std::vector<std::string>& previews);
-    // Counts a layer's parts by its previews; returns their resource names.
-    std::vector<std::string> ProbePreviews(Layer& layer);
     // Decodes the pictures the first frame shows (the avatar's parts, the
     // grid's first screen of previews, icons) on several threads, instead of
     // one after another as the first frame draws them.
     void DecodeShownPictures();
-    void SetUpUnlockCounter(Layer& layer, int32_t count);
-    void ReadChildLayers(const pugi::xml_node& element, Layer& parent);
-    void CreateContainers();
     void ChooseCurrentLayer();
     void HideMenuPanel();
     engine::Vector2 ScreenSize() const;

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "files/AvatarFile.h"
+#include "files/AvatarPicture.h"
 #include "files/MergeKernel.h"
-#include "files/PieceReducer.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
 #include "localisation/Toast.h"
@@ -54,110 +54,6 @@ std::string FormatText(const std::string& format, const std::string& argument) {
     return out;
 }
 
-// Whether a leaf layer shows a picture the compositor can read.
-bool ShowsPicture(const Layer* layer) {
-    const engine::Image* image = layer ? layer->GetImage() : nullptr;
-    return image && image->sprite && image->sprite->texture();
-}
-
-// One picture to merge, taken from a layer's image element at the moment the
-// layer's turn comes. Holding the sprite keeps its pixels for the whole turn,
-// whatever the editor does to its image elements in the pauses.
-struct Piece {
-    engine::SpritePtr sprite;
-    engine::Color color;
-    std::string key;  // the image size table's name of the picture
-    int finishX = 0;
-    int finishY = 0;
-};
-
-std::vector<Piece> PiecesOf(const Layer& layer) {
-    std::vector<Piece> pieces;
-    const std::vector<int32_t> parts = layer.GetCurrentParts();
-    size_t j = 0;
-    for (engine::Image* image : layer.GetImages()) {
-        const size_t index = j++;
-        if (!image || !image->sprite || !image->sprite->texture()) continue;
-        Piece piece;
-        piece.sprite = image->sprite;
-        // A multiselect layer colours each part by its own image name; the others by their tag.
-        piece.color = layer.GetColor(layer.isMultiselect() ? image->sprite->name : layer.GetTag());
-        // The part this element shows. Elements and selected parts normally go in
-        // step, but a selected part without a picture has no element, so the
-        // element's own part is looked up before falling back on the position.
-        int32_t part = 0;
-        bool known = false;
-        for (int32_t n : parts)
-            if (layer.GetImageForPart(n) == image) {
-                part = n;
-                known = true;
-                break;
-            }
-        if (!known && index < parts.size()) {
-            part = parts[index];
-            known = true;
-        }
-        if (known) {
-            piece.key = layer.GetTitle() + "_" + std::to_string(part);
-            if (const Catalogue::Padding* padding = Catalogue::FindPadding(piece.key)) {
-                piece.finishX = (*padding)[1];
-                piece.finishY = (*padding)[2];
-            }
-        } else {
-            piece.key = layer.GetTitle();
-        }
-        pieces.push_back(std::move(piece));
-    }
-    return pieces;
-}
-
-// A picture averaged down onto a canvas reduced by `shrink`: tinted after
-// the reduction (the tint scales the averaged colours as it scales each of
-// them), on a copy of its own anyway.
-void MergeReducedPiece(engine::Texture2D& canvas, const Piece& piece, int shrink) {
-    const engine::Texture2D& picture = *piece.sprite->texture();
-    PieceReducer::Reduced reduced = PieceReducer::Reduce(picture.data(), picture.width(), picture.height(),
-                                                         piece.finishX, piece.finishY, shrink);
-    if (reduced.empty()) return;
-    if (piece.color != engine::Color::white())
-        MergeKernel::Colorize(reduced.pixels.data(), reduced.pixels.size() / 4, piece.color);
-    MergeKernel::MergeOnto(canvas.data(), canvas.width(), reduced.pixels.data(), reduced.width,
-                           reduced.height, reduced.finishX, reduced.finishY);
-}
-
-void MergePiece(engine::Texture2D& canvas, const Piece& piece, int shrink) {
-    if (shrink > 1) {
-        MergeReducedPiece(canvas, piece, shrink);
-        return;
-    }
-    const engine::Texture2D& picture = *piece.sprite->texture();
-    if (piece.color == engine::Color::white()) {
-        MergeKernel::Merge(canvas, picture, piece.finishX, piece.finishY);
-        return;
-    }
-    // The tint works on a copy: the picture itself is shared with the screen.
-    // The copy is made a band of rows at a time, each merged as a picture of
-    // its own placed that many rows lower, which gives the same canvas (rows
-    // merge independently) without a second picture-sized buffer: a band stays
-    // in the processor's cache between its tint and its merge.
-    constexpr int kBandRows = 32;
-    const int width = picture.width();
-    const int height = picture.height();
-    // Only the rows that land on the canvas (any offset from the size table is taken).
-    const int64_t finishY = piece.finishY;
-    const int firstRow = static_cast<int>(std::clamp<int64_t>(-finishY, 0, height));
-    const int endRow = static_cast<int>(std::clamp<int64_t>(kSide - finishY, firstRow, height));
-    std::vector<uint8_t> band(static_cast<size_t>(width) * std::min(kBandRows, endRow - firstRow) * 4);
-    for (int row = firstRow; row < endRow; row += kBandRows) {
-        const int rows = std::min(kBandRows, endRow - row);
-        const size_t bytes = static_cast<size_t>(width) * rows * 4;
-        std::copy_n(picture.RowTopDown(row), bytes, band.data());
-        MergeKernel::Colorize(band.data(), bytes / 4, piece.color);
-        MergeKernel::Merge(canvas.data(), band.data(), width, rows, piece.finishX,
-                           static_cast<int>(finishY + row));
-    }
-}
-
 void ReleaseUnusedAssets() {
     if (engine::ResourceStore* resources = engine::Platform::Get().resources) resources->UnloadUnusedAssets();
 }
@@ -196,11 +92,7 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
                                              engine::GameObject* camera, std::vector<Layer*> loadedParts,
                                              bool share, ProgressFunction updateProgress,
                                              ExportChoices choices, std::function<void()> onSaved) {
-    // A transparent export leaves the background layer out of the merge; it
-    // still takes its share of the progress.
-    if (choices.transparent)
-        for (Layer*& layer : loadedParts)
-            if (layer && Catalogue::IsBackground(layer->GetTitle())) layer = nullptr;
+    loadedParts = AvatarPicture::LayersFor(std::move(loadedParts), choices);
     progress = std::move(updateProgress);
     exportSaved = share ? nullptr : std::move(onSaved);
     Watch(layers);
@@ -213,10 +105,10 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
 
     // With no picture at all there is nothing to write: say so at once rather
     // than wait out the search and hand an empty picture on.
-    const bool anyPicture = std::any_of(loadedParts.begin(), loadedParts.end(), ShowsPicture);
+    const bool anyPicture = std::any_of(loadedParts.begin(), loadedParts.end(), AvatarPicture::ShowsPicture);
     // The first layer that shows a picture starts the merge; each layer before
     // it still takes its share of the progress.
-    while (anyPicture && i < size && !ShowsPicture(loadedParts[i])) {
+    while (anyPicture && i < size && !AvatarPicture::ShowsPicture(loadedParts[i])) {
         co_await engine::Seconds(0.1);
         done += delta;
         Progress(done);
@@ -229,22 +121,18 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
         co_return;
     }
 
-    // A transparent canvas of the avatar's size (reduced for a smaller
-    // picture), whatever size the first picture has: every picture, the first
-    // one too, is merged onto it.
-    const int shrink = ExportChoices::Reduction(choices.size);
-    auto texture =
-        std::make_shared<engine::Texture2D>(kSide / shrink, kSide / shrink, engine::TextureFormat::ARGB32);
+    AvatarPicture picture(choices);
     // The editor is restored from this save at the end.
     const bool saved = AvatarFile::SaveAvatar(*layers, "");
 
     for (; i < size; ++i) {
         Layer* layer = loadedParts[i];
-        const engine::Image* first = layer ? layer->GetImage() : nullptr;
-        if (first && first->enabled() && first->sprite && first->sprite->texture()) {
-            for (const Piece& piece : PiecesOf(*layer)) {
+        // Each layer's pictures are taken when its turn comes: the pieces hold
+        // them for the turn, whatever the editor does in the pauses.
+        if (AvatarPicture::Merges(layer)) {
+            for (const AvatarPicture::Piece& piece : AvatarPicture::PiecesOf(*layer)) {
                 engine::Debug::Log(piece.key + " " + std::to_string(piece.finishY));
-                MergePiece(*texture, piece, shrink);
+                picture.Add(piece);
                 co_await engine::Seconds(0.5);
             }
         }
@@ -254,8 +142,7 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
     }
 
     Progress(0.8f);
-    texture->Apply();
-    if (!choices.IsDefault()) texture = ExportChoices::Finish(texture, choices);
+    engine::TexturePtr texture = picture.Finish();
     Progress(0.85f);
 
     bool handedOn = true;
@@ -301,7 +188,7 @@ bool TransparencyCapture::SaveTexture(const std::string& path, const engine::Tex
         return false;
     }
     engine::FileStore& files = engine::Platform::Files();
-    const std::vector<uint8_t> png = engine::ImageCodec::EncodePng(tex, kPngCompression);
+    const std::vector<uint8_t> png = AvatarPicture::Encode(tex);
     if (auto full = files.FullPath(path)) lastGirlPath = full->string();
     engine::Debug::Log(lastGirlPath);
     if (png.empty()) {

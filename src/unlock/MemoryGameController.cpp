@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "editor/Layers.h"
 #include "localisation/Toast.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -13,6 +12,7 @@
 #include "platform/engine/widgets/Text.h"
 #include "unlock/MemoryGameCard.h"
 #include "unlock/UnlockController.h"
+#include "unlock/UnlockEditor.h"
 
 MemoryGameController::~MemoryGameController() {
     *alive = false;

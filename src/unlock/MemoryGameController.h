@@ -9,7 +9,7 @@
 #include "platform/engine/Task.h"
 #include "unlock/Player.h"
 
-class Layers;
+class UnlockEditor;
 class MemoryGameCard;
 class UnlockController;
 
@@ -52,7 +52,7 @@ class MemoryGameController : public engine::ComponentOf<MemoryGameController> {
     ~MemoryGameController() override;
 
     // Scene references, in the order of the game's design.
-    ::Layers* Layers = nullptr;
+    UnlockEditor* Layers = nullptr;
     ::UnlockController* UnlockController = nullptr;
     // The pool of card faces; a game deals half as many pictures as the field has cards.
     std::vector<engine::SpritePtr> Sprites;

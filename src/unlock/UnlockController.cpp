@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "editor/Layers.h"
 #include "localisation/Local.h"
 #include "localisation/Toast.h"
 #include "platform/Platform.h"
@@ -14,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/services/Settings.h"
+#include "unlock/UnlockEditor.h"
 
 UnlockController::~UnlockController() = default;
 
@@ -31,7 +31,7 @@ void UnlockController::Start() {
 void UnlockController::Init() {
     initialised_ = true;
     SwitchToGame();
-    const int16_t hasNewContent = Layers ? Layers->HasNewContent : int16_t{-1};
+    const int16_t hasNewContent = Layers ? Layers->NewContent() : int16_t{-1};
     if (hasNewContent < 0) {
         // Nothing is locked: no button. The video is still prepared and its
         // events still heard, since the extra slots share it.

@@ -8,7 +8,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Component.h"
 
-class Layers;
+class UnlockEditor;
 
 namespace engine {
 class GameObject;
@@ -41,7 +41,7 @@ class UnlockController : public engine::ComponentOf<UnlockController> {
     ~UnlockController() override;
 
     // Scene references and settings, in the order of the flow's design.
-    ::Layers* Layers = nullptr;
+    UnlockEditor* Layers = nullptr;
     // The unlock button on the editor screen, and its caption.
     engine::GameObject* Button = nullptr;
     engine::Text* ButtonText = nullptr;

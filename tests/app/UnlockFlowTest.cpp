@@ -48,6 +48,14 @@ std::vector<std::string> Toasts(const json& dump) {
     return texts;
 }
 
+// How many objects of that name are on screen.
+int CountShown(const json& node, const std::string& name) {
+    int n = node.value("name", "") == name && Shown(&node) ? 1 : 0;
+    for (const json& c : node.contains("children") ? node["children"] : node["roots"])
+        n += CountShown(c, name);
+    return n;
+}
+
 // Every unlock counter of the data folder at its layer's full count.
 bool EverythingUnlocked(const fs::path& data) {
     engine::Settings settings(engine::Settings::PathIn(data));
@@ -101,6 +109,7 @@ TEST(UnlockFlow, ALockedPartIsUnlockedByAVideoThatCountsDown) {
     EXPECT_EQ(TextOf(panel, "UnlockText"), "Watch a short video to unlock all parts.");
     EXPECT_EQ(TextOf(panel, "ButtonText"), "Unlock all");
     EXPECT_TRUE(Shown(Node(panel, "UnlockButton")));
+    EXPECT_EQ(CountShown(panel, "lockBadge"), 2) << "a badge on each of the two locked heads";
 
     // The video counts down, then grants its reward.
     const json counting = ReadJson(dir / "counting.json");
@@ -125,6 +134,7 @@ TEST(UnlockFlow, ALockedPartIsUnlockedByAVideoThatCountsDown) {
         << "the part locked before is on the avatar";
     EXPECT_FALSE(Shown(Node(chosen, "UnlockPanel")));
     EXPECT_TRUE(EverythingUnlocked(data));
+    EXPECT_EQ(CountShown(chosen, "lockBadge"), 0);
     engine::Settings settings(engine::Settings::PathIn(data));
     EXPECT_EQ(settings.GetInt("SlotsCount", 0), 12);
     EXPECT_TRUE(settings.HasKey("LastRewardedTime"));

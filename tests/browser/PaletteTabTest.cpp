@@ -138,9 +138,9 @@ TEST_F(PaletteTabTest, SeveralSelectedPartsOfferAChooserThatLeadsToThePartsKey) 
         TableCell* cell = scene->CellShowing(i);
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->GetImage()->sprite->name, names[i]);
-        // No selected-test and no unlock counter of its own: no highlight, locked tint.
+        // No selected-test: no highlight. The parts are worn, so none is marked locked.
         EXPECT_FALSE(cell->GetSelecter()->enabled());
-        EXPECT_EQ(cell->GetImage()->color, (Color{0.5f, 0.5f, 0.5f, 1}));
+        EXPECT_FALSE(cell->IsLocked());
     }
     EXPECT_EQ(scene->CellShowing(3), nullptr);
     // The tab number and the pointer stay with the palette tab.

@@ -220,7 +220,6 @@ TEST_F(TableViewControllerTest, LockTintFollowsTheUnlockCounterWithOneMoreForThe
                  {"hair", 5, 5},
                  {"hair", 0, 0},
                  {"background", 0, 1}};
-    const engine::Color grey{0.5f, 0.5f, 0.5f, 1};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.unlocked));
         scene->settings.SetInt(std::string("unlocks-") + c.title, c.unlocked);
@@ -228,9 +227,25 @@ TEST_F(TableViewControllerTest, LockTintFollowsTheUnlockCounterWithOneMoreForThe
         for (int num = 0; num < 12; ++num) {
             TableCell* cell = scene->CellShowing(num);
             ASSERT_NE(cell, nullptr);
-            EXPECT_EQ(cell->GetImage()->color, num < c.firstLocked ? engine::Color::white() : grey) << num;
+            const bool locked = num >= c.firstLocked;
+            EXPECT_EQ(cell->IsLocked(), locked) << num;
+            EXPECT_EQ(cell->GetLockBadge()->activeInHierarchy(), locked) << num;
+            // The veil marks the lock: the part's own colours are never darkened.
+            EXPECT_EQ(cell->GetImage()->color, engine::Color::white()) << num;
         }
     }
+    // A shorter content after a locked one: the cells past its end show
+    // neither a picture nor the lock they had.
+    scene->settings.SetInt("unlocks-hair", 0);
+    grid->SetContent("hair", PreviewPaths("hair", 16), nullptr, nullptr);
+    grid->SetContent("hair", PreviewPaths("hair", 2), nullptr, nullptr);
+    int empty = 0;
+    for (TableCell* cell : grid->GetCachePool())
+        if (!cell->GetImage()->enabled()) {
+            ++empty;
+            EXPECT_FALSE(cell->IsLocked()) << cell->GetCurrentNumber();
+        }
+    EXPECT_EQ(empty, 18);
 }
 
 TEST_F(TableViewControllerTest, AllUnlockedHoldsForRecycledRowsUntilTheNextContent) {
@@ -241,12 +256,12 @@ TEST_F(TableViewControllerTest, AllUnlockedHoldsForRecycledRowsUntilTheNextConte
     for (int num = 12; num < 28; ++num) {
         TableCell* cell = scene->CellShowing(num);
         ASSERT_NE(cell, nullptr) << num;
-        EXPECT_EQ(cell->GetImage()->color, engine::Color::white()) << num;
+        EXPECT_FALSE(cell->IsLocked()) << num;
     }
     scene->ScrollTo(0);
     Show(100);
-    EXPECT_EQ(scene->CellShowing(1)->GetImage()->color, engine::Color::white());
-    EXPECT_EQ(scene->CellShowing(2)->GetImage()->color, (engine::Color{0.5f, 0.5f, 0.5f, 1}));
+    EXPECT_FALSE(scene->CellShowing(1)->IsLocked());
+    EXPECT_TRUE(scene->CellShowing(2)->IsLocked());
 }
 
 TEST_F(TableViewControllerTest, ContentWithoutSelectedTestHighlightsNothing) {

@@ -254,7 +254,66 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
          }},
     };
 
+    // The render service's options.
+    CommandLine::Serve& so = cl.serveOptions;
+    const auto whole = [](int& field, int low, int high) {
+        return [&field, low, high](const std::string& v) {
+            int n = 0;
+            if (!ParseWhole(v, n) || n < low || n > high)
+                return "expects a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+            field = n;
+            return std::string();
+        };
+    };
+    const std::map<std::string, Setter> serveValued = {
+        {"--bind",
+         [&](const std::string& v) {
+             unsigned char probe[16];
+             if (inet_pton(AF_INET, v.c_str(), probe) != 1 && inet_pton(AF_INET6, v.c_str(), probe) != 1)
+                 return std::string("expects a numeric IPv4 or IPv6 address, such as 127.0.0.1");
+             so.bind = v;
+             return std::string();
+         }},
+        {"--port", whole(so.port, 0, 65535)},
+        {"--threads", whole(so.threads, 1, 256)},
+        {"--cache-mib", whole(so.cacheMiB, 0, 65536)},
+        {"--queue", whole(so.queue, 1, 100000)},
+        {"--header-timeout",
+         [&](const std::string& v) {
+             double seconds = 0;
+             if (!ParseWhole(v, seconds) || !(seconds >= 0.1 && seconds <= 3600))
+                 return std::string("expects seconds from 0.1 to 3600");
+             so.headerTimeout = seconds;
+             return std::string();
+         }},
+        {"--assets", text(cl.assetsDir)},
+    };
+
     size_t i = 0;
+    if (!args.empty() && args[0] == "serve") {
+        cl.serve = true;
+        for (i = 1; i < args.size(); ++i) {
+            std::string option = args[i];
+            if (option == "--help" || option == "-h") {
+                cl.help = true;
+                continue;
+            }
+            std::optional<std::string> value;
+            if (const size_t eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {
+                value = option.substr(eq + 1);
+                option.resize(eq);
+            }
+            const auto it = serveValued.find(option);
+            if (it == serveValued.end()) return fail("serve: unknown option " + args[i]);
+            if (!value) {
+                if (i + 1 == args.size()) return fail(option + " needs a value");
+                value = args[++i];
+            }
+            if (std::string why = it->second(*value); !why.empty())
+                return fail(option + " " + why + " (got \"" + *value + "\")");
+        }
+        return cl;
+    }
     if (!args.empty() && args[0] == "render") {
         cl.render = true;
         i = 1;
@@ -367,6 +426,9 @@ std::string CommandLine::Usage(const std::string& program) {
            "       " +
            program +
            " random [--seed TEXT] -o OUT.avatar\n"
+           "       " +
+           program +
+           " serve [--bind ADDR] [--port N] [--threads N] [--cache-mib N] [--assets DIR]\n"
            "\n"
            "render and random:\n"
            "  --seed TEXT           the random avatar that TEXT names, the same everywhere\n"
@@ -375,6 +437,14 @@ std::string CommandLine::Usage(const std::string& program) {
            "  --size N              picture of N by N pixels, from 16 to 2048 (default 1024)\n"
            "  --transparent         leave the background out\n"
            "  --round               cut the picture round, transparent outside the circle\n"
+           "\n"
+           "serve (GET /v1/avatar.png?seed=TEXT, /v1/avatar.avatar, /healthz, /metrics):\n"
+           "  --bind ADDR           numeric address to listen on (default 127.0.0.1)\n"
+           "  --port N              port (default 8080; 0 picks a free one)\n"
+           "  --threads N           render threads (default: one per core)\n"
+           "  --cache-mib N         memory for encoded pictures kept, in MiB (default 64)\n"
+           "  --queue N             renders that may wait for a thread (default 64)\n"
+           "  --header-timeout S    seconds a client may take to send its headers (default 10)\n"
            "\n"
            "Options:\n"
            "  --headless            no window; without --script, run one second of game time and quit\n"

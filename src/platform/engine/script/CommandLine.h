@@ -19,6 +19,7 @@ namespace engine {
 //   avatar-maker render --seed TEXT -o OUT.png
 //   avatar-maker render FILE.avatar... [--seeds LIST.txt] -o FOLDER [--jobs N]
 //   avatar-maker random [--seed TEXT] -o OUT.avatar
+//   avatar-maker serve [--bind ADDR] [--port N] [--threads N] [--cache-mib N] [--assets DIR]
 struct CommandLine {
     // The sizes `render --size` takes.
     static constexpr int kMinRenderSize = 16;
@@ -92,6 +93,23 @@ struct CommandLine {
                (!renderSeed || renderCurrent) && renderSeedsFile.empty() && renderSize == 1024 &&
                !renderTransparent && !renderRound;
     }
+
+    // The serve subcommand: the render service over HTTP.
+    bool serve = false;
+    struct Serve {
+        // A numeric IPv4 or IPv6 address; the loopback one unless told otherwise.
+        std::string bind = "127.0.0.1";
+        // 0: any free port (the service prints the one it got).
+        int port = 8080;
+        // Render threads, and the server's own thread pool; 0: one per core.
+        int threads = 0;
+        // Encoded pictures kept in memory, in MiB (0: none kept).
+        int cacheMiB = 64;
+        // Renders waiting for a thread, beyond which requests are turned away.
+        int queue = 64;
+        // Seconds a client may take to send a request's headers.
+        double headerTimeout = 10;
+    } serveOptions;
 
     // Empty when the command line was good.
     std::string error;

@@ -138,6 +138,25 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_EQ(c.renderInput, "");
              EXPECT_EQ(c.dataDir, "/d");
          }},
+        {{"serve"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.serve);
+             EXPECT_EQ(c.serveOptions.bind, "127.0.0.1");
+             EXPECT_EQ(c.serveOptions.port, 8080);
+         }},
+        {{"serve", "--bind", "::1", "--port=0", "--threads", "8", "--cache-mib", "0", "--assets", "/a",
+          "--queue", "5", "--header-timeout", "2.5"},
+         "",
+         [](const CommandLine& c) {
+             EXPECT_EQ(c.serveOptions.bind, "::1");
+             EXPECT_EQ(c.serveOptions.port, 0);
+             EXPECT_EQ(c.serveOptions.threads, 8);
+             EXPECT_EQ(c.serveOptions.cacheMiB, 0);
+             EXPECT_EQ(c.serveOptions.queue, 5);
+             EXPECT_EQ(c.serveOptions.headerTimeout, 2.5);
+             EXPECT_EQ(c.assetsDir, "/a");
+         }},
     };
     for (const Good& g : cases) {
         CommandLine c = CommandLine::Parse(g.args, g.locale);
@@ -187,6 +206,11 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"--ping-address", "dns.example.org"}, "--ping-address"},
         {{"--ping-address", "127.0.0.1; reboot"}, "--ping-address"},
         {{"--privacy-link", "javascript:alert(1)"}, "--privacy-link"},
+        {{"serve", "--port", "65536"}, "--port"},
+        {{"serve", "--bind", "localhost"}, "--bind"},
+        {{"serve", "--threads", "0"}, "--threads"},
+        {{"serve", "--seed", "x"}, "--seed"},
+        {{"serve", "--headless"}, "--headless"},
     };
     for (const auto& [args, named] : cases) {
         CommandLine c = CommandLine::Parse(args, "");

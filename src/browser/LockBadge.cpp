@@ -1,0 +1,76 @@
+#include "browser/LockBadge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/engine/Texture.h"
+
+namespace lockmarks {
+
+namespace {
+
+constexpr int kSide = 96;
+
+float Length(float x, float y) {
+    return std::sqrt(x * x + y * y);
+}
+
+// Signed distance to a rectangle of half sizes (hx, hy) with corners of radius r.
+float RoundedBox(float x, float y, float hx, float hy, float r) {
+    const float qx = std::fabs(x) - hx + r, qy = std::fabs(y) - hy + r;
+    return Length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+// Distance to the segment from (x0, y0) to (x0, y1), y0 < y1.
+float VerticalSegment(float x, float y, float x0, float y0, float y1) {
+    return Length(x - x0, y - std::clamp(y, y0, y1));
+}
+
+// "Over" compositing of a colour at a coverage onto straight-alpha bytes.
+void Paint(uint8_t* p, engine::Color c, float coverage) {
+    const float a = c.a * std::clamp(coverage, 0.0f, 1.0f);
+    if (a <= 0) return;
+    const float below = p[3] / 255.0f;
+    const float out = a + below * (1 - a);
+    const float in[3] = {c.r, c.g, c.b};
+    for (int k = 0; k < 3; ++k) {
+        const float mixed = (in[k] * a + p[k] / 255.0f * below * (1 - a)) / out;
+        p[k] = static_cast<uint8_t>(std::lround(std::clamp(mixed, 0.0f, 1.0f) * 255));
+    }
+    p[3] = static_cast<uint8_t>(std::lround(out * 255));
+}
+
+}  // namespace
+
+engine::SpritePtr BadgeSprite() {
+    auto texture = std::make_shared<engine::Texture2D>(kSide, kSide);
+    const engine::Color white{1, 1, 1, 1};
+    const engine::Color ink{0.17f, 0.16f, 0.24f, 0.9f};
+    const float c = kSide / 2.0f;
+    for (int row = 0; row < kSide; ++row) {
+        uint8_t* line = texture->RowTopDown(row);
+        for (int col = 0; col < kSide; ++col) {
+            // Pixel centre relative to the badge's centre, y downwards.
+            const float x = col + 0.5f - c, y = row + 0.5f - c;
+            uint8_t* p = line + col * 4;
+            const float r = Length(x, y);
+            // A white rim keeps the badge apart from dark previews.
+            Paint(p, white, 0.5f - (r - (c - 1)));
+            Paint(p, ink, 0.5f - (r - (c - 5)));
+            // The padlock: a body with a keyhole under a shackle.
+            Paint(p, white, 0.5f - RoundedBox(x, y - 9, 18, 14, 4));
+            const float shackleR = 11, shackleTop = -5, shackleBottom = 2;
+            float arc = y <= shackleTop ? std::fabs(Length(x, y - shackleTop) - shackleR) : 1e9f;
+            arc = std::min({arc, VerticalSegment(x, y, -shackleR, shackleTop, shackleBottom),
+                            VerticalSegment(x, y, shackleR, shackleTop, shackleBottom)});
+            Paint(p, white, 0.5f - (arc - 3));
+            Paint(p, ink, 0.5f - (Length(x, y - 6) - 4));
+            Paint(p, ink, 0.5f - RoundedBox(x, y - 12, 1.6f, 5, 1.6f));
+        }
+    }
+    texture->name = "lockBadge";
+    return engine::Sprite::FromTexture(texture, "lockBadge");
+}
+
+}  // namespace lockmarks
