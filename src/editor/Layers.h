@@ -66,7 +66,7 @@ class Layers : public engine::ComponentOf<Layers>,
   public:
     // Image size table (see Catalogue, which holds it for every reader).
     using Padding = Catalogue::Padding;
-    static std::unordered_map<std::string, Padding>& paddings;
+    static SizeTable& paddings;
 
     // How many previews a layer is probed for at most.
     static constexpr int kMaxParts = CatalogueReader::kMaxParts;
@@ -100,7 +100,6 @@ class Layers : public engine::ComponentOf<Layers>,
     engine::GameObject* containerTemplate = nullptr;
     // Leaf layers (the ones that draw), by ascending depth: the drawing and compositing order.
     std::vector<Layer*> loadedParts;
-    std::unordered_map<std::string, engine::SpritePtr> previewsDictonary;
     engine::RectTransform* tabViewTransform = nullptr;
     TabViewController* tabViewController = nullptr;
     engine::ColorPicker* colorPicker = nullptr;
