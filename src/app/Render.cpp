@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Installation.h"
+#include "app/ProcessEnd.h"
 #include "app/RenderScene.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
@@ -175,18 +176,6 @@ void DecodePictures(const std::vector<Layer*>& layers) {
     }
     engine::ParallelDecode::Sprites(std::move(sprites));
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLeakChecked = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kLeakChecked = true;
-#else
-constexpr bool kLeakChecked = false;
-#endif
-#else
-constexpr bool kLeakChecked = false;
-#endif
 
 // The command's work is done and the process ends: freeing the pictures, the
 // editor and the services one by one only hands back memory that the system
