@@ -6,7 +6,7 @@
 # folder as its include path. An include of a header whose library is not
 # linked, such as one of a higher folder, then fails to compile:
 #
-#   src/files/AvatarFile.cpp: fatal error: model/Layers.h: No such file or directory
+#   src/files/AvatarFile.cpp: fatal error: editor/Layers.h: No such file or directory
 #
 # and a cycle among the libraries stops the configure step (see
 # avatar_check_layering below).

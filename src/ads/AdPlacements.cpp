@@ -24,6 +24,7 @@ AdPlacements::AdPlacements(Editor editor) : editor_(std::move(editor)) {}
 // The subscriptions go before the ad objects they listen to.
 AdPlacements::~AdPlacements() {
     bannerEvents_.clear();
+    interstitialEvents_.clear();
 }
 
 bool AdPlacements::NetworkAdsAct() {
@@ -60,8 +61,17 @@ void AdPlacements::ShowHouseBanner() {
 }
 
 void AdPlacements::StartAds() {
+    const bool answerChanged = startAds && startedGeneration_ != engine::ConsentGeneration();
     startAds = true;
+    startedGeneration_ = engine::ConsentGeneration();
     if (!NetworkAdsAct()) return;
+    if (answerChanged) {
+        // The banner and the interstitial were asked for with the old answer.
+        ForgetInterstitial();
+        RestartBanner();
+        RequestInterstitial();
+        return;
+    }
     RequestBanner(GetAdPosition());
     RequestInterstitial();
 }
@@ -79,6 +89,7 @@ void AdPlacements::RequestBanner(engine::AdPosition position) {
         bannerEvents_.push_back(bannerView->onAdOpening.Subscribe([this] { HandleOnAdOpening(); }));
         bannerEvents_.push_back(bannerView->onAdLoaded.Subscribe([this] { HandleOnAdLoaded(); }));
     }
+    bannerRetry_.Cancel();
     bannerView->LoadAd(Request());
 }
 
@@ -101,6 +112,7 @@ void AdPlacements::HideBanner() {
 }
 
 void AdPlacements::HandleOnAdFailedToLoad() {
+    bannerRetry_.Failed(engine::Time::timeAsDouble());
     if (bannerView) bannerView->Hide();
     useOfflineAds = true;
     // The strip is never left empty, so the house banner comes back even under the menu.
@@ -108,6 +120,7 @@ void AdPlacements::HandleOnAdFailedToLoad() {
 }
 
 void AdPlacements::HandleOnAdLoaded() {
+    bannerRetry_.Succeeded();
     useOfflineAds = false;
     if (OfflineAds* house = editor_.offlineAds ? editor_.offlineAds() : nullptr) house->HideBanner();
     const float now = engine::Time::time();
@@ -148,10 +161,17 @@ void AdPlacements::AdTimers() {
         // Under an open menu the banner waits for the menu to close, which shows it.
         if (!useOfflineAds && !MenuShown()) bannerView->Show();
     }
+    // The house banner keeps the strip meanwhile; the view loads again as it is.
+    if (bannerView && bannerRetry_.Due(now)) {
+        bannerRetry_.Cancel();
+        bannerView->LoadAd(Request());
+    }
+    if (interstitial && interstitialRetry_.Due(now)) RequestInterstitial();
 }
 
 void AdPlacements::ForgetBannerView() {
     bannerEvents_.clear();
+    bannerRetry_.Succeeded();
     if (!bannerView) return;
     bannerView->Hide();
     bannerView->Destroy();
@@ -175,10 +195,26 @@ float AdPlacements::StripHeightPixels(float computed) const {
 
 void AdPlacements::RequestInterstitial() {
     if (!NetworkAdsAct()) return;
-    if (!interstitial)
+    if (!interstitial) {
         interstitial = engine::Platform::Ads().CreateInterstitial(
             editor_.interstitialId ? editor_.interstitialId() : "");
+        interstitialEvents_.push_back(
+            interstitial->onAdLoaded.Subscribe([this] { interstitialRetry_.Succeeded(); }));
+        interstitialEvents_.push_back(
+            interstitial->onAdFailedToLoad.Subscribe([this](const engine::AdFailedToLoadEventArgs&) {
+                interstitialRetry_.Failed(engine::Time::timeAsDouble());
+            }));
+    }
+    interstitialRetry_.Cancel();
     interstitial->LoadAd(Request());
+}
+
+void AdPlacements::ForgetInterstitial() {
+    interstitialEvents_.clear();
+    interstitialRetry_.Succeeded();
+    if (!interstitial) return;
+    interstitial->Destroy();
+    interstitial.reset();
 }
 
 void AdPlacements::ShowInterstitial() {

@@ -8,6 +8,7 @@
 
 #include "platform/ads/AdEvent.h"
 #include "platform/ads/AdNetwork.h"
+#include "platform/ads/AdRetry.h"
 #include "platform/engine/Math.h"
 
 class OfflineAds;
@@ -27,6 +28,12 @@ class OfflineAds;
 //   network          the network banner holds the strip.
 // While the editor's menu is open the strip stays hidden, except that a failed
 // load still brings the house banner back.
+//
+// A failed banner or interstitial load is tried again after a growing wait
+// (AdRetry), at once when the network comes back. The ads start when the
+// consent step ends; when it ends again with a different answer, the banner
+// and the interstitial loaded with the old one are thrown away and asked for
+// again.
 //
 // Network ad calls are made only on Android and iOS; elsewhere the house
 // banner is all there is.
@@ -84,7 +91,7 @@ class AdPlacements {
     void HandleOnAdLoaded();
 
     // The editor's layout step, after every frame's updates: the delayed
-    // first reveal of a network banner.
+    // first reveal of a network banner, and the retries of failed loads.
     void AdTimers();
     // The editor's layout step on a new screen size: the banner starts over.
     void RestartBanner();
@@ -103,6 +110,13 @@ class AdPlacements {
     // The network banner is loaded but waits for its reveal.
     bool HeldBack() const;
 
+    void ForgetInterstitial();
+
     Editor editor_;
     std::vector<engine::AdSubscription> bannerEvents_;
+    std::vector<engine::AdSubscription> interstitialEvents_;
+    engine::AdRetry bannerRetry_;
+    engine::AdRetry interstitialRetry_;
+    // The consent answer's count when the ads were last started.
+    uint64_t startedGeneration_ = 0;
 };

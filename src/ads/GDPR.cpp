@@ -9,7 +9,7 @@
 #include "platform/services/Settings.h"
 
 bool GDPR::IsListedRegion(const std::string& region) {
-    return std::string(kRegions).find(region) != std::string::npos;
+    return engine::IsConsentRegion(region);
 }
 
 void GDPR::Start() {
@@ -37,9 +37,14 @@ void GDPR::ClickNo() {
 
 void GDPR::Answer(int npa) {
     engine::Settings& prefs = engine::Platform::Prefs();
+    const bool changed = prefs.GetInt(engine::kNpaKey, engine::kNpaNotAsked) != npa;
     prefs.SetInt(engine::kNpaKey, npa);
     // Saved at once: the answer must survive a crash or a killed app.
     prefs.Save();
+    engine::Debug::Log(npa == engine::kNpaRefused ? "Consent answered: personalised ads refused"
+                                                  : "Consent answered: personalised ads allowed");
+    // Ads loaded with the old answer are thrown away and asked for again.
+    if (changed) engine::ConsentChanged();
     GDPRFinish();
 }
 
@@ -55,10 +60,4 @@ void GDPR::GDPRFinish() {
     if (nextPanel) nextPanel->SetActive(true);
     if (StartAds) engine::Engine::Guard("StartAds", StartAds);
     if (panel) panel->SetActive(false);
-}
-
-void GDPR::OnCloned(const engine::CloneMap& map) {
-    panel = map.Remap(panel);
-    nextPanel = map.Remap(nextPanel);
-    gdprButton = map.Remap(gdprButton);
 }

@@ -16,14 +16,12 @@ class GameObject;
 // answer when it is made.
 class GDPR : public engine::ComponentOf<GDPR> {
   public:
-    // The regions in which the panel is shown, as one string of two-letter codes. "GI" is
-    // listed twice; the test is a plain substring search, so an empty code counts as listed.
-    static constexpr const char* kRegions =
-        "AT BE BG HR CY CZ DK EE FI FR DE GR HU IE IT LV LT LU MT NL PL PT RO SK SI ES SE GB GF GP MQ ME YT "
-        "RE MF GI AX PM GL BL SX AW CW WF PF NC TF AI BM IO VG KY FK MS PN SH GS TC AD LI MC SM VA JE GG GI "
-        "CH";
-    // A placeholder until the maker's own privacy page is configured.
-    static constexpr const char* kDefaultPrivacyLink = "https://www.example.com/avatar-maker/privacy";
+    GDPR() = default;
+    // Never on a template, so never copied.
+    GDPR(const GDPR&) = delete;
+
+    // A placeholder on a reserved domain until the maker's own privacy page is configured.
+    static constexpr const char* kDefaultPrivacyLink = "https://example.org/avatar-maker/privacy";
 
     // Scene references and settings, in the order the design lists them; any object may be
     // left null.
@@ -42,9 +40,9 @@ class GDPR : public engine::ComponentOf<GDPR> {
     // action); the answer then ends the step once more.
     void OpenPanel();
 
+    // Whether the panel is shown in this region (the list is the ad requests' too, which
+    // wait for the answer there).
     static bool IsListedRegion(const std::string& region);
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     // The consent step, once before the first frame.

@@ -8,6 +8,7 @@
 #include "localisation/Local.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/widgets/Builders.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/Text.h"
@@ -15,6 +16,9 @@
 using namespace engine;
 
 namespace {
+
+using build::Box;
+using build::Fill;
 
 constexpr Color kSurface{1, 1, 1, 1};
 constexpr Color kAccent{0.420f, 0.357f, 0.898f, 1};
@@ -27,38 +31,11 @@ constexpr Color kScrim{0.08f, 0.06f, 0.16f, 0.6f};
 constexpr float kCardWidth = 920;
 constexpr float kCardHeight = 1040;
 
-GameObject* Box(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 size, Vector2 position) {
-    GameObject* o = parent->CreateChild(name);
-    RectTransform& t = o->transform();
-    t.anchorMin = t.anchorMax = anchor;
-    t.pivot = anchor;
-    t.sizeDelta = size;
-    t.anchoredPosition = position;
-    return o;
-}
-
-Image* Fill(GameObject* o, Color color, float radius = 0) {
-    auto* image = o->AddComponent<Image>();
-    image->color = color;
-    image->cornerRadius = radius;
-    return image;
-}
-
-// The text of a key from the loaded table; the English wording when the table cannot
-// give it, so that the panel is never empty.
-std::string TextOf(Keys key, const char* fallback) {
-    try {
-        return Local::getInstance().getText(key);
-    } catch (const std::exception& e) {
-        Debug::LogWarning(std::string("Consent panel: ") + e.what());
-        return fallback;
-    }
-}
-
 Text* Label(GameObject* o, Keys key, const char* fallback, float size, Color color, bool bold,
             TextAnchor alignment = TextAnchor::MiddleCenter) {
     auto* label = o->AddComponent<Text>();
-    label->text = TextOf(key, fallback);
+    // The English wording when the table cannot give the text, so that the panel is never empty.
+    label->text = Local::TextOr(key, fallback);
     label->fontSize = size;
     label->color = color;
     label->bold = bold;

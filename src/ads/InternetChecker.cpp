@@ -1,6 +1,7 @@
 #include "ads/InternetChecker.h"
 
 #include "platform/Platform.h"
+#include "platform/ads/AdRetry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Network.h"
@@ -79,6 +80,8 @@ void InternetChecker::PingCheck() {
 
 void InternetChecker::InternetAvailable() {
     engine::Debug::Log("InternetAvailable");
+    // Ad loads that failed meanwhile are tried again at once rather than at the end of their wait.
+    if (!IsConnected) engine::AdRetry::NetworkReturned();
     IsConnected = true;
 }
 

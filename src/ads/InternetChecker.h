@@ -13,8 +13,10 @@ class Ping;
 
 // Watches connectivity: a ping to a fixed address every 35 seconds (started, judged 15
 // seconds later, then a 20-second pause), published in the class-level IsConnected and in
-// the log lines "InternetAvailable" and "InternetIsNotAvailable". The ping completes in
-// the background and is only polled here, so no frame ever waits for the network.
+// the log lines "InternetAvailable" and "InternetIsNotAvailable". When a check finds the
+// network back after a failed one (or the first time), the ad loads waiting to be tried
+// again are tried at once. The ping completes in the background and is only polled here,
+// so no frame ever waits for the network.
 class InternetChecker : public engine::ComponentOf<InternetChecker> {
   public:
     static constexpr const char* kDefaultPingAddress = "8.8.8.8";

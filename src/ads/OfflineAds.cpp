@@ -161,7 +161,7 @@ engine::SpritePtr OfflineAds::LoadPNG(const std::string& filePath, std::string* 
     const auto size = fs::file_size(filePath, ec);
     if (ec || size > kPictureLimits.maxFileBytes) return fail("the file is larger than a picture may be");
     std::string readError;
-    auto bytes = engine::AtomicFile::ReadAll(filePath, &readError);
+    auto bytes = engine::AtomicFile::ReadAll(filePath, &readError, kPictureLimits.maxFileBytes);
     if (!bytes) return fail(readError);
     engine::DecodedImage picture = engine::ImageCodec::DecodeImage(*bytes, kPictureLimits);
     if (!picture) return fail(picture.error);
@@ -215,17 +215,6 @@ std::string OfflineAds::AddressToOpen(const std::string& link, engine::RuntimePl
 }
 
 // ================================================================ component
-
-OfflineAds::OfflineAds(const OfflineAds& other)
-    : ComponentOf(other),
-      container(other.container),
-      configLink(other.configLink),
-      defBanners(other.defBanners),
-      delay(other.delay) {}
-
-void OfflineAds::OnCloned(const engine::CloneMap& map) {
-    container = map.Remap(container);
-}
 
 std::string OfflineAds::DataPath(const std::string& name) {
     if (!engine::Platform::Get().files) return {};
@@ -389,7 +378,7 @@ std::optional<OfflineAds::Config> OfflineAds::ParseLocalConfig(const std::string
         return std::nullopt;
     }
     std::string error;
-    auto bytes = engine::AtomicFile::ReadAll(fullPath, &error);
+    auto bytes = engine::AtomicFile::ReadAll(fullPath, &error, kMaxConfigBytes);
     if (!bytes) {
         Debug::LogWarning("House banners: " + error);
         return std::nullopt;

@@ -94,7 +94,8 @@ class OfflineAds : public engine::ComponentOf<OfflineAds> {
     static constexpr size_t kMaxConfigBytes = size_t{1} << 20;
 
     OfflineAds() = default;
-    OfflineAds(const OfflineAds& other);
+    // Never on a template, so never copied.
+    OfflineAds(const OfflineAds&) = delete;
 
     // Stores the strip's height (canvas units) and ad position, shows the
     // view, and makes the next frame draw a new banner laid out for them.
@@ -122,8 +123,6 @@ class OfflineAds : public engine::ComponentOf<OfflineAds> {
     // Android and iOS), a market address becomes the store's web page.
     static std::string AddressToOpen(const std::string& link, engine::RuntimePlatform platform,
                                      std::string* refusal = nullptr);
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Awake() override;

@@ -1,7 +1,8 @@
 #include "ads/PostSplashController.h"
 
+#include <limits>
+
 #include "ads/AdPlacements.h"
-#include "ads/GDPR.h"
 #include "platform/Platform.h"
 #include "platform/ads/AdConsent.h"
 #include "platform/engine/Application.h"
@@ -9,16 +10,6 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Settings.h"
-
-PostSplashController::PostSplashController(const PostSplashController& other)
-    : ComponentOf(other),
-      LoadingScreen(other.LoadingScreen),
-      ANDROIDinterstitialId(other.ANDROIDinterstitialId),
-      IOSinterstitialId(other.IOSinterstitialId) {}
-
-void PostSplashController::OnCloned(const engine::CloneMap& map) {
-    LoadingScreen = map.Remap(LoadingScreen);
-}
 
 void PostSplashController::Awake() {
     if (const engine::AdUnitIds* units = engine::Platform::Get().adUnits) {
@@ -34,7 +25,9 @@ void PostSplashController::Start() {
         return;
     }
     engine::Settings& prefs = engine::Platform::Prefs();
-    launchNumber = prefs.GetInt(kLaunchNumberKey, 0) + 1;
+    const int previous = prefs.GetInt(kLaunchNumberKey, 0);
+    // A counter at the top of its range stays there: one more would overflow.
+    launchNumber = previous < std::numeric_limits<int>::max() ? previous + 1 : previous;
     prefs.SetInt(kLaunchNumberKey, launchNumber);
     // On disk at once: a launch that ends in a crash still counts.
     prefs.Save();
@@ -43,28 +36,47 @@ void PostSplashController::Start() {
 void PostSplashController::Init() {
     if (launchNumber % 2 != 0) return;
     ads = true;
-    if (ConsentPending()) {
-        requestWaits = true;
-        return;
-    }
     RequestInterstitial();
 }
 
 bool PostSplashController::ConsentPending() {
-    if (!GDPR::IsListedRegion(engine::Application::region())) return false;
-    return !engine::Platform::Get().settings ||
-           engine::Platform::Prefs().GetInt(engine::kNpaKey, engine::kNpaNotAsked) < 0;
+    return engine::ConsentPending(engine::Platform::Get().settings);
 }
 
 void PostSplashController::Update() {
-    if (!requestWaits || ConsentPending()) return;
-    requestWaits = false;
-    RequestInterstitial();
+    if (ConsentPending()) return;
+    if (requestWaits) {
+        requestWaits = false;
+        RequestInterstitial();
+        return;
+    }
+    if (interstitial && requestGeneration != engine::ConsentGeneration()) {
+        // Loaded, or on its way, with the answer given before.
+        interstitialEvents.clear();
+        interstitial->Destroy();
+        interstitial.reset();
+        retry.Succeeded();
+        if (ads) RequestInterstitial();
+        return;
+    }
+    // Retried only while it may still be shown in this run.
+    if (ads && retry.Due(engine::Time::timeAsDouble())) RequestInterstitial();
 }
 
 void PostSplashController::RequestInterstitial() {
     if (!AdPlacements::NetworkAdsAct()) return;
-    if (!interstitial) interstitial = engine::Platform::Ads().CreateInterstitial(ANDROIDinterstitialId);
+    if (ConsentPending()) {
+        requestWaits = true;
+        return;
+    }
+    if (!interstitial) {
+        interstitial = engine::Platform::Ads().CreateInterstitial(ANDROIDinterstitialId);
+        interstitialEvents.push_back(interstitial->onAdLoaded.Subscribe([this] { retry.Succeeded(); }));
+        interstitialEvents.push_back(interstitial->onAdFailedToLoad.Subscribe(
+            [this](const engine::AdFailedToLoadEventArgs&) { retry.Failed(engine::Time::timeAsDouble()); }));
+    }
+    retry.Cancel();
+    requestGeneration = engine::ConsentGeneration();
     interstitial->LoadAd(engine::Platform::Get().settings ? engine::MakeAdRequest(engine::Platform::Prefs())
                                                           : engine::AdRequestBuilder().Build());
 }

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/ads/AdEvent.h"
 #include "platform/ads/AdNetwork.h"
+#include "platform/ads/AdRetry.h"
 #include "platform/ads/AdUnitIds.h"
 #include "platform/engine/Component.h"
 
@@ -17,7 +20,9 @@ class GameObject;
 // seconds of the run, behind a loading screen held for one second. Odd
 // launches never show one, and an even launch shows at most one. Where the
 // consent question still waits for its answer, the interstitial is requested
-// only once it is answered, so that no request goes out before the consent.
+// only once it is answered, so that no request goes out before the consent; a
+// changed answer throws the loaded one away and asks again. While one may
+// still be shown, a failed load is tried again after a growing wait.
 class PostSplashController : public engine::ComponentOf<PostSplashController> {
   public:
     static constexpr const char* kLaunchNumberKey = "launchNumber";
@@ -27,8 +32,8 @@ class PostSplashController : public engine::ComponentOf<PostSplashController> {
     static constexpr float kLoadingSeconds = 1.0f;
 
     PostSplashController() = default;
-    // A copy carries the settings and scene references, no ad of its own.
-    PostSplashController(const PostSplashController& other);
+    // Never on a template, so never copied.
+    PostSplashController(const PostSplashController&) = delete;
 
     // The full-screen loading screen shown before the interstitial.
     engine::GameObject* LoadingScreen = nullptr;
@@ -44,8 +49,6 @@ class PostSplashController : public engine::ComponentOf<PostSplashController> {
     // Hides the loading screen and shows a loaded interstitial, once per run.
     void ShowInterstitial();
 
-    void OnCloned(const engine::CloneMap& map) override;
-
   protected:
     void Awake() override;
     void Start() override;
@@ -58,4 +61,8 @@ class PostSplashController : public engine::ComponentOf<PostSplashController> {
     static bool ConsentPending();
 
     bool requestWaits = false;
+    std::vector<engine::AdSubscription> interstitialEvents;
+    engine::AdRetry retry;
+    // The consent answer's count when the interstitial was last asked for.
+    uint64_t requestGeneration = 0;
 };

@@ -54,8 +54,11 @@ const char* const kAppName = "Avatar Maker";
 // The back key leaves the About screen, as its back button does.
 class AboutChrome : public ComponentOf<AboutChrome> {
   public:
+    AboutChrome() = default;
+    // Never on a template, so never copied.
+    AboutChrome(const AboutChrome&) = delete;
+
     LevelLoader* loader = nullptr;
-    void OnCloned(const CloneMap& map) override { loader = map.Remap(loader); }
 
   protected:
     void Update() override {
@@ -79,21 +82,16 @@ struct Drifter {
 // scrolls exactly as far as it reaches.
 class AboutLayout : public ComponentOf<AboutLayout> {
   public:
+    AboutLayout() = default;
+    // Never on a template, so never copied.
+    AboutLayout(const AboutLayout&) = delete;
+
     GameObject* column = nullptr;
     RectTransform* header = nullptr;
     GameObject* licenceCard = nullptr;
     RectTransform* licenceContent = nullptr;
     Text* licenceText = nullptr;
     std::vector<Drifter> drifters;
-
-    void OnCloned(const CloneMap& map) override {
-        column = map.Remap(column);
-        header = map.Remap(header);
-        licenceCard = map.Remap(licenceCard);
-        licenceContent = map.Remap(licenceContent);
-        licenceText = map.Remap(licenceText);
-        for (Drifter& d : drifters) d.mover = map.Remap(d.mover);
-    }
 
     // Lays the screen out for the current screen size; again only when the
     // size or the set of shown buttons has changed.
@@ -236,16 +234,6 @@ bool IsSeparator(const std::vector<std::string>& cells) {
     return !cells.empty() && std::all_of(cells.begin(), cells.end(), [](const std::string& c) {
         return !c.empty() && c.find_first_not_of("-: ") == std::string::npos;
     });
-}
-
-// The text of a label whose key may be missing from a damaged table.
-std::string TextOr(Keys key, const std::string& fallback) {
-    try {
-        return Local::getInstance().getText(key);
-    } catch (const std::exception& e) {
-        Debug::LogError(e.what());
-        return fallback;
-    }
 }
 
 GameObject* ColumnPill(GameObject* column, const std::string& name, const std::string& key,
@@ -437,7 +425,8 @@ AboutScene BuildAboutScene(Engine& engine, const AboutLinks& links) {
     GameObject* name = Box(column, "appName", {0.5f, 1}, {900, 90});
     Label(name, 60, colors::kInk, TextAnchor::MiddleCenter, true)->text = kAppName;
     GameObject* version = Box(column, "appVersion", {0.5f, 1}, {900, 56});
-    Label(version, 34, colors::kInkSoft)->text = TextOr(Keys::version, "Version") + " " + AVATAR_VERSION;
+    Label(version, 34, colors::kInkSoft)->text =
+        Local::TextOr(Keys::version, "Version") + " " + AVATAR_VERSION;
 
     GameObject* rate = ColumnPill(column, "rateButton", "ratebutton", "Rate the app", true, labels);
     auto* rater = rate->AddComponent<Rater>();

@@ -34,6 +34,7 @@
 #include "platform/sdl/SdlPaths.h"
 #include "platform/sdl/SdlWindowHost.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
+#include "platform/services/AtomicFile.h"
 #include "platform/services/Clipboard.h"
 #include "platform/services/CurlDownloader.h"
 #include "platform/services/FileStore.h"
@@ -95,6 +96,31 @@ void ApplyOptions(Engine& engine, const CommandLine& o, const std::string& dataD
             static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
+// The window, named and pictured as the desktop's entry for the app is: the
+// app's name in the user's language, its icon, and the application id as its
+// class, by which the desktop tells which entry the window belongs to.
+std::unique_ptr<Host> OpenWindow(Engine& engine, const CommandLine& o, const std::string& assetsDir) {
+    std::string title = "Avatar Maker";
+    try {
+        title = Local::getInstance().getText(Keys::appname);
+    } catch (const std::exception& e) {
+        Debug::LogWarning(std::string("The window keeps its English title: ") + e.what());
+    }
+    auto window =
+        std::make_unique<SdlWindowHost>(engine, o.screenWidth, o.screenHeight, title, Installation::kAppId);
+    std::string why;
+    const std::filesystem::path iconFile = std::filesystem::path(assetsDir) / "app" / "icon-128.png";
+    if (auto bytes = AtomicFile::ReadAll(iconFile, &why, 1 << 20)) {
+        DecodedImage icon = ImageCodec::DecodeImage(*bytes);
+        if (icon.texture)
+            window->SetIcon(*icon.texture);
+        else
+            why = icon.error;
+    }
+    if (!why.empty()) Debug::LogWarning("The window has no icon: " + iconFile.string() + ": " + why);
+    return window;
+}
+
 }  // namespace
 
 int RunApp(const CommandLine& o) {
@@ -110,6 +136,19 @@ int RunApp(const CommandLine& o) {
             return 2;
         }
     if (o.random) return RunRandom(o);
+    // A window's log goes to a file, and the terminal it was started from
+    // shows only what needs attention. Headless runs (scripts, CI) keep
+    // their whole log on the terminal, where their callers read it.
+    if (!o.headless) {
+        const std::filesystem::path logFile = Installation::LogFile();
+        std::string why = "no home folder";
+        if (!logFile.empty() && Debug::SetLogFile(logFile, &why)) {
+            if (!o.verbose) Debug::SetEchoLevel(LogLevel::Warning);
+        } else {
+            Debug::LogWarning("No log file (" + logFile.string() + ": " + why +
+                              "); the whole log goes to the terminal");
+        }
+    }
     std::string dataDir = o.dataDir.empty() ? DefaultDataDirectory() : o.dataDir;
     std::string assetsDir = Installation::AssetsFolder(o);
     std::error_code ec;
@@ -134,7 +173,7 @@ int RunApp(const CommandLine& o) {
             host = std::make_unique<HeadlessHost>(engine, o.screenWidth > 0 ? o.screenWidth : 1080,
                                                   o.screenHeight > 0 ? o.screenHeight : 1920);
         else
-            host = std::make_unique<SdlWindowHost>(engine, o.screenWidth, o.screenHeight, "Avatar Maker");
+            host = OpenWindow(engine, o, assetsDir);
     } catch (const std::exception& e) {
         std::fprintf(stderr,
                      "%s\n"
@@ -212,6 +251,12 @@ int RunApp(const CommandLine& o) {
     });
     engine.scenes().LoadSceneNow(engine, kEditorSceneName);
     if (services.settings->refused()) ShowLocalisedToast(Keys::settingsdamaged);
+    // Edits made and left without a save of their own would be lost without a word.
+    if (IoResult writable = services.files->CheckWritable(); !writable) {
+        Debug::LogError("The data folder " + dataDir +
+                        " cannot be written, so nothing is saved: " + writable.error);
+        ShowLocalisedToast(Keys::datareadonly);
+    }
 
     if (script) {
         // pick answers the file chooser when it is open, else the picture picker.

@@ -32,7 +32,3 @@ void AvatarFrame::Fit() {
         t.localScale = {1, 1, 1};
     }
 }
-
-void AvatarFrame::OnCloned(const CloneMap& map) {
-    layers = map.Remap(layers);
-}

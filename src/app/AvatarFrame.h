@@ -11,14 +11,16 @@ class Layers;
 // top in portrait and on the right in landscape.
 class AvatarFrame : public engine::ComponentOf<AvatarFrame> {
   public:
+    AvatarFrame() = default;
+    // Never on a template, so never copied.
+    AvatarFrame(const AvatarFrame&) = delete;
+
     static constexpr float kAvatarSide = 1024;
 
     Layers* layers = nullptr;
     // The 1024 x 1024 area scaled to the square; off, the object is the
     // square itself at scale 1.
     bool scaleContent = true;
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Awake() override { Fit(); }

@@ -31,8 +31,3 @@ void CaptionRow::LateUpdate() {
     for (Text* label : labels)
         if (label) label->fontSize = shared;
 }
-
-void CaptionRow::OnCloned(const CloneMap& map) {
-    for (auto*& label : labels) label = map.Remap(label);
-    fittedFor_.clear();
-}

@@ -14,11 +14,13 @@ class Text;
 // leave one caption smaller than its neighbours.
 class CaptionRow : public engine::ComponentOf<CaptionRow> {
   public:
+    CaptionRow() = default;
+    // Never on a template, so never copied.
+    CaptionRow(const CaptionRow&) = delete;
+
     std::vector<engine::Text*> labels;
     // The size the captions have when every one fits at it (layout units).
     float fontSize = 42;
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void LateUpdate() override;

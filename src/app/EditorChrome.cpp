@@ -23,6 +23,8 @@ void EditorChrome::Start() {
                 exportSheet->SetActive(false);
                 return true;
             }
+            for (const GameObject* screen : waitingScreens)
+                if (screen && !screen->isDestroyed() && screen->activeInHierarchy()) return true;
             return false;
         });
     // The editor has restored the automatic save by now (it starts earlier in
@@ -44,12 +46,4 @@ void EditorChrome::OnDestroy() {
     if (backKeyHandler >= 0 && gameObject() && gameObject()->engine())
         gameObject()->engine()->input().RemoveBackKeyHandler(backKeyHandler);
     backKeyHandler = -1;
-}
-
-void EditorChrome::OnCloned(const CloneMap& map) {
-    layers = map.Remap(layers);
-    menuPanel = map.Remap(menuPanel);
-    menuOutside = map.Remap(menuOutside);
-    rater = map.Remap(rater);
-    exportSheet = map.Remap(exportSheet);
 }

@@ -16,9 +16,3 @@ void EditorKeys::Update() {
         layers->Redo();
     if (files && Input::GetKeyDown(KeyCode::V, ctrl)) files->PasteFromClipboard();
 }
-
-void EditorKeys::OnCloned(const CloneMap& map) {
-    layers = map.Remap(layers);
-    files = map.Remap(files);
-    exporter = map.Remap(exporter);
-}

@@ -14,11 +14,13 @@ class GameObject;
 // started from when it ends.
 class EditorKeys : public engine::ComponentOf<EditorKeys> {
   public:
+    EditorKeys() = default;
+    // Never on a template, so never copied.
+    EditorKeys(const EditorKeys&) = delete;
+
     Layers* layers = nullptr;
     DesktopAvatarFiles* files = nullptr;
     engine::GameObject* exporter = nullptr;
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Update() override;

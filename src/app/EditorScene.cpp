@@ -219,7 +219,10 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
     // when the avatar square is small.
     Fill(panel, Color(0.80f, 0.78f, 0.95f, 1), 36);
     Fill(Area(panel, "menuPanelFace", {0, 0}, {1, 1}, {3, 3}, {-3, -3}), colors::kSurface, 33);
-    panel->AddComponent<MenuPanel>()->columnWidth = kMenuWidth;
+    auto* menu = panel->AddComponent<MenuPanel>();
+    menu->columnWidth = kMenuWidth;
+    // Every way of closing the menu gives the banner strip back, not only its button.
+    menu->onClosed = [layers] { layers->ShowBanner(); };
     struct Entry {
         const char* object;
         const char* key;
@@ -719,6 +722,7 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     scene.gdpr = BuildConsent(engine, settings, layers);
     scene.gdprButton = BuildGDPRButton(scene.menuPanel, scene.gdpr, labels);
     BuildLoadingScreen(engine, canvas, scene);
+    chrome->waitingScreens = {scene.gdpr ? scene.gdpr->panel : nullptr, scene.LoadingScreen};
 
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;

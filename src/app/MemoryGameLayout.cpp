@@ -47,9 +47,3 @@ void MemoryGameLayout::Layout() {
                                -headerHeight - padding - row * (g.card + gap)};
     }
 }
-
-void MemoryGameLayout::OnCloned(const CloneMap& map) {
-    layers = map.Remap(layers);
-    panel = map.Remap(panel);
-    for (auto*& t : cards) t = map.Remap(t);
-}

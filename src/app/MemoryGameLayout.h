@@ -17,6 +17,10 @@ class RectTransform;
 // The card keeps clear of the banner strip at the bottom of the screen.
 class MemoryGameLayout : public engine::ComponentOf<MemoryGameLayout> {
   public:
+    MemoryGameLayout() = default;
+    // Never on a template, so never copied.
+    MemoryGameLayout(const MemoryGameLayout&) = delete;
+
     Layers* layers = nullptr;
     engine::RectTransform* panel = nullptr;
     std::vector<engine::RectTransform*> cards;
@@ -34,7 +38,6 @@ class MemoryGameLayout : public engine::ComponentOf<MemoryGameLayout> {
     // The best grid of `count` cards in a panel of at most this size.
     Grid Choose(float width, float height, int count) const;
     void Layout();
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void OnEnable() override { Layout(); }

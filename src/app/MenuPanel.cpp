@@ -46,6 +46,12 @@ void MenuPanel::OnEnable() {
     Layout();
 }
 
+void MenuPanel::OnDisable() {
+    // The panel itself was closed; a parent going inactive or the screen
+    // being taken down leaves it open as far as the rest of the editor knows.
+    if (onClosed && !gameObject()->activeSelf()) onClosed();
+}
+
 void MenuPanel::LateUpdate() {
     Layout();
 }

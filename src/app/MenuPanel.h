@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ class MenuPanel : public engine::ComponentOf<MenuPanel> {
   public:
     // Width of one column where the screen leaves room for it.
     float columnWidth = 520;
+    // Runs whenever the panel is closed, whichever way: its button, a tap
+    // outside, the back key, or an entry that acts and closes it. (Not when
+    // the screen it is on goes away.)
+    std::function<void()> onClosed;
 
     // Appends an entry: a pill button named `object` whose label is named
     // after its localisation key (and joins `labels`, for the localiser).
@@ -35,5 +40,6 @@ class MenuPanel : public engine::ComponentOf<MenuPanel> {
 
   protected:
     void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
 };

@@ -17,13 +17,9 @@ engine::ShareTexts ShareTextsFromTables() {
         engine::Debug::LogError(std::string("No localisation table for the plugin's dialogs: ") + e.what());
         return texts;
     }
-    auto fill = [local](std::string& field, Keys key) {
-        try {
-            field = local->getText(key);
-        } catch (const std::exception& e) {
-            engine::Debug::LogError(std::string("The plugin's dialogs keep their own text for ") +
-                                    std::string(KeyName(key)) + ": " + e.what());
-        }
+    // A text the table lacks leaves the plugin's own wording in place.
+    auto fill = [](std::string& field, Keys key) {
+        if (auto text = Local::FindText(key)) field = std::move(*text);
     };
     fill(texts.shareTitle, Keys::sharetitle);
     fill(texts.sharedFile, Keys::sharedfile);

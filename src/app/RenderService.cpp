@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -224,8 +225,11 @@ struct ServiceCallbacks {
         const size_t mark = exchange.uri.find('?');
         const std::string path = exchange.uri.substr(0, mark);
         const std::string query = mark == std::string::npos ? "" : exchange.uri.substr(mark + 1);
+        // A stopping copy says so to health checks that still reach it over a
+        // kept connection, so that a load balancer takes it out at once.
         if (path == "/healthz")
-            return Send(service, connection, exchange, MHD_HTTP_OK,
+            return Send(service, connection, exchange,
+                        service.draining_ ? MHD_HTTP_SERVICE_UNAVAILABLE : MHD_HTTP_OK,
                         BytesOf(service.draining_ ? "stopping\n" : "ok\n"), "text/plain; charset=utf-8",
                         {{MHD_HTTP_HEADER_CACHE_CONTROL, "no-store"}});
         if (path == "/metrics") {
@@ -294,6 +298,9 @@ void RenderService::Render(Exchange* exchange) {
     ServiceEditor::Answer answer = editor_.Make(exchange->query);
     metrics_.CountRender(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     exchange->renderStatus = answer.status;
+    // A failure of the service's own (not a refused request) is worth a line for whoever runs it.
+    if (answer.status >= 500)
+        std::fprintf(stderr, "serve: %s: %s\n", exchange->query.Normalised().c_str(), answer.message.c_str());
     exchange->parameter = std::move(answer.parameter);
     exchange->message = std::move(answer.message);
     if (answer.status == MHD_HTTP_OK) {

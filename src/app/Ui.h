@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/TextRasterizer.h"
+#include "platform/engine/widgets/Builders.h"
 
 namespace engine {
 class Button;
@@ -27,13 +28,11 @@ inline constexpr engine::Color kInkSoft{0.45f, 0.43f, 0.55f, 1};
 inline constexpr engine::Color kScrim{0.08f, 0.06f, 0.16f, 0.6f};
 }  // namespace colors
 
-// A child filling the fractions [min, max] of its parent, inset by the offsets.
-engine::GameObject* Area(engine::GameObject* parent, const std::string& name, engine::Vector2 min,
-                         engine::Vector2 max, engine::Vector2 offsetMin = {}, engine::Vector2 offsetMax = {});
-// A child with a fixed size whose pivot sits at `anchor` of the parent, moved by `position`.
-engine::GameObject* Box(engine::GameObject* parent, const std::string& name, engine::Vector2 anchor,
-                        engine::Vector2 size, engine::Vector2 position = {});
-engine::Image* Fill(engine::GameObject* obj, engine::Color color, float cornerRadius = 0);
+// The placing builders every screen shares.
+using engine::build::Area;
+using engine::build::Box;
+using engine::build::Fill;
+
 engine::Text* Label(engine::GameObject* obj, float fontSize, engine::Color color,
                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter, bool bold = false);
 // A rounded button with a centred label object named `labelName` (a localisation

@@ -59,9 +59,3 @@ void UnlockButtonLayout::Layout() {
     if (t.sizeDelta != size) t.sizeDelta = size;
     if (t.anchoredPosition != position) t.anchoredPosition = position;
 }
-
-void UnlockButtonLayout::OnCloned(const CloneMap& map) {
-    layers = map.Remap(layers);
-    button = map.Remap(button);
-    avoid = map.Remap(avoid);
-}

@@ -16,6 +16,10 @@ class RectTransform;
 // the square instead. The object it sits on covers the editor's canvas.
 class UnlockButtonLayout : public engine::ComponentOf<UnlockButtonLayout> {
   public:
+    UnlockButtonLayout() = default;
+    // Never on a template, so never copied.
+    UnlockButtonLayout(const UnlockButtonLayout&) = delete;
+
     Layers* layers = nullptr;
     engine::GameObject* button = nullptr;
     // Another control of the corner to keep clear of (the undo row), if any.
@@ -29,7 +33,6 @@ class UnlockButtonLayout : public engine::ComponentOf<UnlockButtonLayout> {
     float gap = 24;
 
     void Layout();
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void LateUpdate() override { Layout(); }

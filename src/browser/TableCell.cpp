@@ -51,12 +51,3 @@ void TableCell::Empty() {
     SetShown(lockVeil, false);
     SetShown(lockBadge, false);
 }
-
-void TableCell::OnCloned(const engine::CloneMap& map) {
-    image = map.Remap(image);
-    selecter = map.Remap(selecter);
-    button = map.Remap(button);
-    transform = map.Remap(transform);
-    lockVeil = map.Remap(lockVeil);
-    lockBadge = map.Remap(lockBadge);
-}

@@ -17,6 +17,10 @@ class RectTransform;
 // corner (see LockBadge.h).
 class TableCell : public engine::ComponentOf<TableCell> {
   public:
+    TableCell() = default;
+    // Never on a template, so never copied.
+    TableCell(const TableCell&) = delete;
+
     void SetCell(int32_t id, engine::Image* _image, engine::Image* _selecter,
                  engine::RectTransform* _transform, engine::Button* _button);
     void SetCurrentNumber(int32_t i) { currentNumber = i; }
@@ -39,8 +43,6 @@ class TableCell : public engine::ComponentOf<TableCell> {
     bool IsLocked() const;
     // The cell shows no item: no picture and no lock marks.
     void Empty();
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   private:
     int32_t currentNumber = 0;

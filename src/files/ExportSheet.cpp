@@ -67,13 +67,3 @@ void ExportSheet::Refresh() {
     PlaceKnob(transparentKnob, choices_.transparent);
     PlaceKnob(roundKnob, choices_.round);
 }
-
-void ExportSheet::OnCloned(const engine::CloneMap& map) {
-    for (auto*& f : sizeFills) f = map.Remap(f);
-    for (auto*& l : sizeLabels) l = map.Remap(l);
-    transparentTrack = map.Remap(transparentTrack);
-    transparentKnob = map.Remap(transparentKnob);
-    roundTrack = map.Remap(roundTrack);
-    roundKnob = map.Remap(roundKnob);
-    onExport = nullptr;
-}

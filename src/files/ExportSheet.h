@@ -20,6 +20,10 @@ class Text;
 // which sets the references below.
 class ExportSheet : public engine::ComponentOf<ExportSheet> {
   public:
+    ExportSheet() = default;
+    // Never on a template, so never copied.
+    ExportSheet(const ExportSheet&) = delete;
+
     // The size buttons' fills and captions, in the order of ExportChoices::kSizes.
     std::array<engine::Image*, ExportChoices::kSizes.size()> sizeFills{};
     std::array<engine::Text*, ExportChoices::kSizes.size()> sizeLabels{};
@@ -43,8 +47,6 @@ class ExportSheet : public engine::ComponentOf<ExportSheet> {
     void Export();
 
     const ExportChoices& choices() const { return choices_; }
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   private:
     void Refresh();

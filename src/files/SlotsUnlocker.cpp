@@ -6,9 +6,10 @@
 #include "localisation/Local.h"
 #include "localisation/Toast.h"
 #include "platform/Platform.h"
-#include "platform/ads/AdConsent.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/AdUnitIds.h"
+#include "platform/ads/RewardedVideoClient.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/widgets/Button.h"
@@ -26,30 +27,20 @@ void SlotsUnlocker::Start() {
         IOSrewardId = platform.adUnits->IOSrewardId;
     }
     rewardBasedVideo = platform.ads ? &platform.ads->RewardBasedVideo() : nullptr;
-    if (!rewardBasedVideo) {
+    if (!rewardBasedVideo || !gameObject()->engine()) {
         engine::Debug::Log("No ad network: no extra slots are offered");
         return;
     }
-    subscriptions.push_back(
-        rewardBasedVideo->onAdLoaded.Subscribe([this] { HandleRewardBasedVideoLoaded(); }));
-    subscriptions.push_back(rewardBasedVideo->onAdFailedToLoad.Subscribe(
-        [this](const engine::AdFailedToLoadEventArgs&) { HandleRewardBasedVideoFailedToLoad(); }));
-    subscriptions.push_back(
-        rewardBasedVideo->onAdOpening.Subscribe([this] { HandleRewardBasedVideoOpened(); }));
-    subscriptions.push_back(rewardBasedVideo->onAdRewarded.Subscribe(
-        [this](const engine::Reward&) { HandleRewardBasedVideoRewarded(); }));
-    subscriptions.push_back(
-        rewardBasedVideo->onAdClosed.Subscribe([this] { HandleRewardBasedVideoClosed(); }));
-    subscriptions.push_back(rewardBasedVideo->onAdLeavingApplication.Subscribe(
-        [this] { HandleRewardBasedVideoLeftApplication(); }));
-    if (!rewardBasedVideo->IsLoaded())
+    rewardedVideo =
+        std::make_unique<engine::RewardedVideoClient>(*rewardBasedVideo, *gameObject()->engine(), *this);
+    if (!rewardedVideo->IsLoaded())
         RequestRewardBasedVideo();
     else
         startUnlockTimer = true;
 }
 
 void SlotsUnlocker::FixedUpdate() {
-    const bool loaded = rewardBasedVideo && rewardBasedVideo->IsLoaded();
+    const bool loaded = rewardedVideo && rewardedVideo->IsLoaded();
     if (!startUnlockTimer && !loaded) return;
     const int now = UnixTime();
     // A reward stored in the future (the device clock was set back) is no
@@ -64,7 +55,7 @@ void SlotsUnlocker::FixedUpdate() {
 }
 
 void SlotsUnlocker::OnClick() {
-    if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) rewardBasedVideo->Show();
+    if (rewardedVideo) rewardedVideo->Show();
 }
 
 void SlotsUnlocker::LockButton() {
@@ -78,10 +69,7 @@ void SlotsUnlocker::UnlockButton() {
 }
 
 void SlotsUnlocker::RequestRewardBasedVideo() {
-    if (!rewardBasedVideo) return;
-    const engine::Settings* settings = engine::Platform::Get().settings;
-    const engine::AdRequest request = settings ? engine::MakeAdRequest(*settings) : engine::AdRequest{};
-    rewardBasedVideo->LoadAd(request, ANDROIDrewardId);
+    if (rewardedVideo) rewardedVideo->Request(ANDROIDrewardId);
 }
 
 int SlotsUnlocker::UnixTime() const {
@@ -134,9 +122,5 @@ void SlotsUnlocker::HandleRewardBasedVideoClosed() {
 
 void SlotsUnlocker::SetCaption(Keys key) {
     if (!MoreSlotsText) return;
-    try {
-        MoreSlotsText->text = Local::getInstance().getText(key);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for ") + std::string(KeyName(key)) + ": " + e.what());
-    }
+    if (auto text = Local::FindText(key)) MoreSlotsText->text = std::move(*text);
 }

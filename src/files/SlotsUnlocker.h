@@ -1,10 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "localisation/Keys.h"
-#include "platform/ads/AdEvent.h"
+#include "platform/ads/RewardedVideoClient.h"
 #include "platform/engine/Component.h"
 
 class MenuController;
@@ -23,12 +23,13 @@ class Text;
 // time of the last reward is kept in the settings store against the UTC clock,
 // so a restart does not shorten the wait.
 //
-// The app has one rewarded-video instance, which the unlock flow subscribes to
-// as well: each video event reaches both, whichever showed the video.
+// The app has one rewarded-video instance, which the unlock flow shares:
+// whether a video is ready reaches both, but only a video shown from this
+// button grants slots, or tells the user to watch to the end when closed early.
 //
 // Lives on an object that is active from the start of the editor screen, so
 // that its subscriptions and first request do not wait for the window.
-class SlotsUnlocker : public engine::ComponentOf<SlotsUnlocker> {
+class SlotsUnlocker : public engine::ComponentOf<SlotsUnlocker>, public engine::RewardedVideoListener {
   public:
     // Seconds from one reward to the next offer.
     static constexpr int kCooldownSeconds = 60;
@@ -64,12 +65,12 @@ class SlotsUnlocker : public engine::ComponentOf<SlotsUnlocker> {
     // Whole seconds since 1970-01-01 00:00:00 UTC.
     int UnixTime() const;
 
-    void HandleRewardBasedVideoLoaded();
-    void HandleRewardBasedVideoFailedToLoad();
-    void HandleRewardBasedVideoOpened();
-    void HandleRewardBasedVideoRewarded();
-    void HandleRewardBasedVideoLeftApplication();
-    void HandleRewardBasedVideoClosed();
+    void HandleRewardBasedVideoLoaded() override;
+    void HandleRewardBasedVideoFailedToLoad() override;
+    void HandleRewardBasedVideoOpened() override;
+    void HandleRewardBasedVideoRewarded() override;
+    void HandleRewardBasedVideoLeftApplication() override;
+    void HandleRewardBasedVideoClosed() override;
 
     void SetCaption(Keys key);
 
@@ -80,5 +81,5 @@ class SlotsUnlocker : public engine::ComponentOf<SlotsUnlocker> {
     bool RewardReceived = false;
     int lastRewardedTime = 0;
     bool startUnlockTimer = false;
-    std::vector<engine::AdSubscription> subscriptions;
+    std::unique_ptr<engine::RewardedVideoClient> rewardedVideo;
 };

@@ -117,6 +117,7 @@ void Local::initLocal() {
 
 void Local::initLocal(const std::string& language) {
     const std::string path = "Localization/strings-" + language;
+    if (!engine::Platform::Get().resources) throw std::runtime_error("no resource store for " + path);
     auto asset = engine::Platform::Resources().LoadText(path);
     if (!asset) throw std::runtime_error("no localisation table " + path);
 
@@ -176,6 +177,19 @@ std::string Local::TextLanguage(std::string_view code) {
 
 std::string Local::getText(Keys key) const {
     return getText(std::string(KeyName(key)));
+}
+
+std::optional<std::string> Local::FindText(Keys key) {
+    try {
+        return getInstance().getText(key);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("No text for ") + std::string(KeyName(key)) + ": " + e.what());
+        return std::nullopt;
+    }
+}
+
+std::string Local::TextOr(Keys key, const std::string& fallback) {
+    return FindText(key).value_or(fallback);
 }
 
 std::string Local::getText(const std::string& key) const {

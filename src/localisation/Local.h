@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,14 @@ class Local {
 
     std::string getText(Keys key) const;
     std::string getText(const std::string& key) const;
+
+    // The lookup that does not throw, for a text whose absence should cost
+    // only that text and never the operation that shows it: the text of
+    // `key` from the loaded table, or nothing when no table loads or the key
+    // is missing. Either failure is logged here, as an error naming the key.
+    static std::optional<std::string> FindText(Keys key);
+    // The same with the text to show instead.
+    static std::string TextOr(Keys key, const std::string& fallback);
 
     // Developer tool: loads the Russian table and writes its keys as the declaration of an
     // enumeration named Keys to Assets/Localization/LocalKeys.h below the current directory.

@@ -10,6 +10,10 @@
 // the first one below it; a text mesh on the object itself gets the same text.
 class LocalizationUI : public engine::ComponentOf<LocalizationUI> {
   public:
+    LocalizationUI() = default;
+    // Never on a template, so never copied.
+    LocalizationUI(const LocalizationUI&) = delete;
+
     std::vector<engine::GameObject*> goArray;
 
     // Developer action: writes the key listing of the Russian table (see Local).
@@ -17,10 +21,6 @@ class LocalizationUI : public engine::ComponentOf<LocalizationUI> {
     // Fills the labels from the loaded table, as the start does (again after
     // another table was loaded).
     void Localise();
-
-    void OnCloned(const engine::CloneMap& map) override {
-        for (auto*& o : goArray) o = map.Remap(o);
-    }
 
   protected:
     // A missing key ends the pass there, so the labels after it keep their scene texts.

@@ -11,10 +11,5 @@
 void ShowLocalisedToast(Keys key) {
     engine::NativeShare* share = engine::Platform::Get().share;
     if (!share) return;
-    try {
-        share->ShowToast(Local::getInstance().getText(key), engine::NativeShare::ToastLength::Long);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("No text for the message ") + std::string(KeyName(key)) + ": " +
-                                e.what());
-    }
+    if (auto text = Local::FindText(key)) share->ShowToast(*text, engine::NativeShare::ToastLength::Long);
 }

@@ -56,7 +56,3 @@ engine::Task BackGroundEffect::Cycle() {
         co_await engine::NextFrame();
     }
 }
-
-void BackGroundEffect::OnCloned(const engine::CloneMap& map) {
-    gradationUI = map.Remap(gradationUI);
-}

@@ -14,13 +14,15 @@ class ColorPickerGradient;
 // The object must carry the colour picker's gradient element.
 class BackGroundEffect : public engine::ComponentOf<BackGroundEffect> {
   public:
+    BackGroundEffect() = default;
+    // Never on a template, so never copied.
+    BackGroundEffect(const BackGroundEffect&) = delete;
+
     static constexpr float kChangeSeconds = 5;
     // Colours closer than this (squared distance of the four components) count as equal.
     static constexpr float kSameColor = 1e-10f;
 
     engine::ColorPickerGradient* gradationUI = nullptr;
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Start() override;

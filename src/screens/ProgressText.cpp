@@ -13,8 +13,3 @@ std::string ProgressText::Format(float scale) {
 void ProgressText::Update() {
     if (Label && Image) Label->text = Format(Image->localScale.x);
 }
-
-void ProgressText::OnCloned(const engine::CloneMap& map) {
-    Label = map.Remap(Label);
-    Image = map.Remap(Image);
-}

@@ -11,12 +11,15 @@ class Text;
 // horizontal scale is the fraction done.
 class ProgressText : public engine::ComponentOf<ProgressText> {
   public:
+    ProgressText() = default;
+    // Never on a template, so never copied.
+    ProgressText(const ProgressText&) = delete;
+
     engine::Text* Label = nullptr;
     engine::RectTransform* Image = nullptr;
 
     // "" for 0, otherwise the truncated percentage and "%" (0.999 gives "99%").
     static std::string Format(float scale);
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Update() override;

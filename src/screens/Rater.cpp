@@ -73,7 +73,3 @@ bool Rater::ShowIfDue() {
     panel->SetActive(true);
     return true;
 }
-
-void Rater::OnCloned(const engine::CloneMap& map) {
-    panel = map.Remap(panel);
-}

@@ -19,6 +19,10 @@ class Settings;
 // choice: the editor calls ShowIfDue after an export that reached the gallery.
 class Rater : public engine::ComponentOf<Rater> {
   public:
+    Rater() = default;
+    // Never on a template, so never copied.
+    Rater(const Rater&) = delete;
+
     static constexpr const char* kShowTimeKey = "showTime";
     static constexpr int32_t kAcceptedDelay = 2592000;  // 30 days
     static constexpr int32_t kPostponedDelay = 604800;  // 7 days
@@ -37,8 +41,6 @@ class Rater : public engine::ComponentOf<Rater> {
     static bool IsDue(const engine::Settings& settings, int64_t now);
     // Forgets that the panel was shown in this run (for tests).
     static void ForgetThisRun() { shownThisRun = false; }
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   private:
     void StoreNextPromptTime(int32_t delay);

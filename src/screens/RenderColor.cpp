@@ -22,7 +22,3 @@ void RenderColor::SetColor(engine::Color value) {
     else
         _renderer->material().color = value;
 }
-
-void RenderColor::OnCloned(const engine::CloneMap& map) {
-    _renderer = map.Remap(_renderer);
-}

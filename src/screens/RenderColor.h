@@ -17,13 +17,15 @@ class Image;
 // the colour the image draws with) until it is first written.
 class RenderColor : public engine::ComponentOf<RenderColor> {
   public:
+    RenderColor() = default;
+    // Never on a template, so never copied.
+    RenderColor(const RenderColor&) = delete;
+
     bool useSharedMaterial = true;
     engine::Image* _renderer = nullptr;
 
     engine::Color color() const;
     void SetColor(engine::Color value);
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Awake() override;

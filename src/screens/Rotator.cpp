@@ -27,7 +27,3 @@ engine::Task Rotator::Animate() {
         co_await engine::Seconds(kFrameSeconds);
     }
 }
-
-void Rotator::OnCloned(const engine::CloneMap& map) {
-    image = map.Remap(image);
-}

@@ -16,13 +16,15 @@ class Image;
 // (frame 0 of a one-frame list) as soon as the component starts.
 class Rotator : public engine::ComponentOf<Rotator> {
   public:
+    Rotator() = default;
+    // Never on a template, so never copied.
+    Rotator(const Rotator&) = delete;
+
     static constexpr float kFrameSeconds = 0.08f;
 
     engine::Image* image = nullptr;
     std::vector<engine::SpritePtr> cadrs;
     int32_t i = 0;
-
-    void OnCloned(const engine::CloneMap& map) override;
 
   protected:
     void Start() override;

@@ -5,14 +5,13 @@
 #include "localisation/Local.h"
 #include "localisation/Toast.h"
 #include "platform/Platform.h"
-#include "platform/ads/AdConsent.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/AdUnitIds.h"
+#include "platform/ads/RewardedVideoClient.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/widgets/Text.h"
-#include "platform/services/Settings.h"
 #include "unlock/UnlockEditor.h"
 
 UnlockController::~UnlockController() = default;
@@ -47,26 +46,15 @@ void UnlockController::Init() {
         if (IOSrewardId.empty()) IOSrewardId = platform.adUnits->IOSrewardId;
     }
     rewardBasedVideo = platform.ads ? &platform.ads->RewardBasedVideo() : nullptr;
-    if (rewardBasedVideo) {
-        subscriptions.push_back(
-            rewardBasedVideo->onAdLoaded.Subscribe([this] { HandleRewardBasedVideoLoaded(); }));
-        subscriptions.push_back(rewardBasedVideo->onAdFailedToLoad.Subscribe(
-            [this](const engine::AdFailedToLoadEventArgs&) { HandleRewardBasedVideoFailedToLoad(); }));
-        subscriptions.push_back(
-            rewardBasedVideo->onAdOpening.Subscribe([this] { HandleRewardBasedVideoOpened(); }));
-        subscriptions.push_back(rewardBasedVideo->onAdRewarded.Subscribe(
-            [this](const engine::Reward&) { HandleRewardBasedVideoRewarded(); }));
-        subscriptions.push_back(
-            rewardBasedVideo->onAdClosed.Subscribe([this] { HandleRewardBasedVideoClosed(); }));
-        subscriptions.push_back(rewardBasedVideo->onAdLeavingApplication.Subscribe(
-            [this] { HandleRewardBasedVideoLeftApplication(); }));
+    engine::Engine* e = gameObject()->engine();
+    if (rewardBasedVideo && e) {
+        rewardedVideo = std::make_unique<engine::RewardedVideoClient>(*rewardBasedVideo, *e, *this);
         RequestRewardBasedVideo();
-        if (rewardBasedVideo->IsLoaded()) SwitchToRewarded();
+        if (rewardedVideo->IsLoaded()) SwitchToRewarded();
     } else {
         engine::Debug::Log("No ad network: the unlock panel offers the memory game");
     }
 
-    engine::Engine* e = gameObject()->engine();
     if (e && UnlocksAtStart(e->application().platform, windowsHost)) OnSuccessUnlock();
 }
 
@@ -79,21 +67,16 @@ void UnlockController::SwitchToRewarded() {
 }
 
 void UnlockController::RequestRewardBasedVideo() {
-    if (!rewardBasedVideo) return;
-    // Made afresh each time, so that a consent answer given since applies.
-    const engine::Settings* settings = engine::Platform::Get().settings;
-    const engine::AdRequest request = settings ? engine::MakeAdRequest(*settings) : engine::AdRequest{};
-    rewardBasedVideo->LoadAd(request, ANDROIDrewardId);
+    // The shared loader makes the request afresh, with the consent answer, once
+    // the question has one.
+    if (rewardedVideo) rewardedVideo->Request(ANDROIDrewardId);
 }
 
 // ================================================================ the unlock
 
 void UnlockController::StartUnlockProcess() {
     if (UnlockPanel) UnlockPanel->SetActive(false);
-    if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) {
-        rewardBasedVideo->Show();
-        return;
-    }
+    if (rewardedVideo && rewardedVideo->Show()) return;
     if (!MiniGame) {
         engine::Debug::LogWarning("The unlock panel has no memory game to start");
         OnFailUnlock();
@@ -165,10 +148,6 @@ void UnlockController::GrantReward() {
 
 void UnlockController::SetText(engine::Text* widget, Keys key) {
     if (!widget) return;
-    try {
-        widget->text = Local::getInstance().getText(key);
-    } catch (const std::exception& e) {
-        // The widget keeps the text it had rather than going blank.
-        engine::Debug::LogError(std::string("No text for ") + std::string(KeyName(key)) + ": " + e.what());
-    }
+    // Without the text the widget keeps the one it had rather than going blank.
+    if (auto text = Local::FindText(key)) widget->text = std::move(*text);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "localisation/Keys.h"
-#include "platform/ads/AdEvent.h"
+#include "platform/ads/RewardedVideoClient.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Component.h"
 
@@ -25,11 +25,12 @@ class Text;
 // when the user confirms, and applies the result. Its own scene object holds
 // the editor's unlock button: it is hidden at start when nothing is locked and
 // after a success. The app has one rewarded-video instance, which the extra
-// slots subscribe to as well, so every video event reaches both features.
+// slots share: whether a video is ready reaches both, but only a video shown
+// from the unlock panel unlocks, or reopens the panel when closed early.
 //
 // Scene references are plain pointers set before the component starts; any of
 // them may be null, and the steps that need one are skipped.
-class UnlockController : public engine::ComponentOf<UnlockController> {
+class UnlockController : public engine::ComponentOf<UnlockController>, public engine::RewardedVideoListener {
   public:
     // Seconds from the start to Init: the catalogue load has decided by then
     // what is locked.
@@ -91,21 +92,21 @@ class UnlockController : public engine::ComponentOf<UnlockController> {
     void SwitchToRewarded();
     void RequestRewardBasedVideo();
 
-    void HandleRewardBasedVideoLoaded();
-    void HandleRewardBasedVideoFailedToLoad();
-    void HandleRewardBasedVideoOpened();
-    void HandleRewardBasedVideoRewarded();
-    void HandleRewardBasedVideoLeftApplication();
-    void HandleRewardBasedVideoClosed();
+    void HandleRewardBasedVideoLoaded() override;
+    void HandleRewardBasedVideoFailedToLoad() override;
+    void HandleRewardBasedVideoOpened() override;
+    void HandleRewardBasedVideoRewarded() override;
+    void HandleRewardBasedVideoLeftApplication() override;
+    void HandleRewardBasedVideoClosed() override;
     // The reward of the video on screen, applied once however many of its
     // events grant it (the reward and leaving the app may both come).
     void GrantReward();
 
     void SetText(engine::Text* widget, Keys key);
 
-    // The six subscriptions, held for the life of the component so that no
-    // event reaches it after it is gone.
-    std::vector<engine::AdSubscription> subscriptions;
+    // This feature's place at the shared video, held for the life of the
+    // component so that no event reaches it after it is gone.
+    std::unique_ptr<engine::RewardedVideoClient> rewardedVideo;
     // Set by the first reward of a shown video, cleared when the next one opens.
     bool rewardGranted = false;
     bool initialised_ = false;

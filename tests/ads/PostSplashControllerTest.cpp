@@ -2,6 +2,7 @@
 // simulated ad network and a settings store on disk.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "ads/PostSplashController.h"
 #include "platform/Platform.h"
 #include "platform/ads/AdConsent.h"
+#include "platform/ads/AdRetry.h"
 #include "platform/ads/AdUnitIds.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/engine/Engine.h"
@@ -172,21 +174,71 @@ TEST_F(PostSplashControllerTest, AtMostOneAdAndNeverAStuckLoadingScreen) {
 }
 
 // Where the consent question waits for its answer (a first start left without one), an
-// even launch asks for its interstitial only once the question is answered.
-TEST_F(PostSplashControllerTest, NoRequestBeforeTheConsentAnswer) {
+// even launch asks for its interstitial only once the question is answered; a changed
+// answer throws the loaded one away and asks again.
+TEST_F(PostSplashControllerTest, NoRequestBeforeTheConsentAnswerAndAgainAfterAChange) {
     settings->SetInt("launchNumber", 1);
     Launch("DE");
     RunTo(5);
     EXPECT_EQ(network->requestCount(AdKind::Interstitial), 0);
     EXPECT_TRUE(controller->ads);
     settings->SetInt(engine::kNpaKey, engine::kNpaRefused);
+    engine::ConsentChanged();
     app->Frame(kFrame);
     ASSERT_EQ(network->requestCount(AdKind::Interstitial), 1);
     EXPECT_EQ(network->lastRequest(AdKind::Interstitial)->request.Extra("npa"), "1");
+    RunTo(10);
+    ASSERT_TRUE(controller->interstitial->IsLoaded());
+
+    settings->SetInt(engine::kNpaKey, engine::kNpaPersonalised);
+    engine::ConsentChanged();
+    app->Frame(kFrame);
+    ASSERT_EQ(network->requestCount(AdKind::Interstitial), 2);
+    EXPECT_FALSE(network->lastRequest(AdKind::Interstitial)->request.HasExtra("npa"));
+    EXPECT_FALSE(controller->interstitial->IsLoaded());
+    EXPECT_EQ(network->Describe()["interstitials"].size(), 1u) << "the old one is gone";
     RunTo(41);
     Background(1);
     RunTo(43.1);
     EXPECT_TRUE(Shown("adInterstitial"));
+}
+
+// A failed load of an interstitial that may still be shown is tried again after a growing
+// wait, at once when the network is back, so that the late return still finds one.
+TEST_F(PostSplashControllerTest, AFailedLoadIsTriedAgainWhileItMayBeShown) {
+    settings->SetInt("launchNumber", 1);
+    fills = false;
+    Launch();
+    RunTo(2);
+    ASSERT_EQ(network->requestCount(AdKind::Interstitial), 1);
+    RunTo(16.4);
+    EXPECT_EQ(network->requestCount(AdKind::Interstitial), 1);
+    RunTo(16.6);
+    EXPECT_EQ(network->requestCount(AdKind::Interstitial), 2);
+    RunTo(17.2);  // no fill again: the next wait is 30 s
+    network->SetFill(AdKind::Interstitial, true);
+    engine::AdRetry::NetworkReturned();
+    RunTo(17.3);
+    EXPECT_EQ(network->requestCount(AdKind::Interstitial), 3);
+    RunTo(41);
+    Background(1);
+    RunTo(43.1);
+    EXPECT_TRUE(Shown("adInterstitial"));
+}
+
+// A stored counter near the top of its range: it counts up to the top and stays
+// there (one more would overflow), and a launch at the top asks for no ad, as an
+// odd launch never does.
+TEST_F(PostSplashControllerTest, TheLaunchCounterStopsAtTheTopOfItsRange) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    settings->SetInt("launchNumber", kTop - 1);
+    for (int launch = 0; launch < 2; ++launch) {
+        Launch();
+        EXPECT_EQ(controller->launchNumber, kTop);
+        EXPECT_EQ(engine::Settings(engine::Settings::PathIn(dir.path())).GetInt("launchNumber", 0), kTop);
+        RunTo(1.1);
+        EXPECT_EQ(network->requestCount(AdKind::Interstitial), 0);
+    }
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 // on a turned screen giving the strip to a house banner served from a server
 // on 127.0.0.1 in this process, and an interstitial on Random. Set
 // AVATAR_KEEP_SHOTS=DIR to keep the screenshots.
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 
 #include "platform/engine/Texture.h"
 #include "platform/services/ImageCodec.h"
 #include "platform/services/LoopbackServer.h"
+#include "platform/services/Settings.h"
 #include "support/ProgramHarness.h"
 
 namespace {
@@ -192,6 +195,118 @@ TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
     EXPECT_NE(second.output.find("ad shown interstitial unit=test-android-interstitial"), std::string::npos);
 
     Keep(dir, {"consent.png", "network.png", "house.png", "interstitial.png"});
+    fs::remove_all(dir);
+}
+
+// The ad requests of a run's log, in order, with the consent answers given between them.
+struct RequestLog {
+    struct Line {
+        std::string kind;  // "banner", "interstitial", "rewarded", or "answer"
+        bool nonPersonalised;
+    };
+    std::vector<Line> lines;
+
+    explicit RequestLog(const std::string& output) {
+        std::istringstream in(output);
+        static const std::regex request("^ad request (banner|interstitial|rewarded) unit=\\S+( npa=1)?");
+        std::smatch m;
+        for (std::string line; std::getline(in, line);) {
+            if (std::regex_search(line, m, request))
+                lines.push_back({m[1], m[2].matched});
+            else if (line.rfind("Consent answered: personalised ads ", 0) == 0)
+                lines.push_back({"answer", line.ends_with("refused")});
+        }
+    }
+    // The requests between the n-th answer (0: the start) and the next one.
+    std::vector<Line> After(int answer) const {
+        std::vector<Line> out;
+        int seen = 0;
+        for (const Line& l : lines) {
+            if (l.kind == "answer") {
+                ++seen;
+                continue;
+            }
+            if (seen == answer) out.push_back(l);
+        }
+        return out;
+    }
+    static int Count(const std::vector<Line>& ls, const std::string& kind) {
+        return static_cast<int>(
+            std::count_if(ls.begin(), ls.end(), [&](const Line& l) { return l.kind == kind; }));
+    }
+};
+
+const char* const kConsentAndChange = R"(wait 3
+dump DIR/asking.json
+tap-object gdprno
+wait 2
+tap-object menuButton
+await adInterstitial 2
+tap-object adClose
+await-gone adInterstitial 2
+tap-object gdprButton
+await GDPRPanel 2
+tap-object gdpryes
+wait 0.1
+dump DIR/changed.json
+wait 2
+dump DIR/accepted.json
+quit
+)";
+
+// A fresh start in a region that is asked: no request of any kind leaves while the question
+// waits, every later one carries the answer, and a changed answer throws every loaded ad
+// away and asks again. The second start is a fresh data folder on its second launch, where
+// the resume interstitial is asked for too.
+TEST(AdsFlow, NoRequestBeforeTheConsentAnswerAndAChangedAnswerAsksAgain) {
+    const fs::path dir = TempDir("ads-consent");
+    WriteFile(dir / "script.txt",
+              std::regex_replace(std::string(kConsentAndChange), std::regex("DIR"), dir.string()));
+    auto run = [&](const fs::path& data) {
+        return RunProgram(
+            "--headless --platform android --region DE --screen 540x960 --language English "
+            "--data-dir '" +
+            data.string() + "' --script '" + (dir / "script.txt").string() + "'");
+    };
+
+    const ProgramRun first = run(dir / "first");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const RequestLog log(first.output);
+    EXPECT_TRUE(log.After(0).empty()) << "a request left while the consent panel was up";
+    EXPECT_TRUE(Active(ReadJson(dir / "asking.json"), "GDPRPanel"));
+    const auto refused = log.After(1);
+    const auto accepted = log.After(2);
+    for (const char* kind : {"banner", "interstitial", "rewarded"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_GE(RequestLog::Count(refused, kind), 1);
+        EXPECT_GE(RequestLog::Count(accepted, kind), 1) << "asked for again with the new answer";
+    }
+    for (const auto& l : refused) EXPECT_TRUE(l.nonPersonalised) << l.kind;
+    for (const auto& l : accepted) EXPECT_FALSE(l.nonPersonalised) << l.kind;
+    // Nothing loaded with the refusal is left to show.
+    const json changed = ReadJson(dir / "changed.json");
+    EXPECT_EQ(changed["ads"]["rewarded"]["loaded"], false);
+    for (const json& i : changed["ads"]["interstitials"]) EXPECT_EQ(i["loaded"], false);
+    for (const json& b : changed["ads"]["banners"]) EXPECT_EQ(b["loaded"], false);
+    const json again = ReadJson(dir / "accepted.json");
+    EXPECT_EQ(again["ads"]["rewarded"]["loaded"], true);
+    EXPECT_TRUE(again["ads"]["lastRequests"]["rewarded"]["extras"].empty());
+
+    // The second launch of a data folder whose question was never answered.
+    const fs::path data = dir / "second";
+    fs::create_directories(data);
+    {
+        engine::Settings settings(engine::Settings::PathIn(data));
+        settings.SetInt("launchNumber", 1);
+        ASSERT_TRUE(settings.Save());
+    }
+    const ProgramRun second = run(data);
+    ASSERT_EQ(second.status, 0) << second.output;
+    const RequestLog secondLog(second.output);
+    EXPECT_TRUE(secondLog.After(0).empty()) << "a request left while the consent panel was up";
+    EXPECT_EQ(RequestLog::Count(secondLog.After(1), "interstitial"),
+              RequestLog::Count(refused, "interstitial") + 1)
+        << "the resume interstitial too, once answered";
     fs::remove_all(dir);
 }
 

@@ -1,6 +1,6 @@
 // Unlocking end to end through the real program on a phone platform: a
 // locked part opens the unlock panel, a rewarded video counts down and
-// unlocks everything (and grants two slots); and on a run without videos the
+// unlocks everything (and nothing else); and on a run without videos the
 // panel offers the memory game, which a script wins by the faces it read from
 // the dump of the same deal.
 #include <map>
@@ -122,11 +122,12 @@ TEST(UnlockFlow, ALockedPartIsUnlockedByAVideoThatCountsDown) {
     EXPECT_EQ(rewarded["ads"]["rewarded"]["rewardGranted"], true);
 
     // Everything is unlocked for good, the unlock button is gone, and the
-    // reward granted two more save slots as well.
+    // success is what the user is told: the video was the unlock panel's, so
+    // the extra slots take no part in it.
     const json unlocked = ReadJson(dir / "unlocked.json");
     EXPECT_FALSE(Shown(Node(unlocked, "UnlockButton")));
     EXPECT_FALSE(Shown(Node(unlocked, "UnlockPanel")));
-    EXPECT_EQ(Toasts(unlocked), std::vector<std::string>{"2 new save slots added!"});
+    EXPECT_EQ(Toasts(unlocked), std::vector<std::string>{"All parts are unlocked!"});
     const json chosen = ReadJson(dir / "chosen.json");
     const json* head = Node(*Node(chosen, "Layers"), "head");
     ASSERT_TRUE(head && !(*head)["children"].empty());
@@ -136,8 +137,8 @@ TEST(UnlockFlow, ALockedPartIsUnlockedByAVideoThatCountsDown) {
     EXPECT_TRUE(EverythingUnlocked(data));
     EXPECT_EQ(CountShown(chosen, "lockBadge"), 0);
     engine::Settings settings(engine::Settings::PathIn(data));
-    EXPECT_EQ(settings.GetInt("SlotsCount", 0), 12);
-    EXPECT_TRUE(settings.HasKey("LastRewardedTime"));
+    EXPECT_FALSE(settings.HasKey("SlotsCount"));
+    EXPECT_FALSE(settings.HasKey("LastRewardedTime"));
     // A single grant for the one video, and a request for the next one.
     EXPECT_NE(run.output.find("ad reward rewarded unit=test-android-rewarded"), std::string::npos);
 }

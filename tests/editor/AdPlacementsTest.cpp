@@ -11,6 +11,7 @@
 #include "ads/OfflineAds.h"
 #include "model/ModelFixture.h"
 #include "platform/ads/AdConsent.h"
+#include "platform/ads/AdRetry.h"
 #include "platform/ads/AdUnitIds.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/engine/RectTransform.h"
@@ -324,6 +325,66 @@ TEST_F(AdPlacementsTest, AnotherStartLoadsTheSameAdsAgain) {
     layers->StartAds();
     Run(1);
     EXPECT_EQ(Strip(), "network") << "never an empty strip";
+}
+
+// A different answer at the end of the consent step (Privacy settings) throws away the
+// banner and the interstitial asked for with the old one: a new banner view and a new
+// interstitial, both asked for with the new answer, the house banner in the strip meanwhile.
+TEST_F(AdPlacementsTest, AChangedAnswerThrowsTheLoadedAdsAwayAndAsksAgain) {
+    Open();
+    layers->StartAds();
+    Run(5);
+    ASSERT_EQ(Strip(), "network");
+    ASSERT_TRUE(ads().interstitial->IsLoaded());
+
+    settings->SetInt(engine::kNpaKey, engine::kNpaRefused);
+    engine::ConsentChanged();
+    layers->StartAds();
+    ASSERT_EQ(LiveBannerViews(), 1u);
+    EXPECT_EQ(network->Describe()["banners"][0]["loaded"], false) << "a new view";
+    EXPECT_EQ(network->Describe()["interstitials"].size(), 1u);
+    EXPECT_FALSE(ads().interstitial->IsLoaded()) << "the personalised one may not be shown";
+    EXPECT_EQ(Strip(), "house");
+    for (AdKind kind : {AdKind::Banner, AdKind::Interstitial})
+        EXPECT_EQ(network->lastRequest(kind)->request.Extra("npa"), "1") << engine::AdKindName(kind);
+    Run(5);
+    EXPECT_EQ(Strip(), "network");
+    EXPECT_TRUE(ads().interstitial->IsLoaded());
+}
+
+// Failed loads are tried again after a growing wait, at once when the network is back; a
+// banner that loads at last takes the strip from the house banner, and an interstitial
+// that loads is offered again.
+TEST_F(AdPlacementsTest, FailedLoadsAreTriedAgain) {
+    network->SetFill(AdKind::Banner, false);
+    network->SetFill(AdKind::Interstitial, false);
+    Open();
+    layers->StartAds();
+    Run(1);
+    ASSERT_EQ(Strip(), "house");
+    for (AdKind kind : {AdKind::Banner, AdKind::Interstitial}) EXPECT_EQ(network->requestCount(kind), 1);
+    Run(14);
+    EXPECT_EQ(network->requestCount(AdKind::Banner), 1) << "not before the first wait is over";
+    Run(1);
+    for (AdKind kind : {AdKind::Banner, AdKind::Interstitial})
+        EXPECT_EQ(network->requestCount(kind), 2) << engine::AdKindName(kind);
+    Run(29);
+    EXPECT_EQ(network->requestCount(AdKind::Banner), 2) << "the second wait is longer";
+    Run(2);
+    EXPECT_EQ(network->requestCount(AdKind::Banner), 3);
+
+    // The network comes back: the next tries go at once and load.
+    network->SetFill(AdKind::Banner, true);
+    network->SetFill(AdKind::Interstitial, true);
+    engine::AdRetry::NetworkReturned();
+    Run(0.1);
+    for (AdKind kind : {AdKind::Banner, AdKind::Interstitial}) EXPECT_EQ(network->requestCount(kind), 4);
+    Run(5);
+    EXPECT_EQ(Strip(), "network");
+    EXPECT_TRUE(ads().interstitial->IsLoaded());
+    EXPECT_EQ(LiveBannerViews(), 1u) << "the same view loads again";
+    Run(600);
+    EXPECT_EQ(network->requestCount(AdKind::Interstitial), 4) << "nothing more once loaded";
 }
 
 // Ads that are still loading when the editor screen goes deliver nothing to it, and the

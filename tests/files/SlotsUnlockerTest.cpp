@@ -1,6 +1,6 @@
 // Extra save slots for a rewarded video: the button's states, the cooldown on
-// the UTC clock across a restart, one grant per video, and the rewards of the
-// unlock panel's videos, which the shared video instance brings here too.
+// the UTC clock across a restart, one grant per video, and the shared video
+// instance, whose shown videos belong to the feature that showed them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,9 +22,9 @@ class SlotsUnlockerTest : public UnlockTest {
         video().onAdLoaded.Invoke();
         StepSeconds(0.05);
     }
+    // A video shown by the more-slots button and watched to its reward.
     void Reward() {
-        video().onAdOpening.Invoke();
-        video().loaded = false;
+        ShowFromSlots();
         video().onAdRewarded.Invoke({"reward", 1});
     }
     // Moves the UTC clock, then lets a physics step check the cooldown.
@@ -105,7 +105,7 @@ TEST_F(SlotsUnlockerTest, OneVideoGrantsOnceWhateverItsEventsSay) {
         SCOPED_TRACE(rewardFirst ? "reward, then leaving" : "leaving, then reward");
         Fresh();
         StartAndInit();
-        video().onAdOpening.Invoke();
+        ShowFromSlots();
         if (rewardFirst) video().onAdRewarded.Invoke({"reward", 1});
         video().onAdLeavingApplication.Invoke();
         utcNow += 3;
@@ -124,32 +124,48 @@ TEST_F(SlotsUnlockerTest, OneVideoGrantsOnceWhateverItsEventsSay) {
     }
 }
 
-TEST_F(SlotsUnlockerTest, AVideoFromTheUnlockPanelGrantsSlotsAndOneClosedEarlyReachesBoth) {
-    StartAndInit();
-    VideoLoaded();
-    unlockPanel->SetActive(true);
-    unlock->StartUnlockProcess();
-    ASSERT_EQ(video().shows, 1);
-    video().onAdOpening.Invoke();
-    video().onAdRewarded.Invoke({"reward", 1});
-    EXPECT_TRUE(AllUnlocked());
-    EXPECT_EQ(menu->SlotsCount(), 12);
-    EXPECT_EQ(settings->GetInt(SlotsUnlocker::kLastRewardedTimeKey), static_cast<int>(kStartUtc));
-    video().onAdClosed.Invoke();
-    EXPECT_EQ(share.toasts, (std::vector<std::string>{"Two more", "Unlocked"}));
-
-    // A video of the slot window closed before its reward: no slots, and both
-    // features say so (the unlock flow only while nothing was unlocked yet).
-    Fresh();
-    StartAndInit();
-    VideoLoaded();
-    slotsUnlocker->OnClick();
-    video().onAdOpening.Invoke();
-    video().onAdClosed.Invoke();
-    EXPECT_EQ(menu->SlotsCount(), 10);
-    EXPECT_FALSE(settings->HasKey(MenuController::kSlotsCountKey));
-    EXPECT_EQ(share.toasts, (std::vector<std::string>{"Watch to the end", "Not unlocked"}));
-    EXPECT_TRUE(unlockPanel->activeSelf());
+TEST_F(SlotsUnlockerTest, EachFeatureHearsOnlyWhatBecomesOfTheVideoItShowed) {
+    struct Case {
+        const char* name;
+        bool fromSlots;
+        bool rewarded;
+        int slots;
+        bool unlocked;
+        bool panel;
+        std::vector<std::string> toasts;
+    };
+    const Case cases[] = {
+        {"slots, closed early", true, false, 10, false, false, {"Watch to the end"}},
+        {"slots, watched", true, true, 12, false, false, {"Two more"}},
+        {"unlock panel, closed early", false, false, 10, false, true, {"Not unlocked"}},
+        {"unlock panel, watched", false, true, 10, true, false, {"Unlocked"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        StartAndInit();
+        if (c.fromSlots) {
+            ShowFromSlots();
+        } else {
+            unlockPanel->SetActive(true);
+            ShowFromPanel();
+        }
+        // Whoever showed it, the ready video is used up for both.
+        EXPECT_FALSE(moreSlots->interactable);
+        EXPECT_EQ(unlockText->text, "By game");
+        if (c.rewarded) video().onAdRewarded.Invoke({"reward", 1});
+        video().onAdClosed.Invoke();
+        EXPECT_EQ(menu->SlotsCount(), c.slots);
+        EXPECT_EQ(settings->HasKey(SlotsUnlocker::kLastRewardedTimeKey), c.slots > 10);
+        EXPECT_EQ(AllUnlocked(), c.unlocked);
+        EXPECT_EQ(unlockPanel->activeSelf(), c.panel);
+        EXPECT_EQ(share.toasts, c.toasts);
+        // The next video is offered by both again.
+        VideoReady();
+        StepSeconds(0.05);
+        EXPECT_EQ(unlockText->text, "By video");
+        EXPECT_EQ(moreSlots->interactable, c.slots == 10);
+    }
 }
 
 TEST_F(SlotsUnlockerTest, ARewardStoredInTheFutureWaitsNoLongerThanOneCooldown) {

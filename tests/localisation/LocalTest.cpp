@@ -122,6 +122,23 @@ TEST_F(LocalTest, LookupsIgnoreCaseAndReadOnlyCharacterData) {
     }
 }
 
+// The lookup that does not throw answers the text, or the fallback with one
+// log line naming the key, whether the key or the whole table is missing.
+TEST_F(LocalTest, TheNonThrowingLookupFallsBackAndLogsTheKey) {
+    EXPECT_EQ(Local::TextOr(Keys::okbutton, "fallback"), "fallback") << "no table at all";
+    EXPECT_TRUE(Debug::Contains("No text for okbutton"));
+
+    Install({{"en", Table(R"(<string name="OKButton">OK</string>)")}});
+    Debug::ClearLines();
+    EXPECT_EQ(Local::FindText(Keys::okbutton), "OK");
+    EXPECT_EQ(Local::TextOr(Keys::okbutton, "fallback"), "OK");
+    EXPECT_FALSE(Debug::Contains("No text for"));
+
+    EXPECT_EQ(Local::FindText(Keys::gratitude), std::nullopt);
+    EXPECT_EQ(Local::TextOr(Keys::gratitude, "Thanks"), "Thanks");
+    EXPECT_TRUE(Debug::Contains("No text for gratitude: not found this key - gratitude"));
+}
+
 // A table is outside input: elements nested as deep as its length allows,
 // around the entries or inside one, load without exhausting the stack.
 TEST_F(LocalTest, DeeplyNestedTablesLoad) {

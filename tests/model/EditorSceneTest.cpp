@@ -177,8 +177,8 @@ TEST_F(EditorSceneTest, AManualLoadMarksTheLoadedPartsInTheGrid) {
     engine::Platform::Get().files = &files;
     settings->SetInt("unlocks-background", 6);
     Layers* layers = Start();
-    ASSERT_TRUE(
-        files.WriteText("slot1.avatar", "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [2]}]}"));
+    ASSERT_TRUE(files.WriteText(
+        "slot1.avatar", "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [2]}], \"colors\" : []}"));
     auto marked = [&] {
         std::vector<int32_t> cells;
         for (TableCell* c : grid->GetCachePool())

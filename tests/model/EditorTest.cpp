@@ -169,7 +169,7 @@ TEST_F(EditorTest, AMissingTextCostsOnlyTheMessage) {
     layers->CustomBackgroundSelected("decoding failed", nullptr);
     EXPECT_EQ(L("background").GetCurrentParts(), Parts({3}));
     EXPECT_TRUE(share.toasts.empty());
-    EXPECT_TRUE(engine::Debug::Contains("No text for the message imagefailed"));
+    EXPECT_TRUE(engine::Debug::Contains("No text for imagefailed"));
 }
 
 TEST_F(EditorTest, APickAnsweredAfterTheEditorClosedIsIgnored) {

@@ -228,9 +228,11 @@ TEST_F(AnimationsTest, RenderColorWritesTheSharedOrTheOwnMaterial) {
     EXPECT_EQ(onBare->color(), Color::white());
 
     // A clone shares the template's material but copies its own instance.
-    GameObject* copy = b->Instantiate(root);
+    GameObject* d = addImage("d", true);
+    d->GetComponent<Image>()->material().color = green;
+    GameObject* copy = d->Instantiate(root);
     copy->GetComponent<Image>()->material().color = blue;
-    EXPECT_EQ(b->GetComponent<Image>()->materialColor(), green);
+    EXPECT_EQ(d->GetComponent<Image>()->materialColor(), green);
     EXPECT_EQ(copy->GetComponent<Image>()->sharedMaterial, shared);
 }
 

@@ -43,8 +43,11 @@ inline ProgramRun RunProgram(const std::string& args, const std::string& prefix 
         }
     }
     const std::string redirect = errFile.empty() ? " 2>&1" : " 2>'" + errFile + "'";
-    std::string cmd = "LC_ALL=C.UTF-8 " + prefix + "'" + std::string(AVATAR_BINARY) + "' " + args +
-                      " --ping-address 127.0.0.1" + redirect;
+    // A window's log file goes to a state folder of the tests, not the user's;
+    // a prefix may name another one.
+    const fs::path state = fs::temp_directory_path() / ("avatar-program-state-" + std::to_string(getpid()));
+    std::string cmd = "LC_ALL=C.UTF-8 XDG_STATE_HOME='" + state.string() + "' " + prefix + "'" +
+                      std::string(AVATAR_BINARY) + "' " + args + " --ping-address 127.0.0.1" + redirect;
     ProgramRun r{-1, {}, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (p) {

@@ -48,62 +48,61 @@ TEST_F(UnlockControllerTest, InitWordsTheButtonByWhatIsLockedAndAlwaysPreparesAV
             EXPECT_EQ(buttonText->text, c.caption);
         }
         EXPECT_EQ(unlockText->text, "By game");
-        // Whatever is locked, a video is asked for and every event is heard.
-        ASSERT_EQ(video().requests.size(), 2u) << "the flow asks at Init";
+        // Whatever is locked, the flow wants a video: the one already on its way
+        // serves both features, through one subscription to the instance.
+        ASSERT_EQ(video().requests.size(), 1u);
         EXPECT_EQ(video().requests.back().unit, units.ANDROIDrewardId);
-        EXPECT_EQ(video().onAdLoaded.handlerCount(), 2u);
-        EXPECT_EQ(video().onAdLeavingApplication.handlerCount(), 2u);
+        EXPECT_EQ(video().onAdLoaded.handlerCount(), 1u);
+        EXPECT_EQ(video().onAdLeavingApplication.handlerCount(), 1u);
+        VideoReady();
+        EXPECT_EQ(unlockText->text, "By video");
         EXPECT_FALSE(AllUnlocked() && c.hasNewContent >= 0);
     }
 }
 
 TEST_F(UnlockControllerTest, TheVideosEventsDriveTheWordingAndTheUnlock) {
-    using Fire = std::function<void(unlocktest::FakeRewardedVideo&)>;
-    const Fire loaded = [](auto& v) { v.onAdLoaded.Invoke(); };
-    const Fire failed = [](auto& v) { v.onAdFailedToLoad.Invoke({"No fill"}); };
-    const Fire opening = [](auto& v) { v.onAdOpening.Invoke(); };
-    const Fire rewarded = [](auto& v) { v.onAdRewarded.Invoke({"reward", 1}); };
-    const Fire left = [](auto& v) { v.onAdLeavingApplication.Invoke(); };
-    const Fire closed = [](auto& v) { v.onAdClosed.Invoke(); };
+    using Fire = std::function<void()>;
+    const Fire loaded = [this] { VideoReady(); };
+    const Fire failed = [this] { video().onAdFailedToLoad.Invoke({"No fill"}); };
+    const Fire shown = [this] { ShowFromPanel(); };
+    const Fire rewarded = [this] { video().onAdRewarded.Invoke({"reward", 1}); };
+    const Fire left = [this] { video().onAdLeavingApplication.Invoke(); };
+    const Fire closed = [this] { video().onAdClosed.Invoke(); };
     struct Case {
         const char* name;
         std::vector<Fire> events;
         const char* line;
         bool unlocked;
         bool panel;
-        // Toasts of the flow (the extra slots add their own, left out here).
         std::vector<std::string> toasts;
-        // New requests of the flow after the events.
+        // New requests after the events: one per used-up video, however many events ask.
         size_t requests;
     };
     const Case cases[] = {
         {"loaded", {loaded}, "By video", false, false, {}, 0},
         {"failed to load", {loaded, failed}, "By game", false, false, {}, 0},
-        {"opening", {loaded, opening}, "By game", false, false, {}, 0},
-        {"rewarded", {opening, rewarded}, "By game", true, false, {}, 1},
-        {"left the app", {opening, left}, "By game", true, false, {}, 1},
-        {"closed without a reward", {loaded, opening, closed}, "By game", false, true, {"Not unlocked"}, 1},
-        {"closed after the reward", {opening, rewarded, closed}, "By game", true, false, {"Unlocked"}, 2},
-        {"rewarded and left", {opening, rewarded, left, closed}, "By game", true, false, {"Unlocked"}, 3},
+        {"shown, opening", {shown}, "By game", false, false, {}, 0},
+        {"rewarded", {shown, rewarded}, "By game", true, false, {}, 1},
+        {"left the app", {shown, left}, "By game", true, false, {}, 1},
+        {"closed without a reward", {shown, closed}, "By game", false, true, {"Not unlocked"}, 1},
+        {"closed after the reward", {shown, rewarded, closed}, "By game", true, false, {"Unlocked"}, 1},
+        {"rewarded and left", {shown, rewarded, left, closed}, "By game", true, false, {"Unlocked"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh();
         StartAndInit();
         const size_t before = video().requests.size();
-        for (const Fire& f : c.events) f(video());
+        for (const Fire& f : c.events) f();
         EXPECT_EQ(unlockText->text, c.line);
         EXPECT_EQ(AllUnlocked(), c.unlocked);
         EXPECT_EQ(unlock->successUnlock, c.unlocked);
         // After a success the button goes; its holder is the flow's own object.
         EXPECT_EQ(unlock->gameObject()->activeSelf(), !c.unlocked);
         EXPECT_EQ(unlockPanel->activeSelf(), c.panel);
-        std::vector<std::string> flowToasts;
-        for (const std::string& t : share.toasts)
-            if (t == "Unlocked" || t == "Not unlocked") flowToasts.push_back(t);
-        EXPECT_EQ(flowToasts, c.toasts);
-        // Both features ask for the next video after each of these events.
-        EXPECT_EQ(video().requests.size() - before, 2 * c.requests);
+        // A video watched to unlock says so, and nothing of the extra slots.
+        EXPECT_EQ(share.toasts, c.toasts);
+        EXPECT_EQ(video().requests.size() - before, c.requests);
     }
 }
 
@@ -112,7 +111,7 @@ TEST_F(UnlockControllerTest, OneVideoUnlocksOnceWhetherRewardedOrLeftFirst) {
         SCOPED_TRACE(rewardFirst ? "reward, then leaving" : "leaving, then reward");
         Fresh();
         StartAndInit();
-        video().onAdOpening.Invoke();
+        ShowFromPanel();
         if (rewardFirst)
             video().onAdRewarded.Invoke({"reward", 1});
         else
@@ -125,9 +124,10 @@ TEST_F(UnlockControllerTest, OneVideoUnlocksOnceWhetherRewardedOrLeftFirst) {
         else
             video().onAdRewarded.Invoke({"reward", 1});
         EXPECT_EQ(settings->GetInt("unlocks-hair"), 1);
+        video().onAdClosed.Invoke();
 
         // The next video is a video of its own.
-        video().onAdOpening.Invoke();
+        ShowFromPanel();
         video().onAdRewarded.Invoke({"reward", 1});
         EXPECT_EQ(settings->GetInt("unlocks-hair"), kParts);
     }
@@ -155,10 +155,12 @@ TEST_F(UnlockControllerTest, ConfirmingShowsALoadedVideoAndOtherwiseTheGame) {
 }
 
 TEST_F(UnlockControllerTest, AVideoLoadedBeforeInitIsOfferedAtOnce) {
-    Start();
+    // Loaded in an earlier screen of the run: nothing more is asked for.
     video().loaded = true;
+    Start();
     StepSeconds(1.1);
     EXPECT_EQ(unlockText->text, "By video");
+    EXPECT_TRUE(video().requests.empty());
 }
 
 TEST_F(UnlockControllerTest, EveryRequestCarriesTheConsentAnswer) {
@@ -174,10 +176,10 @@ TEST_F(UnlockControllerTest, EveryRequestCarriesTheConsentAnswer) {
         Fresh();
         if (c.npa != -2) Store({{"NPA", c.npa}});
         StartAndInit();
-        video().onAdOpening.Invoke();
+        ShowFromPanel();
         video().onAdRewarded.Invoke({"reward", 1});
         video().onAdClosed.Invoke();
-        ASSERT_GE(video().requests.size(), 6u);
+        ASSERT_EQ(video().requests.size(), 2u) << "at the start and for the next video";
         for (const auto& r : video().requests) {
             EXPECT_EQ(r.request.HasExtra("npa"), c.extra);
             if (c.extra) {
@@ -190,7 +192,7 @@ TEST_F(UnlockControllerTest, EveryRequestCarriesTheConsentAnswer) {
 
 TEST_F(UnlockControllerTest, AnUnlockHoldsAfterARestart) {
     StartAndInit();
-    video().onAdOpening.Invoke();
+    ShowFromPanel();
     video().onAdRewarded.Invoke({"reward", 1});
     ASSERT_TRUE(AllUnlocked());
 

@@ -189,6 +189,25 @@ class UnlockTest : public ::testing::Test {
     }
 
     FakeRewardedVideo& video() { return *network.video; }
+    // The network's answer to the load on its way: a video is ready.
+    void VideoReady() {
+        video().loaded = true;
+        video().onAdLoaded.Invoke();
+    }
+    // A ready video shown by the unlock panel's confirm button, or by the more-slots
+    // button, and its opening event.
+    void ShowFromPanel() {
+        VideoReady();
+        unlock->StartUnlockProcess();
+        ASSERT_FALSE(video().loaded) << "the panel did not show the video";
+        video().onAdOpening.Invoke();
+    }
+    void ShowFromSlots() {
+        VideoReady();
+        slotsUnlocker->OnClick();
+        ASSERT_FALSE(video().loaded) << "the more-slots button did not show the video";
+        video().onAdOpening.Invoke();
+    }
     Layers& editor() { return *scene->layers; }
     bool AllUnlocked() {
         for (const char* t : {"background", "hair", "glasses"})

@@ -5,6 +5,7 @@ import path from 'node:path';
 import { CANVAS, tinted } from './svg.mjs';
 import { catalogue, PART_PALETTE, ICON_PALETTES, PREVIEW_TINTS } from './catalogue.mjs';
 import { glyphs } from './art/extras.mjs';
+import { appIconJobs } from './appicon.mjs';
 
 export const PREVIEW_SIZE = 256;
 export const ICON_SIZE = 128;
@@ -152,6 +153,7 @@ export async function writePack(dir, pool) {
   }
   viewJobs.push(mediaIcon(path.join(dir, 'MediaIcon.png')));
   viewJobs.push(...uiIcons(dir));
+  viewJobs.push(...appIconJobs(dir, leaves));
   await pool.all(viewJobs);
 
   fs.mkdirSync(path.join(dir, 'xml'), { recursive: true });

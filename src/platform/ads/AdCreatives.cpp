@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/widgets/Builders.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/Text.h"
 
 namespace engine::AdCreatives {
 namespace {
+
+using build::Area;
+using build::Box;
+using build::Fill;
 
 constexpr Color kBannerFill{0.93f, 0.94f, 0.96f, 1};
 constexpr Color kBannerEdge{0.62f, 0.65f, 0.7f, 1};
@@ -18,37 +23,6 @@ constexpr Color kInkSoft{0.36f, 0.38f, 0.43f, 1};
 constexpr Color kBackdrop{0.12f, 0.14f, 0.18f, 1};
 constexpr Color kCard{1, 1, 1, 1};
 constexpr Color kVisit{0.1f, 0.45f, 0.91f, 1};
-
-GameObject* Area(GameObject* parent, const std::string& name, Vector2 min, Vector2 max,
-                 Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
-    GameObject* o = parent->CreateChild(name);
-    RectTransform& t = o->transform();
-    t.anchorMin = min;
-    t.anchorMax = max;
-    t.pivot = {0.5f, 0.5f};
-    t.sizeDelta = {0, 0};
-    t.SetOffsetMin(offsetMin);
-    t.SetOffsetMax(offsetMax);
-    return o;
-}
-
-GameObject* Box(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 size,
-                Vector2 position = {}) {
-    GameObject* o = parent->CreateChild(name);
-    RectTransform& t = o->transform();
-    t.anchorMin = t.anchorMax = anchor;
-    t.pivot = anchor;
-    t.sizeDelta = size;
-    t.anchoredPosition = position;
-    return o;
-}
-
-Image* Fill(GameObject* o, Color color, float radius = 0) {
-    auto* image = o->AddComponent<Image>();
-    image->color = color;
-    image->cornerRadius = radius;
-    return image;
-}
 
 Text* Label(GameObject* o, const std::string& text, float size, Color color, bool bold = false,
             TextAnchor alignment = TextAnchor::MiddleCenter) {

@@ -30,6 +30,9 @@ class AdSubscription {
     AdSubscription& operator=(const AdSubscription&) = delete;
     ~AdSubscription() { Cancel(); }
 
+    // Whether the event it was made for still exists.
+    bool connected() const { return !source_.expired(); }
+
     void Cancel() {
         if (auto alive = source_.lock(); alive && cancel_) cancel_();
         source_.reset();

@@ -233,6 +233,7 @@ class FullScreenAd : public Base {
     bool IsLoaded() const override { return loaded_; }
 
     void NetworkGone() {
+        ReleaseBackKey();
         network_ = nullptr;
         creative_ = {};
         showing_ = false;
@@ -241,6 +242,7 @@ class FullScreenAd : public Base {
         if (showing_)
             Debug::Log(std::string("ad ") + AdKindName(kind_) + " unit=" + adUnitId_ +
                        " ended with the screen it was shown on");
+        ReleaseBackKey();
         creative_ = {};
         showing_ = false;
         loading_ = false;
@@ -258,7 +260,9 @@ class FullScreenAd : public Base {
     void Load(const AdRequest& request) {
         if (ended_ || !network_) return;
         if (!network_->Record(kind_, adUnitId_, request)) return;
+        // A new load replaces the ad loaded before, which is not shown any more.
         loading_ = true;
+        loaded_ = false;
         const bool fills = network_->fill(kind_);
         const uint64_t load = ++loadGeneration_;
         network_->Post(this, network_->latencySeconds, [this, load, fills] {
@@ -293,12 +297,22 @@ class FullScreenAd : public Base {
         creative_ = AdCreatives::BuildFullScreen(network_->Overlay(), name, Title(), adUnitId_, HasStatus());
         creative_.close->onClick.AddListener([this] { Close(); });
         creative_.visit->onClick.AddListener([this] { Visit(); });
+        // A full-screen ad is the topmost thing: the back key closes it as its
+        // close control does (for a video before its reward, an early close),
+        // and nothing of the app behind it sees the key.
+        ReleaseBackKey();
+        backKeyInput_ = &network_->engine_.input();
+        backKey_ = backKeyInput_->AddBackKeyHandler([this] {
+            Close();
+            return true;
+        });
         Debug::Log(std::string("ad shown ") + AdKindName(kind_) + " unit=" + adUnitId_);
         Opened();
         network_->Post(this, 0, [this] { this->onAdOpening.Invoke(); });
     }
 
     void Close() {
+        ReleaseBackKey();
         if (!showing_ || !network_) return;
         showing_ = false;
         DestroyCreative(creative_.root);
@@ -314,6 +328,7 @@ class FullScreenAd : public Base {
     }
 
     void End() {
+        ReleaseBackKey();
         if (ended_) return;
         ended_ = true;
         showing_ = false;
@@ -331,6 +346,16 @@ class FullScreenAd : public Base {
     bool ended_ = false;
     uint64_t loadGeneration_ = 0;
     AdCreatives::FullScreenParts creative_;
+
+  private:
+    void ReleaseBackKey() {
+        if (backKeyInput_) backKeyInput_->RemoveBackKeyHandler(backKey_);
+        backKeyInput_ = nullptr;
+        backKey_ = -1;
+    }
+
+    InputState* backKeyInput_ = nullptr;
+    int backKey_ = -1;
 };
 
 class SimulatedAdNetwork::Interstitial : public FullScreenAd<InterstitialAd> {

@@ -31,7 +31,8 @@ class GameObject;
 // screen ("adInterstitial") with a close button ("adClose") and a visit button ("adVisit");
 // the rewarded video covers the screen ("adRewarded"), counts down kRewardSeconds of game
 // time, then grants its reward, and has the same two buttons: closing before the reward
-// ends it without one, visiting fires leaving the application.
+// ends it without one, visiting fires leaving the application. While a full-screen ad
+// shows, the back key closes it as its close button does, before the app sees the key.
 //
 // Every request is logged ("ad request rewarded unit=test-android-rewarded npa=1") and
 // the last one of each kind is kept, for the scene dump and for tests.

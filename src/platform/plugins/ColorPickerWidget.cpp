@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/widgets/Builders.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Gradient.h"
 #include "platform/engine/widgets/Image.h"
@@ -16,19 +17,10 @@ namespace engine {
 
 namespace {
 
-GameObject* Area(GameObject* parent, const char* name, Vector2 anchorMin, Vector2 anchorMax) {
-    GameObject* o = parent->CreateChild(name);
-    RectTransform& t = o->transform();
-    t.anchorMin = anchorMin;
-    t.anchorMax = anchorMax;
-    t.sizeDelta = {0, 0};
-    return o;
-}
+using build::Area;
 
 Image* AddImage(GameObject* o, Color color, float cornerRadius, bool takesTaps) {
-    auto* image = o->AddComponent<Image>();
-    image->color = color;
-    image->cornerRadius = cornerRadius;
+    Image* image = build::Fill(o, color, cornerRadius);
     image->raycastTarget = takesTaps;
     return image;
 }

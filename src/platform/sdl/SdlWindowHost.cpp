@@ -30,8 +30,15 @@ bool ShowsNothing(const char* driver) {
 
 }  // namespace
 
-SdlWindowHost::SdlWindowHost(Engine& engine, int width, int height, const std::string& title)
+SdlWindowHost::SdlWindowHost(Engine& engine, int width, int height, const std::string& title,
+                             const std::string& appId)
     : engine_(engine) {
+    // SDL reads the window class from the environment when the video starts;
+    // a class the user set is kept.
+    if (!appId.empty()) {
+        setenv("SDL_VIDEO_X11_WMCLASS", appId.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId.c_str(), 0);
+    }
     const bool driverChosen = HasEnvironment("SDL_VIDEODRIVER");
     // Without a Wayland socket named, trying Wayland only prints an error about
     // XDG_RUNTIME_DIR before SDL goes on to the next driver.
@@ -83,6 +90,23 @@ SdlWindowHost::~SdlWindowHost() {
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindowHost::SetIcon(const Texture2D& picture) {
+    // SDL copies the pixels, so the surface may borrow the texture's bytes.
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.data()), picture.width(),
+                                           picture.height(), 32, picture.width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Debug::LogWarning(std::string("The window's icon could not be set: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+}
+
+void SdlWindowHost::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void SdlWindowHost::SyncSize() {

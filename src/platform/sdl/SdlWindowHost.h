@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Host.h"
+#include "platform/engine/Texture.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -19,8 +20,11 @@ class SdlRenderer;
 // dropped files are reported through onFileDropped. The clock is real.
 class SdlWindowHost : public Host {
   public:
-    // width/height 0: a portrait window that fits the display.
-    SdlWindowHost(Engine& engine, int width, int height, const std::string& title);
+    // width/height 0: a portrait window that fits the display. appId, when
+    // given, is the window's class (X11) or app id (Wayland), by which the
+    // desktop matches the window to the application's entry and icon.
+    SdlWindowHost(Engine& engine, int width, int height, const std::string& title,
+                  const std::string& appId = "");
     ~SdlWindowHost() override;
 
     Engine& engine() override { return engine_; }
@@ -28,6 +32,10 @@ class SdlWindowHost : public Host {
     void Resize(int width, int height) override;
     TexturePtr CaptureScreen() override;
     bool isHeadless() const override { return false; }
+
+    // The picture the window's frame, the task bar and the window switcher show.
+    void SetIcon(const Texture2D& picture);
+    void SetTitle(const std::string& title);
 
   private:
     void PollEvents();
