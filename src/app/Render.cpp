@@ -32,8 +32,8 @@
 
 #include "app/Installation.h"
 #include "app/ProcessEnd.h"
-#include "app/RenderScene.h"
 #include "editor/Layers.h"
+#include "editor/RenderScene.h"
 #include "files/AvatarFile.h"
 #include "files/AvatarPicture.h"
 #include "files/ExportChoices.h"

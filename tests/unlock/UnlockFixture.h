@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app/RenderScene.h"
 #include "editor/Layers.h"
+#include "editor/RenderScene.h"
 #include "files/MenuController.h"
 #include "files/SlotsUnlocker.h"
 #include "localisation/Local.h"
