@@ -5,7 +5,8 @@
 
 bool SizeTable::Split(std::string_view name, std::string_view& title, uint32_t& number) {
     const size_t underscore = name.find_last_of('_');
-    if (underscore == std::string_view::npos || underscore == 0 || underscore + 1 >= name.size()) return false;
+    if (underscore == std::string_view::npos || underscore == 0 || underscore + 1 >= name.size())
+        return false;
     const std::string_view digits = name.substr(underscore + 1);
     // Written as the parts are numbered: no sign, no leading zeros.
     if (digits.size() > 1 && digits[0] == '0') return false;

@@ -159,12 +159,13 @@ bool PackIndex::Matches(const std::filesystem::path& root, std::string* why) con
         if (!Exists(inFolder(run.dir, last))) return Fail(why, last + " is gone");
         // The file after the run, with any extension of the same kind.
         const std::string ext = Lower(run.ext);
-        const bool picture = std::find(kPictureExtensions.begin(), kPictureExtensions.end(), ext) !=
-                             kPictureExtensions.end();
+        const bool picture =
+            std::find(kPictureExtensions.begin(), kPictureExtensions.end(), ext) != kPictureExtensions.end();
         const bool text =
             std::find(kTextExtensions.begin(), kTextExtensions.end(), ext) != kTextExtensions.end();
         std::vector<std::string_view> candidates{run.ext};
-        if (picture) candidates.insert(candidates.end(), kPictureExtensions.begin(), kPictureExtensions.end());
+        if (picture)
+            candidates.insert(candidates.end(), kPictureExtensions.begin(), kPictureExtensions.end());
         if (text) candidates.insert(candidates.end(), kTextExtensions.begin(), kTextExtensions.end());
         const std::string next = run.prefix + std::to_string(run.first + run.count);
         for (std::string_view candidate : candidates)

@@ -24,8 +24,8 @@ struct PackIndex {
     static constexpr const char* kFileName = "pack.index";
 
     struct File {
-        std::string dir;   // below the pack, "/"-separated, empty for the pack's own folder
-        std::string name;  // with its extension
+        std::string dir;            // below the pack, "/"-separated, empty for the pack's own folder
+        std::string name;           // with its extension
         int width = 0, height = 0;  // 0 when not a PNG picture
     };
     struct Run {

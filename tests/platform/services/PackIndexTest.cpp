@@ -75,8 +75,8 @@ class PackIndexTest : public ::testing::Test {
     static std::vector<std::string> Answers(ResourceStore& store) {
         std::vector<std::string> answers;
         for (const char* path :
-             {"p/hair_0", "p/hair_4", "p/hair_5", "p/hair_7", "p/hair_", "p/hair_00", "images/hair_2", "images/sizes",
-              "xml/avatar", "icons/eyes", "MediaIcon", "p/eyes_0", "nothing"})
+             {"p/hair_0", "p/hair_4", "p/hair_5", "p/hair_7", "p/hair_", "p/hair_00", "images/hair_2",
+              "images/sizes", "xml/avatar", "icons/eyes", "MediaIcon", "p/eyes_0", "nothing"})
             answers.push_back(std::string(path) + ": " + Answer(store, path));
         answers.push_back("count " + std::to_string(store.CountSprites("p/hair_", 1000)));
         answers.push_back("count " + std::to_string(store.CountSprites("p/hair_", 3)));
@@ -85,7 +85,8 @@ class PackIndexTest : public ::testing::Test {
     // The answers of a store that lists a copy of the folder, without the index.
     std::vector<std::string> ListedAnswers() const {
         TempDir copy;
-        fs::copy(pack.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(pack.path(), copy.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::remove(copy.path() / PackIndex::kFileName);
         ResourceStore listed(copy.path());
         return Answers(listed);
@@ -112,14 +113,18 @@ TEST_F(PackIndexTest, AnIndexThatNoLongerMatchesTheFolderIsNotUsed) {
         const char* what;
         std::function<void(const fs::path&)> change;
     } cases[] = {
-        {"a part added at the end", [](const fs::path& p) { fs::copy_file(p / "p/hair_0.png", p / "p/hair_5.png"); }},
+        {"a part added at the end",
+         [](const fs::path& p) { fs::copy_file(p / "p/hair_0.png", p / "p/hair_5.png"); }},
         {"a part added in another picture format",
          [](const fs::path& p) { fs::copy_file(p / "p/hair_0.png", p / "p/hair_5.jpg"); }},
         {"the last part removed", [](const fs::path& p) { fs::remove(p / "p/hair_4.png"); }},
         {"a folder removed", [](const fs::path& p) { fs::remove_all(p / "xml"); }},
         {"a line it cannot read",
-         [](const fs::path& p) { WriteFile(p / PackIndex::kFileName, std::string(kIndex) + "r hair_ x 5 .png 3 2\n"); }},
-        {"too few sizes", [](const fs::path& p) {
+         [](const fs::path& p) {
+             WriteFile(p / PackIndex::kFileName, std::string(kIndex) + "r hair_ x 5 .png 3 2\n");
+         }},
+        {"too few sizes",
+         [](const fs::path& p) {
              std::string text = kIndex;
              text.replace(text.find("s 3 2 3 2 3 2"), 13, "s 3 2 3 2");
              WriteFile(p / PackIndex::kFileName, text);
