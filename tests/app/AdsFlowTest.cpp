@@ -86,16 +86,21 @@ void Keep(const fs::path& dir, const std::vector<std::string>& shots) {
         fs::copy_file(dir / shot, fs::path(keep) / ("ads-" + shot), fs::copy_options::overwrite_existing);
 }
 
-TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
-    LoopbackServer server;
+// Serves "/config", a house banner configuration of one banner with this id, and its picture.
+void ServeHouseBanner(LoopbackServer& server, int id) {
     const json config = {{"version", 1},
                          {"banners",
-                          {{{"id", 4},
+                          {{{"id", id},
                             {"androidBundle", "com.maker.cats"},
                             {"androidUrl", "https://example.org/cats"},
                             {"banner", server.Url("/cats.png")}}}}};
     server.Route("/config", LoopbackServer::Reply{200, config.dump()});
     server.Route("/cats.png", LoopbackServer::Reply{200, HousePicture()});
+}
+
+TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
+    LoopbackServer server;
+    ServeHouseBanner(server, 4);
 
     const fs::path dir = TempDir("ads-flow");
     const fs::path data = dir / "data";
@@ -303,14 +308,7 @@ TEST(AdsFlow, NoRequestBeforeTheConsentAnswerAndAChangedAnswerAsksAgain) {
 // fetches shows in the same run, once its picture is in the cache folder.
 TEST(AdsFlow, AHouseBannerFetchedAtTheFirstStartShowsInThatRun) {
     LoopbackServer server;
-    const json config = {{"version", 1},
-                         {"banners",
-                          {{{"id", 6},
-                            {"androidBundle", "com.maker.cats"},
-                            {"androidUrl", "https://example.org/cats"},
-                            {"banner", server.Url("/cats.png")}}}}};
-    server.Route("/config", LoopbackServer::Reply{200, config.dump()});
-    server.Route("/cats.png", LoopbackServer::Reply{200, HousePicture()});
+    ServeHouseBanner(server, 6);
     const fs::path dir = TempDir("ads-first-house");
     WriteFile(dir / "script.txt", "await \"Offline banner\" 20\nwait 0.5\ndump " +
                                       (dir / "house.json").string() + "\nshot " +

@@ -209,4 +209,31 @@ TEST(UnlockFlow, WithoutAVideoTheMemoryGameIsWonByAScriptThatReadTheDeal) {
     EXPECT_FALSE(settings.HasKey("SlotsCount")) << "a game grants no slots";
 }
 
+// A run that starts without videos: the failed load is tried again, and once a video
+// loads the panel offers it instead of the game.
+TEST(UnlockFlow, AVideoThatLoadsLaterBringsTheOfferBack) {
+    const fs::path dir = TempDir("unlock-retry");
+    WriteFile(dir / "script.txt", WithDir(R"(wait 2
+tap-object UnlockButton
+await UnlockPanel 2
+dump DIR/without.json
+ad-fill rewarded yes
+wait 15
+dump DIR/with.json
+quit
+)",
+                                          dir));
+    ProgramRun run = RunProgram(
+        "--headless --screen 540x960 --platform android --ad-fill rewarded=no,interstitial=no --language "
+        "English "
+        "--data-dir '" +
+        (dir / "data").string() + "' --script '" + (dir / "script.txt").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(TextOf(ReadJson(dir / "without.json"), "UnlockText"),
+              "Find all pairs in 60 seconds to unlock all parts.");
+    EXPECT_EQ(TextOf(ReadJson(dir / "with.json"), "UnlockText"), "Watch a short video to unlock all parts.");
+    EXPECT_NE(run.output.find("ad rewarded video is tried again in 15 s"), std::string::npos);
+    fs::remove_all(dir);
+}
+
 }  // namespace

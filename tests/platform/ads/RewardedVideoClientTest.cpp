@@ -163,6 +163,9 @@ TEST_F(RewardedVideoClientTest, AFailedLoadIsTriedAgainAfterGrowingWaitsOrWhenTh
     slots->Request(kUnit);
     untilFailed();
     ASSERT_EQ(Requests(), 1);
+    // The other feature starts meanwhile: its wish waits for the retry too.
+    unlock->Request(kUnit);
+    EXPECT_EQ(Requests(), 1);
     // Each wait in turn from the failure, and not a request before it is over.
     for (double wait : {15.0, 30.0, 60.0}) {
         SCOPED_TRACE(wait);
