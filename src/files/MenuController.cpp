@@ -190,24 +190,64 @@ void MenuController::LoadSlots() {
 }
 
 void MenuController::ClickSlotButton(const std::string& slot) {
+    engine::FileStore* files = engine::Platform::Get().files;
+    const bool stored = files && files->Exists(slot + ".avatar");
     if (save) {
-        if (layers) layers->SaveAvatar(slot);
-        UpdateSlots();
-    } else {
-        // The window disables empty slots, but the document may have gone
-        // since it opened; a manual load of nothing would clear the avatar.
-        engine::FileStore* files = engine::Platform::Get().files;
-        const bool stored = files && files->Exists(slot + ".avatar");
-        const bool loaded = stored && layers && layers->LoadAvatar(true, slot);
-        if (!loaded) {
-            engine::Debug::LogWarning("The slot " + slot +
-                                      " could not be loaded; the avatar stays as it was");
-            ShowLocalisedToast(Keys::loadfailed);
-        }
+        if (overwritePanel && stored)
+            AskBeforeSavingOver(slot);
+        else
+            SaveInto(slot);
+        return;
+    }
+    // The window disables empty slots, but the document may have gone since
+    // it opened; a manual load of nothing would clear the avatar.
+    const bool loaded = stored && layers && layers->LoadAvatar(true, slot);
+    if (!loaded) {
+        engine::Debug::LogWarning("The slot " + slot + " could not be loaded; the avatar stays as it was");
+        ShowLocalisedToast(Keys::loadfailed);
     }
     SetActive(buttons, false);
     SetActive(saveLoadWindow, false);
     if (layers) layers->ShowBanner();
+}
+
+void MenuController::SaveInto(const std::string& slot) {
+    if (layers) layers->SaveAvatar(slot);
+    UpdateSlots();
+    SetActive(buttons, false);
+    SetActive(saveLoadWindow, false);
+    if (layers) layers->ShowBanner();
+}
+
+void MenuController::AskBeforeSavingOver(const std::string& slot) {
+    overwriteSlot = slot;
+    engine::SpritePtr preview = Preview(slot);
+    if (overwritePicture) {
+        overwritePicture->sprite = preview;
+        overwritePicture->gameObject()->SetActive(preview != nullptr);
+    }
+    if (overwriteCaption) {
+        std::string caption;
+        if (!preview)
+            if (auto written = engine::Platform::Files().LastWriteTime(slot + ".avatar"))
+                caption = DateCaption(*written);
+        overwriteCaption->text = caption;
+    }
+    overwritePanel->SetActive(true);
+    // Over the window that asked, whatever was built after it.
+    overwritePanel->SetAsLastSibling();
+}
+
+void MenuController::ConfirmOverwrite() {
+    const std::string slot = std::move(overwriteSlot);
+    overwriteSlot.clear();
+    SetActive(overwritePanel, false);
+    if (!slot.empty()) SaveInto(slot);
+}
+
+void MenuController::CancelOverwrite() {
+    overwriteSlot.clear();
+    SetActive(overwritePanel, false);
 }
 
 void MenuController::UnlockMoreSlots() {
@@ -244,6 +284,7 @@ void MenuController::ClickMenuButton() {
 }
 
 void MenuController::HideSlots() {
+    CancelOverwrite();
     SetActive(saveLoadWindow, false);
 }
 
@@ -266,7 +307,9 @@ void MenuController::Update() {
 }
 
 void MenuController::Close() {
-    if (Shown(saveLoadWindow)) {
+    if (Shown(overwritePanel)) {
+        CancelOverwrite();
+    } else if (Shown(saveLoadWindow)) {
         saveLoadWindow->SetActive(false);
     } else if (Shown(buttons)) {
         buttons->SetActive(false);

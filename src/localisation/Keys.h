@@ -95,7 +95,12 @@
     X(codecopiedmenu)               \
     X(codenone)                     \
     X(codeversion)                  \
-    X(codecatalogue)
+    X(codecatalogue)                \
+    X(layercleared)                 \
+    X(avatarcleared)                \
+    X(undobutton)                   \
+    X(replaceslot)                  \
+    X(replacebutton)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -163,6 +168,10 @@
 //   codenone, codeversion,
 //   codecatalogue                   toasts: a paste found no code, a code of another version
 //                                   of the app, a code made for other parts
+//   layercleared, avatarcleared     toasts after the menu's Clear layer / Clear all
+//   undobutton                      the action of those toasts and of a load's toast
+//   replaceslot, replacebutton      the question before saving over a filled slot, and its
+//                                   button that saves over it
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -196,4 +205,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 86);
+static_assert(kKeyCount == 91);
