@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/RenderScene.h"
 #include "editor/Layers.h"
+#include "editor/RenderScene.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

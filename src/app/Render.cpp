@@ -31,8 +31,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Installation.h"
-#include "app/RenderScene.h"
 #include "editor/Layers.h"
+#include "editor/RenderScene.h"
 #include "files/AvatarFile.h"
 #include "files/AvatarPicture.h"
 #include "files/ExportChoices.h"
