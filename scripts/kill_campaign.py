@@ -274,8 +274,10 @@ class Campaign:
                 problems += self.pair_problems(data / name, data / (name[:-len(".avatar")] + "_bg.bg"))
             if name.endswith(".avatarPreview") and not self.decodes(data / name):
                 problems.append(name + " does not decode")
-            if name.endswith(".banner") and not self.decodes(data / name, (320, 50)):
-                problems.append(name + " does not decode")
+        # Banner pictures are in the cache folder (DATA/cache); earlier versions kept them in the data folder.
+        for picture in list(data.glob("*.banner")) + list((data / "cache").glob("*.banner")):
+            if not self.decodes(picture, (320, 50)):
+                problems.append(picture.name + " does not decode")
         config = data / "bannersConfig.json"
         if config.exists():
             try:
@@ -307,12 +309,12 @@ class Campaign:
                 print("FAILED after a %s run (%s): %s" % (kind, keep, "; ".join(problems)), flush=True)
 
     def final_check(self):
-        """Temporaries older than five minutes go at the next start, in the data folder and the gallery."""
+        """Temporaries older than five minutes go at the next start: data folder, cache, gallery."""
         problems = []
         old = time.time() - 600
         for lane in sorted(self.out.glob("lane*")):
-            temporaries = [p for folder in (lane / "data", lane / "gallery") for p in folder.iterdir()
-                           if ".tmp-" in p.name]
+            folders = [f for f in (lane / "data", lane / "data" / "cache", lane / "gallery") if f.is_dir()]
+            temporaries = [p for folder in folders for p in folder.iterdir() if ".tmp-" in p.name]
             for p in temporaries:
                 os.utime(p, (old, old), follow_symlinks=False)
             self.start_again(lane)
