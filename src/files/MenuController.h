@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "files/PreviewDecoder.h"
 #include "localisation/Keys.h"
 #include "localisation/RegionalFormat.h"
 #include "platform/engine/Application.h"
@@ -133,11 +134,20 @@ class MenuController : public engine::ComponentOf<MenuController> {
     void OpenWindow(bool saving);
     void SaveInto(const std::string& slot);
     void AskBeforeSavingOver(const std::string& slot);
-    // The save preview of a save name, decoded again only when its file has
-    // changed since the last refresh (a save replaces the file, so its time
-    // and size change), so that reopening a window of many slots costs no
-    // decoding at all.
-    engine::SpritePtr Preview(const std::string& saveName);
+    void ShowOverwritePicture();
+    // The save preview of a save name for its button, decoded again only when
+    // its file has changed since the last refresh (a save replaces the file,
+    // so its time and size change), so that reopening a window of many slots
+    // costs no decoding at all. The decoding is done off the main thread:
+    // `pending` says that it runs, and `sprite` is then the older picture
+    // the slot had, if any, until the new one arrives.
+    struct PreviewState {
+        engine::SpritePtr sprite;
+        bool pending = false;
+    };
+    PreviewState Preview(const std::string& saveName);
+    // Takes the previews decoded since the last frame and refreshes their slots.
+    void ShowDecodedPreviews();
 
     struct CachedPreview {
         std::filesystem::file_time_type written;
@@ -145,6 +155,7 @@ class MenuController : public engine::ComponentOf<MenuController> {
         engine::SpritePtr sprite;  // null: the file could not be shown
     };
     std::unordered_map<std::string, CachedPreview> previews;
+    std::unique_ptr<PreviewDecoder> decoder;
 
     bool save = false;
     int slotsCount = kDefaultSlots;
