@@ -38,6 +38,7 @@
 #include "model/AvatarSnapshot.h"
 #include "model/Catalogue.h"
 #include "model/Layer.h"
+#include "model/RandomChoices.h"
 #include "model/SeededRandom.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
@@ -227,6 +228,11 @@ void PrintErrors() {
 
 int RenderAvatar(const engine::CommandLine& o);
 
+// The colours of the random avatars the command line asks for.
+RandomColors ColorsOf(const engine::CommandLine& o) {
+    return RandomColorsFromName(o.renderColors).value_or(RandomColors::Any);
+}
+
 }  // namespace
 
 int RunRender(const engine::CommandLine& o) {
@@ -342,10 +348,13 @@ int RenderAvatar(const engine::CommandLine& o) {
         // As a slot load: from a clear avatar, so every listed part is set.
         bool loaded = false;
         if (random) {
-            if (o.renderSeed)
-                scene.layers->SeededAvatar(*o.renderSeed);
-            else
+            const RandomColors colors = ColorsOf(o);
+            if (o.renderSeed) {
+                scene.layers->SeededAvatar(*o.renderSeed, colors);
+            } else {
+                RandomChoices::SetColors(colors);
                 scene.layers->RandomAvatar();
+            }
             loaded = true;
         } else {
             scene.layers->ClearAvatar();
@@ -414,6 +423,7 @@ struct RenderJob {
     // An avatar file, or else the seed of a random avatar.
     std::optional<fs::path> file;
     std::string seed;
+    RandomColors colors = RandomColors::Any;
     fs::path output;
 };
 
@@ -438,8 +448,10 @@ std::string SeedFileName(const std::string& seed) {
 
 std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
     std::vector<RenderJob> jobs;
-    for (const std::string& input : o.renderInputs) jobs.push_back({input, fs::path(input), {}, {}});
-    if (o.renderSeed) jobs.push_back({"seed \"" + *o.renderSeed + "\"", std::nullopt, *o.renderSeed, {}});
+    const RandomColors colors = ColorsOf(o);
+    for (const std::string& input : o.renderInputs) jobs.push_back({input, fs::path(input), {}, colors, {}});
+    if (o.renderSeed)
+        jobs.push_back({"seed \"" + *o.renderSeed + "\"", std::nullopt, *o.renderSeed, colors, {}});
     if (!o.renderSeedsFile.empty()) {
         std::ifstream in(o.renderSeedsFile, std::ios::binary);
         if (!in) {
@@ -450,7 +462,7 @@ std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.empty()) continue;
-            jobs.push_back({"seed \"" + line + "\"", std::nullopt, line, {}});
+            jobs.push_back({"seed \"" + line + "\"", std::nullopt, line, colors, {}});
         }
         if (jobs.empty()) {
             std::fprintf(stderr, "render: the seed list %s holds no seed\n", o.renderSeedsFile.c_str());
@@ -588,7 +600,7 @@ class RenderSession {
                 return kBadInput;
             }
         } else {
-            layers().SeededAvatar(job.seed);
+            layers().SeededAvatar(job.seed, job.colors);
         }
         if (decodeOnThreads && !preloaded_) DecodePictures(layers().loadedParts);
         engine::TaskHandle task = layers().StartCoroutine(TransparencyCapture::Screenshot(
@@ -773,7 +785,7 @@ int RunRandom(const engine::CommandLine& o) {
             std::fprintf(stderr, "random: cannot create a temporary data folder\n");
             return 2;
         }
-        session.layers().SeededAvatar(seed);
+        session.layers().SeededAvatar(seed, ColorsOf(o));
         document = AvatarFile::BuildDocument(session.layers());
     }
     const std::vector<uint8_t> bytes(document.begin(), document.end());

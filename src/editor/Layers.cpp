@@ -25,6 +25,7 @@
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/plugins/ColorPicker.h"
+#include "platform/plugins/ColorPickerWidget.h"
 #include "platform/plugins/NativeShare.h"
 #include "platform/services/ParallelDecode.h"
 #include "platform/services/ResourceStore.h"
@@ -267,23 +268,34 @@ void Layers::changeColor(const std::string& tag, engine::Color c) {
 
 void Layers::RandomAvatar() {
     ShowInterstitial();
-    EngineDraws draws;
-    FillRandomly(draws);
+    EngineDraws source;
+    RandomFill::InOrder draws(source);
+    RandomFill::Options options = RandomOptions(RandomChoices::Colors());
+    // The layers the user locked keep what they show.
+    options.locked = [](const Layer& layer) { return RandomChoices::IsLocked(layer.GetTitle()); };
+    FillRandomly(draws, options);
     HideMenuPanel();
-    UpdateSelectedMarks();
     RecordChange();
 }
 
-void Layers::SeededAvatar(const std::string& seed) {
-    SeededRandom draws(seed);
-    FillRandomly(draws);
-    UpdateSelectedMarks();
+void Layers::SeededAvatar(const std::string& seed, RandomColors colors) {
+    // A text names the same avatar everywhere: no lock of this user's applies.
+    RandomFill::Seeded draws(seed);
+    FillRandomly(draws, RandomOptions(colors));
     RecordChange();
 }
 
-void Layers::FillRandomly(RandomDraws& draws) {
-    ClearAvatar();
-    RandomFill::Fill(layersDictionary, draws);
+RandomFill::Options Layers::RandomOptions(RandomColors colors) {
+    RandomFill::Options options;
+    options.colors = colors;
+    options.presets = [](const std::string& tag) { return engine::ColorPickerWidget::PresetsFor(tag); };
+    return options;
+}
+
+void Layers::FillRandomly(RandomFill::Draws& draws, const RandomFill::Options& options) {
+    RandomFill::Fill(layersDictionary, draws, options);
+    if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
+    UpdateSelectedMarks();
 }
 
 void Layers::ClearAvatar() {

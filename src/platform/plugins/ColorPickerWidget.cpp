@@ -58,6 +58,15 @@ const std::vector<Color>& ColorPickerWidget::Presets() {
     return presets;
 }
 
+std::vector<Color> ColorPickerWidget::PresetsFor(const std::string& tag) {
+    // The row holds the skin tones first, then as many hair colours.
+    const std::vector<Color>& all = Presets();
+    const auto skinTones = static_cast<std::ptrdiff_t>(all.size() / 2);
+    if (tag == "skin") return {all.begin(), all.begin() + skinTones};
+    if (tag == "hair") return {all.begin() + skinTones, all.end()};
+    return all;
+}
+
 void ColorPickerWidget::Build() {
     if (built_) return;
     built_ = true;

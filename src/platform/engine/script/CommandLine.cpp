@@ -234,6 +234,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
              return std::string();
          }},
         {"--seeds", text(cl.renderSeedsFile)},
+        {"--colors",
+         [&](const std::string& v) {
+             if (v != "any" && v != "presets") return std::string("expects any or presets");
+             cl.renderColors = v;
+             return std::string();
+         }},
         {"--jobs",
          [&](const std::string& v) {
              int jobs = 0;
@@ -322,6 +328,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
         i = 1;
     }
     const bool batchCommand = cl.render || cl.random;
+    bool colorsGiven = false;
     for (; i < args.size(); ++i) {
         std::string option = args[i];
         if (option == "--help" || option == "-h") {
@@ -351,13 +358,14 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             option.resize(eq);
         }
         if (auto b = batch.find(option);
-            b != batch.end() && batchCommand && (cl.render || option == "--seed")) {
+            b != batch.end() && batchCommand && (cl.render || option == "--seed" || option == "--colors")) {
             if (!value) {
                 if (i + 1 == args.size()) return fail(option + " needs a value");
                 value = args[++i];
             }
             if (std::string why = b->second(*value); !why.empty())
                 return fail(option + " " + why + " (got \"" + *value + "\")");
+            colorsGiven = colorsGiven || option == "--colors";
             continue;
         }
         auto it = valued.find(option);
@@ -394,6 +402,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             return fail("render takes an avatar file or --current, not both");
         if (cl.renderOutput.empty())
             return fail("render needs -o OUT.png (or -o FOLDER for several avatars)");
+        if (colorsGiven && !cl.renderSeed && cl.renderSeedsFile.empty() && !cl.renderCurrent)
+            return fail(
+                "--colors chooses the colours of random avatars: give it with --seed, --seeds or --current");
     }
     if (cl.random && cl.renderOutput.empty()) return fail("random needs -o OUT.avatar");
     if (cl.headless && cl.screenWidth == 0) {
@@ -419,13 +430,13 @@ std::string CommandLine::Usage(const std::string& program) {
            "                        (the data folder's avatar, or a random one when it has none)\n"
            "       " +
            program +
-           " render --seed TEXT -o OUT.png\n"
+           " render --seed TEXT -o OUT.png [--colors any|presets]\n"
            "       " +
            program +
            " render FILE.avatar... [--seeds LIST.txt] -o FOLDER [--jobs N]\n"
            "       " +
            program +
-           " random [--seed TEXT] -o OUT.avatar\n"
+           " random [--seed TEXT] [--colors any|presets] -o OUT.avatar\n"
            "       " +
            program +
            " serve [--bind ADDR] [--port N] [--threads N] [--cache-mib N] [--assets DIR]\n"
@@ -433,6 +444,8 @@ std::string CommandLine::Usage(const std::string& program) {
            "render and random:\n"
            "  --seed TEXT           the random avatar that TEXT names, the same everywhere\n"
            "  --seeds FILE          one seed a line, each rendered to FOLDER\n"
+           "  --colors any|presets  random avatars in any colours (default) or in the colour\n"
+           "                        picker's presets: natural skin and hair tones\n"
            "  --jobs N              renders at once for several avatars (default: one per core)\n"
            "  --size N              picture of N by N pixels, from 16 to 2048 (default 1024)\n"
            "  --transparent         leave the background out\n"

@@ -16,9 +16,9 @@ namespace engine {
 //   avatar-maker [options] [FILE.avatar]
 //   avatar-maker render FILE.avatar -o OUT.png [--assets DIR]
 //   avatar-maker render --current -o OUT.png [--data-dir DIR] [--seed N]
-//   avatar-maker render --seed TEXT -o OUT.png
+//   avatar-maker render --seed TEXT -o OUT.png [--colors any|presets]
 //   avatar-maker render FILE.avatar... [--seeds LIST.txt] -o FOLDER [--jobs N]
-//   avatar-maker random [--seed TEXT] -o OUT.avatar
+//   avatar-maker random [--seed TEXT] [--colors any|presets] -o OUT.avatar
 //   avatar-maker serve [--bind ADDR] [--port N] [--threads N] [--cache-mib N] [--assets DIR]
 struct CommandLine {
     // The sizes `render --size` takes.
@@ -74,6 +74,9 @@ struct CommandLine {
     std::optional<std::string> renderSeed;
     // A text file of seeds, one a line, each rendered as a --seed would be.
     std::string renderSeedsFile;
+    // How random avatars draw their colours: "any" or "presets" (the colour
+    // picker's presets for each tag), render and random.
+    std::string renderColors = "any";
     // Parallel renders of a batch; 0: one per core.
     int renderJobs = 0;
     // Export choices: size in pixels (kMinRenderSize to kMaxRenderSize),

@@ -114,7 +114,14 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_TRUE(c.random);
              EXPECT_EQ(c.renderSeed, "alice");
              EXPECT_EQ(c.renderOutput, "alice.avatar");
+             EXPECT_EQ(c.renderColors, "any");
          }},
+        {{"random", "--colors=presets", "-o", "a.avatar"},
+         "",
+         [](const CommandLine& c) { EXPECT_EQ(c.renderColors, "presets"); }},
+        {{"render", "--seed", "x", "--colors", "presets", "-o", "x.png"},
+         "",
+         [](const CommandLine& c) { EXPECT_EQ(c.renderColors, "presets"); }},
         // A file manager asks thumbnails of any size; the editor opens a named file.
         {{"render", "a.avatar", "-o", "t.png", "--size", "16"},
          "",
@@ -203,6 +210,9 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"--transparent"}, "--transparent"},
         {{"random", "--seed", "x"}, "-o"},
         {{"random", "--size", "512", "-o", "a.avatar"}, "--size"},
+        {{"random", "--colors", "pastel", "-o", "a.avatar"}, "any or presets"},
+        {{"render", "a.avatar", "--colors", "presets", "-o", "a.png"}, "random avatars"},
+        {{"--colors", "presets"}, "--colors"},
         {{"--ping-address", "dns.example.org"}, "--ping-address"},
         {{"--ping-address", "127.0.0.1; reboot"}, "--ping-address"},
         {{"--privacy-link", "javascript:alert(1)"}, "--privacy-link"},
