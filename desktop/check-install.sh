@@ -110,4 +110,4 @@ mkdir -p "$work/unpacked"
 dpkg-deb --extract "$deb" "$work/unpacked"
 "$work/unpacked/usr/bin/avatar-maker" render "$work/my avatar.avatar" -o "$work/from-package.png" --size 64 >/dev/null
 file "$work/from-package.png" | grep -q "PNG image data, 64 x 64" || fail "the packaged program did not render"
-echo "1 passed, 0 failed"
+echo "the install, the validators, the thumbnailer, the file type and the package are all as they should be"

@@ -17,6 +17,8 @@ if [ "${1:-}" = "--test" ]; then
   # The desktop checks: validators of the entry and the metadata, the file
   # type database and its lookup, the window's properties, the Debian package.
   packages+=(desktop-file-utils appstream shared-mime-info libglib2.0-bin file x11-utils dpkg-dev)
+  # clang and its compiler runtime (libFuzzer, the sanitizers) for the fuzz targets.
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

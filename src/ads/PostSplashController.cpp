@@ -1,5 +1,7 @@
 #include "ads/PostSplashController.h"
 
+#include <limits>
+
 #include "ads/AdPlacements.h"
 #include "platform/Platform.h"
 #include "platform/ads/AdConsent.h"
@@ -23,7 +25,9 @@ void PostSplashController::Start() {
         return;
     }
     engine::Settings& prefs = engine::Platform::Prefs();
-    launchNumber = prefs.GetInt(kLaunchNumberKey, 0) + 1;
+    const int previous = prefs.GetInt(kLaunchNumberKey, 0);
+    // A counter at the top of its range stays there: one more would overflow.
+    launchNumber = previous < std::numeric_limits<int>::max() ? previous + 1 : previous;
     prefs.SetInt(kLaunchNumberKey, launchNumber);
     // On disk at once: a launch that ends in a crash still counts.
     prefs.Save();

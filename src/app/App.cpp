@@ -46,23 +46,27 @@ using namespace engine;
 
 namespace {
 
-// Addresses the app's screens open: settings of the app (the privacy page can
-// be set with --privacy-link).
-const char* const kPrivacyPage = "https://avatarmaker.app/privacy";
-const char* const kMakerPage = "https://vk.com/avatarmakerapp";
+// Addresses the app's screens open: settings of the app (--privacy-link and
+// --maker-link), with placeholders on a domain reserved for examples until the
+// maker's own pages are set.
+const char* const kPrivacyPage = "https://example.org/avatar-maker/privacy";
+const char* const kMakerPage = "https://example.org/avatar-maker/maker";
 
 // The services of one run, installed into Platform for the subsystems.
 struct Services {
     std::unique_ptr<Settings> settings;
     std::unique_ptr<FileStore> files;
+    std::unique_ptr<FileStore> cache;
     std::unique_ptr<ResourceStore> resources;
     std::unique_ptr<CurlDownloader> downloads;
     Engine& engine;
     int downloadPoller;
 
-    Services(Engine& e, const std::string& dataDir, const std::string& assetsDir)
+    Services(Engine& e, const std::string& dataDir, const std::filesystem::path& cacheDir,
+             const std::string& assetsDir)
         : settings(std::make_unique<Settings>(Settings::PathIn(dataDir))),
           files(std::make_unique<FileStore>(dataDir)),
+          cache(std::make_unique<FileStore>(cacheDir)),
           resources(std::make_unique<ResourceStore>(assetsDir)),
           downloads(std::make_unique<CurlDownloader>()),
           engine(e),
@@ -71,6 +75,7 @@ struct Services {
         Platform& p = Platform::Get();
         p.settings = settings.get();
         p.files = files.get();
+        p.cache = cache.get();
         p.resources = resources.get();
         p.downloads = downloads.get();
     }
@@ -157,10 +162,11 @@ int RunApp(const CommandLine& o) {
 
     Engine engine;
     ApplyOptions(engine, o, dataDir);
-    Services services(engine, dataDir, assetsDir);
+    Services services(engine, dataDir, Installation::CacheFolder(o, dataDir), assetsDir);
     // What a crash left: temporary files of unfinished writes, and saves
     // stopped between their document and their picture.
     services.files->RemoveLeftoverTemporaries();
+    services.cache->RemoveLeftoverTemporaries();
     AvatarFile::RecoverInterruptedSaves();
     SdlTextRasterizer text;
     engine.SetTextRasterizer(&text);
@@ -223,7 +229,7 @@ int RunApp(const CommandLine& o) {
     DesktopUrlOpener urlOpener;
     if (!o.headless)
         engine.application().urlOpener = [&urlOpener](const std::string& url) { urlOpener.Open(url); };
-    VKButton::makerPage() = kMakerPage;
+    VKButton::makerPage() = o.makerLink.empty() ? kMakerPage : o.makerLink;
 
     // The screens. The editor is the first; the objects of the screen on show
     // are what the services below are wired to.
@@ -249,6 +255,12 @@ int RunApp(const CommandLine& o) {
     });
     engine.scenes().LoadSceneNow(engine, kEditorSceneName);
     if (services.settings->refused()) ShowLocalisedToast(Keys::settingsdamaged);
+    // Edits made and left without a save of their own would be lost without a word.
+    if (IoResult writable = services.files->CheckWritable(); !writable) {
+        Debug::LogError("The data folder " + dataDir +
+                        " cannot be written, so nothing is saved: " + writable.error);
+        ShowLocalisedToast(Keys::datareadonly);
+    }
 
     if (script) {
         // pick answers the file chooser when it is open, else the picture picker.

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -21,16 +20,19 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/Installation.h"
-#include "app/RenderScene.h"
 #include "editor/Layers.h"
+#include "editor/RenderScene.h"
 #include "files/AvatarFile.h"
 #include "files/AvatarPicture.h"
 #include "files/ExportChoices.h"
@@ -66,6 +68,9 @@ constexpr float kFrameSeconds = 0.5f;
 constexpr int kOutOfMemory = 3;
 // The name the avatar file gets in the editor's data folder.
 const char* const kSaveName = "render";
+// A seed list's limits: far beyond any batch, short of filling the memory.
+constexpr size_t kMaxSeedListBytes = size_t{16} << 20;
+constexpr size_t kMaxSeeds = 1'000'000;
 
 // The sharing plugin of a batch run: the gallery is the output file, and the
 // completions come in the frame after the call, as on a phone.
@@ -432,11 +437,16 @@ enum JobStatus : uint8_t { kWritten = 0, kFailed = 1, kBadInput = 2, kNotRun = 2
 
 // A seed's picture is named after the seed where the seed is a plain file
 // name, and otherwise after its safe characters and its hash, so that two
-// different seeds never share a name by accident.
+// different seeds never share a name by accident. A long seed keeps only its
+// first characters before the hash: a file name has at most 255 bytes, with
+// room left for the numbering of repeats and a write's temporary name.
+constexpr size_t kMaxSeedNameChars = 120;
+
 std::string SeedFileName(const std::string& seed) {
     std::string name;
     for (unsigned char c : seed)
         name += (std::isalnum(c) || c == '-' || c == '_' || c == '.') ? static_cast<char>(c) : '_';
+    if (name.size() > kMaxSeedNameChars) name.resize(kMaxSeedNameChars);
     if (name.empty() || name != seed || name[0] == '.') {
         char hash[17];
         std::snprintf(hash, sizeof hash, "%016llx",
@@ -453,16 +463,31 @@ std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
     if (o.renderSeed)
         jobs.push_back({"seed \"" + *o.renderSeed + "\"", std::nullopt, *o.renderSeed, colors, {}});
     if (!o.renderSeedsFile.empty()) {
-        std::ifstream in(o.renderSeedsFile, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "render: cannot read the seed list %s\n", o.renderSeedsFile.c_str());
+        // Read no further than a list may be long, so that a device or a huge
+        // file is refused at once instead of filling the memory.
+        std::string error;
+        const std::optional<std::vector<uint8_t>> list =
+            engine::AtomicFile::ReadAll(o.renderSeedsFile, &error, kMaxSeedListBytes);
+        if (!list) {
+            std::fprintf(stderr, "render: cannot read the seed list %s: %s\n", o.renderSeedsFile.c_str(),
+                         error.c_str());
             return std::nullopt;
         }
-        std::string line;
-        while (std::getline(in, line)) {
+        const std::string_view text(reinterpret_cast<const char*>(list->data()), list->size());
+        size_t seeds = 0;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            std::string line(text.substr(start, end - start));
+            start = end + 1;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.empty()) continue;
-            jobs.push_back({"seed \"" + line + "\"", std::nullopt, line, colors, {}});
+            if (++seeds > kMaxSeeds) {
+                std::fprintf(stderr, "render: the seed list %s holds more than %zu seeds; split it up\n",
+                             o.renderSeedsFile.c_str(), kMaxSeeds);
+                return std::nullopt;
+            }
+            jobs.push_back({"seed \"" + line + "\"", std::nullopt, std::move(line), colors, {}});
         }
         if (jobs.empty()) {
             std::fprintf(stderr, "render: the seed list %s holds no seed\n", o.renderSeedsFile.c_str());
@@ -483,13 +508,12 @@ std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
         std::fprintf(stderr, "render: cannot make the output folder %s\n", output.c_str());
         return std::nullopt;
     }
-    std::set<std::string> taken;
-    for (RenderJob& job : jobs) {
-        const std::string stem = job.file ? job.file->stem().string() : SeedFileName(job.seed);
-        std::string name = stem;
-        for (int k = 2; !taken.insert(name).second; ++k) name = stem + "-" + std::to_string(k);
-        job.output = output / (name + ".png");
-    }
+    std::vector<std::string> stems;
+    stems.reserve(jobs.size());
+    for (const RenderJob& job : jobs)
+        stems.push_back(job.file ? job.file->stem().string() : SeedFileName(job.seed));
+    const std::vector<std::string> names = UniqueOutputNames(stems);
+    for (size_t i = 0; i < jobs.size(); ++i) jobs[i].output = output / (names[i] + ".png");
     return jobs;
 }
 
@@ -666,6 +690,25 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free, "the workers' counter 
 constexpr size_t kPreloadFrom = 16;
 
 }  // namespace
+
+std::vector<std::string> UniqueOutputNames(const std::vector<std::string>& stems) {
+    // Each stem remembers the number it reached, so that a list of one seed
+    // repeated costs one try per name rather than one per earlier repetition.
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, int> nextNumber;
+    std::vector<std::string> names;
+    names.reserve(stems.size());
+    for (const std::string& stem : stems) {
+        std::string name = stem;
+        if (!taken.insert(name).second) {
+            int& k = nextNumber.try_emplace(stem, 2).first->second;
+            do name = stem + "-" + std::to_string(k++);
+            while (!taken.insert(name).second);
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
 
 int RunRenderJobs(const engine::CommandLine& o) {
     const auto started = std::chrono::steady_clock::now();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/engine/script/CommandLine.h"
 
 // The batch command `avatar-maker render FILE.avatar -o OUT.png [--assets DIR]`:
@@ -17,6 +20,11 @@ int RunRender(const engine::CommandLine& options);
 // --transparent and --round. Prints what it wrote and how fast; returns 0 when
 // every picture was written, 2 when an input could not be read, 1 otherwise.
 int RunRenderJobs(const engine::CommandLine& options);
+
+// The names of a batch's pictures, one per stem (an avatar file's, a seed's):
+// each stem as it is, a repeated one with "-2", "-3", ... after it, never two
+// the same. Linear in the number of stems, however often one repeats.
+std::vector<std::string> UniqueOutputNames(const std::vector<std::string>& stems);
 
 // `avatar-maker random [--seed TEXT] -o OUT.avatar`: writes the avatar file of
 // the random avatar that TEXT names (without --seed, of a new random text).

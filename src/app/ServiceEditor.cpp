@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/RenderScene.h"
 #include "editor/Layers.h"
+#include "editor/RenderScene.h"
 #include "files/AvatarCode.h"
 #include "files/AvatarFile.h"
 #include "files/AvatarPicture.h"

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <exception>
+#include <string>
 
 #include "browser/GridTab.h"
 #include "browser/PaletteTab.h"
@@ -77,7 +79,16 @@ void Layers::Start() {
     if (tabViewController && tabViewController->GetTabsNum() > 0) tabViewController->ChangeTab(0);
     ChooseCurrentLayer();
     SetOffsetMin();
-    LoadAvatar(false, "autoSave");
+    // A load that fails midway (memory running out) leaves an avatar that is
+    // not the user's: the user is told, and no automatic save replaces theirs.
+    try {
+        LoadAvatar(false, "autoSave");
+        avatarRestored = true;
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("The saved avatar could not be restored: ") + e.what() +
+                                "; it is kept as it is");
+        ShowLocalisedToast(Keys::loadfailed);
+    }
     DecodeShownPictures();
 }
 

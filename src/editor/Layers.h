@@ -145,6 +145,7 @@ class Layers : public engine::ComponentOf<Layers>,
     // Whether the catalogue was read and offers parts. An editor without one
     // shows nothing of the user's avatar, so it saves nothing over it.
     bool CatalogueLoaded() const override { return catalogueLoaded; }
+    bool SavedAvatarRestored() const override { return avatarRestored; }
 
     // Editor operations.
     void changeLayer(const std::string& layer);
@@ -271,6 +272,8 @@ class Layers : public engine::ComponentOf<Layers>,
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool catalogueBuilt = false;
     bool catalogueLoaded = false;
+    // Set once the start has loaded the automatic save (see SavedAvatarRestored).
+    bool avatarRestored = false;
     AvatarHistory history;
     // The first frame's end, by which every start-up change is made, is the
     // history's starting point.

@@ -21,6 +21,31 @@ constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs
 constexpr size_t kMaxCodeLength = 4096;
 constexpr size_t kMaxLiteralKey = 200;
 
+// Whether a key spelt out in a code is UTF-8 text, as every title and part
+// name is: the document built from the code must be one a JSON reader takes.
+bool IsUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80                    ? 1
+                        : lead >= 0xC2 && lead <= 0xDF ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past Unicode's end are no text.
+        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+        i += length;
+    }
+    return true;
+}
+
 // The colour keys a code can name by number: every colour tag of the leaf
 // layers that take colours, in depth order, each once.
 std::vector<std::string> TagKeys(const EditorAvatar& layers) {
@@ -205,13 +230,16 @@ std::string AvatarCode::Encode(const EditorAvatar& layers) {
     std::vector<std::pair<std::string, engine::Color>> colors;
     for (const Layer* layer : layers.LeafLayers()) {
         if (!layer || !layer->isColorize()) continue;
-        for (const auto& [key, color] : layer->GetColors()) {
+        // Entries by name rather than as a structured binding: a lambda may
+        // not capture a binding in every compiler this builds with.
+        for (const auto& entry : layer->GetColors()) {
+            const std::string& key = entry.first;
             auto it =
                 std::find_if(colors.begin(), colors.end(), [&](const auto& e) { return e.first == key; });
             if (it == colors.end())
-                colors.emplace_back(key, color);
+                colors.emplace_back(key, entry.second);
             else
-                it->second = color;
+                it->second = entry.second;
         }
     }
     colors.erase(std::remove_if(colors.begin(), colors.end(),
@@ -335,6 +363,10 @@ std::optional<std::string> AvatarCode::Decode(const EditorAvatar& layers, std::s
                     return std::nullopt;
                 }
                 key += static_cast<char>(b);
+            }
+            if (!IsUtf8(key)) {
+                Fail(why, "a colour key is damaged");
+                return std::nullopt;
             }
         } else if (id <= tags.size()) {
             key = tags[id - 1];

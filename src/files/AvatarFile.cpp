@@ -158,6 +158,16 @@ std::optional<std::vector<int32_t>> EntryParts(const json& entry, std::string& w
     return numbers;
 }
 
+// An avatar document is an object with a "parts" list and a "colors" list, as
+// every save writes it. Anything else (another program's JSON, "{}") is no
+// avatar, however well formed, and loading it would only clear the editor.
+bool IsAvatarDocument(const json& root) {
+    if (!root.is_object()) return false;
+    const auto parts = root.find("parts");
+    const auto colors = root.find("colors");
+    return parts != root.end() && parts->is_array() && colors != root.end() && colors->is_array();
+}
+
 engine::Engine* EngineOf(EditorAvatar& layers) {
     engine::GameObject* object = layers.TaskOwner().gameObject();
     if (object && object->engine()) return object->engine();
@@ -247,6 +257,12 @@ bool AvatarFile::SaveAvatar(EditorAvatar& layers, const std::string& fileToSave)
         if (!automatic) ShowLocalisedToast(Keys::savefailed);
         return false;
     }
+    if (automatic && !layers.SavedAvatarRestored()) {
+        engine::Debug::LogError(
+            "The editor's start did not restore the saved avatar: the automatic save "
+            "is kept as it is");
+        return false;
+    }
     engine::TexturePtr background;
     const std::string text = BuildDocument(layers, &background);
     engine::FileStore& files = engine::Platform::Files();
@@ -302,14 +318,22 @@ void AvatarFile::RecoverInterruptedSave(const std::string& name) {
     engine::FolderLock lock(files.dataDir());
     // Earlier versions wrote the document before they moved the staged picture
     // into place, so a crash between the two left a picture staged beside a
-    // document that already names it. Such a picture is older than the
-    // document; one staged by an interrupted save of this version is newer
-    // than the document it would have replaced, and is discarded below.
+    // document that already names it. Where no picture is in place at all,
+    // the staged one is the only picture the document can mean. Otherwise
+    // such a picture is older than the document, while one staged by an
+    // interrupted save of this version is newer than the document it would
+    // have replaced, and is discarded below. (The times alone cannot tell a
+    // lone picture apart: they tie within the file system's clock steps.)
     if (!files.Exists(engine::FileStore::StagedName(document)) && files.Exists(stagedPicture)) {
         const auto documentTime = files.LastWriteTime(document);
         const auto pictureTime = files.LastWriteTime(stagedPicture);
-        const auto text = documentTime ? files.ReadText(document) : std::nullopt;
-        if (text && pictureTime && *documentTime > *pictureTime &&
+        std::optional<std::vector<uint8_t>> bytes;
+        if (auto full = files.FullPath(document); full && documentTime)
+            bytes = engine::AtomicFile::ReadAll(*full, nullptr, kMaxDocumentBytes);
+        const std::optional<std::string> text =
+            bytes ? std::optional<std::string>(std::string(bytes->begin(), bytes->end())) : std::nullopt;
+        const bool newer = documentTime && pictureTime && *documentTime > *pictureTime;
+        if (text && (newer || !files.Exists(picture)) &&
             text->find("{\"title\" : \"" + std::string(Catalogue::kBackground) + "\", \"parts\" : [" +
                        std::to_string(Layer::kCustomImage) + "]}") != std::string::npos) {
             engine::Debug::Log("Putting the background picture of an interrupted save in place: " + picture);
@@ -435,13 +459,15 @@ bool AvatarFile::ApplyDocument(EditorAvatar& layers, const std::string& text, co
                                bool manual, const engine::TexturePtr* background) {
     // The whole text is read before anything changes, so that a damaged file
     // leaves the avatar as it is instead of half loaded.
-    json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) {
         engine::Debug::LogError("The avatar " + file + " is not a JSON document; nothing is loaded");
         return false;
     }
-    if (!root.is_object()) {
-        engine::Debug::LogError("The avatar " + file + " is not a JSON object; nothing is loaded");
+    if (!IsAvatarDocument(root)) {
+        engine::Debug::LogError("The avatar " + file +
+                                " is not an avatar document (it has no \"parts\" and \"colors\" lists); "
+                                "nothing is loaded");
         return false;
     }
 
@@ -451,57 +477,49 @@ bool AvatarFile::ApplyDocument(EditorAvatar& layers, const std::string& text, co
 
     // Parts before colours: image elements created now take their layer's
     // colour of this moment, and the colour entries then recolour them.
-    if (auto parts = root.find("parts"); parts != root.end() && parts->is_array()) {
-        for (const json& entry : *parts) {
-            auto title = entry.is_object() ? entry.find("title") : entry.end();
-            if (!entry.is_object() || title == entry.end() || !title->is_string()) {
-                engine::Debug::LogWarning("The avatar " + file + " has a part entry without a title, " +
-                                          Describe(entry) + "; it is skipped");
-                continue;
-            }
-            const std::string layerTitle = title->get<std::string>();
-            Layer* layer = layers.AvatarLayers().Find(layerTitle);
-            // A layer that this catalogue no longer has is skipped quietly.
-            if (!layer) continue;
-            std::string why;
-            const auto numbers = EntryParts(entry, why);
-            if (!numbers) {
-                engine::Debug::LogWarning("The avatar " + file + " has an unusable entry for \"" +
-                                          layerTitle + "\": " + why + "; it is skipped");
-                continue;
-            }
-            for (int32_t v : *numbers) {
-                if (Catalogue::IsBackground(layerTitle) && v == Layer::kCustomImage) {
-                    if (background)
-                        ShowBackground(layers, *background);
-                    else
-                        LoadCustomBackground(layers, file);
-                } else {
-                    layer->SetPart(v);
-                }
+    for (const json& entry : root.at("parts")) {
+        auto title = entry.is_object() ? entry.find("title") : entry.end();
+        if (!entry.is_object() || title == entry.end() || !title->is_string()) {
+            engine::Debug::LogWarning("The avatar " + file + " has a part entry without a title, " +
+                                      Describe(entry) + "; it is skipped");
+            continue;
+        }
+        const std::string layerTitle = title->get<std::string>();
+        Layer* layer = layers.AvatarLayers().Find(layerTitle);
+        // A layer that this catalogue no longer has is skipped quietly.
+        if (!layer) continue;
+        std::string why;
+        const auto numbers = EntryParts(entry, why);
+        if (!numbers) {
+            engine::Debug::LogWarning("The avatar " + file + " has an unusable entry for \"" + layerTitle +
+                                      "\": " + why + "; it is skipped");
+            continue;
+        }
+        for (int32_t v : *numbers) {
+            if (Catalogue::IsBackground(layerTitle) && v == Layer::kCustomImage) {
+                if (background)
+                    ShowBackground(layers, *background);
+                else
+                    LoadCustomBackground(layers, file);
+            } else {
+                layer->SetPart(v);
             }
         }
-    } else if (parts != root.end()) {
-        engine::Debug::LogWarning("The avatar " + file + " has a \"parts\" member that is not a list");
     }
 
-    if (auto colors = root.find("colors"); colors != root.end() && colors->is_array()) {
-        for (const json& entry : *colors) {
-            auto tag = entry.is_object() ? entry.find("tag") : entry.end();
-            auto color = entry.is_object() ? entry.find("color") : entry.end();
-            std::optional<float> c[4];
-            if (entry.is_object() && color != entry.end() && color->is_array() && color->size() >= 4)
-                for (size_t k = 0; k < 4; ++k) c[k] = ColorComponent((*color)[k]);
-            if (!entry.is_object() || tag == entry.end() || !tag->is_string() || !c[0] || !c[1] || !c[2] ||
-                !c[3]) {
-                engine::Debug::LogWarning("The avatar " + file + " has an unusable colour entry " +
-                                          Describe(entry) + "; it is skipped");
-                continue;
-            }
-            layers.changeColor(tag->get<std::string>(), engine::Color(*c[0], *c[1], *c[2], *c[3]));
+    for (const json& entry : root.at("colors")) {
+        auto tag = entry.is_object() ? entry.find("tag") : entry.end();
+        auto color = entry.is_object() ? entry.find("color") : entry.end();
+        std::optional<float> c[4];
+        if (entry.is_object() && color != entry.end() && color->is_array() && color->size() >= 4)
+            for (size_t k = 0; k < 4; ++k) c[k] = ColorComponent((*color)[k]);
+        if (!entry.is_object() || tag == entry.end() || !tag->is_string() || !c[0] || !c[1] || !c[2] ||
+            !c[3]) {
+            engine::Debug::LogWarning("The avatar " + file + " has an unusable colour entry " +
+                                      Describe(entry) + "; it is skipped");
+            continue;
         }
-    } else if (colors != root.end()) {
-        engine::Debug::LogWarning("The avatar " + file + " has a \"colors\" member that is not a list");
+        layers.changeColor(tag->get<std::string>(), engine::Color(*c[0], *c[1], *c[2], *c[3]));
     }
 
     if (manual) ShowLocalisedToast(Keys::avatarloaded);
@@ -515,13 +533,11 @@ void AvatarFile::LoadCustomBackground(EditorAvatar& layers, const std::string& f
     const std::string name = file + "_bg.bg";
     const auto full = files.FullPath(name);
     engine::Debug::Log(full ? full->string() : name);
-    if (!background || !files.Exists(name)) return;
-    std::optional<std::vector<uint8_t>> bytes = files.ReadBytes(name);
-    engine::DecodedImage decoded;
-    if (bytes) decoded = engine::ImageCodec::DecodeImage(*bytes);
+    if (!background || !full || !files.Exists(name)) return;
+    // Read no further than a picture may be long: a huge file costs only its refusal.
+    engine::DecodedImage decoded = engine::ImageCodec::DecodeFile(*full);
     if (!decoded) {
-        engine::Debug::LogError("The background picture " + name + " cannot be used: " +
-                                (bytes ? decoded.error : std::string("it could not be read")));
+        engine::Debug::LogError("The background picture " + name + " cannot be used: " + decoded.error);
         return;
     }
     decoded.texture->name = file + "_bg";
@@ -566,20 +582,22 @@ bool AvatarFile::OpenAvatarFile(EditorAvatar& layers, const std::filesystem::pat
     };
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return refuse("it is not a file");
-    const auto bytes = std::filesystem::file_size(path, ec);
-    if (ec) return refuse("its size cannot be read: " + ec.message());
-    if (bytes > kMaxDocumentBytes)
-        return refuse("it is " + std::to_string(bytes) + " bytes, far too large for an avatar");
+    // A save of this file that a kill interrupted is finished (or undone) first,
+    // so that the document and its picture are read as one save left them.
+    const std::filesystem::path set[] = {BackgroundFileBeside(path), path};
+    const auto lock = LockOutsideFiles();
+    if (engine::IoResult settled = engine::FileStore::RecoverFiles(set, {}); !settled)
+        engine::Debug::LogWarning("An interrupted save of " + path.string() +
+                                  " could not be settled: " + settled.error);
     std::string error;
-    auto content = engine::AtomicFile::ReadAll(path, &error);
+    auto content = engine::AtomicFile::ReadAll(path, &error, kMaxDocumentBytes);
     if (!content) return refuse(error);
     const std::string text(content->begin(), content->end());
     // An avatar document has both lists; anything else (another program's
     // JSON, a slot file cut short) is refused before the avatar is touched.
     const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) return refuse("it is not a JSON document");
-    if (!root.is_object() || !root.contains("parts") || !root["parts"].is_array() ||
-        !root.contains("colors") || !root["colors"].is_array())
+    if (!IsAvatarDocument(root))
         return refuse("it is not an avatar document (it has no \"parts\" and \"colors\" lists)");
 
     // The picture beside it, when the document shows one; decoded before
@@ -593,17 +611,13 @@ bool AvatarFile::OpenAvatarFile(EditorAvatar& layers, const std::filesystem::pat
                 if (PartNumber(v) == Layer::kCustomImage) marker = true;
     if (marker) {
         const std::filesystem::path bg = BackgroundFileBeside(path);
-        std::string bgError;
-        auto bgBytes = engine::AtomicFile::ReadAll(bg, &bgError);
-        engine::DecodedImage decoded;
-        if (bgBytes) decoded = engine::ImageCodec::DecodeImage(*bgBytes);
+        engine::DecodedImage decoded = engine::ImageCodec::DecodeFile(bg);
         if (decoded) {
             picture = decoded.texture;
             picture->name = path.stem().string() + "_bg";
         } else
             engine::Debug::LogWarning("The background picture " + bg.string() + " cannot be used (" +
-                                      (bgBytes ? decoded.error : bgError) +
-                                      "); the background takes its first part");
+                                      decoded.error + "); the background takes its first part");
     }
     if (!ApplyOpenedDocument(layers, text, path.stem().string(), &picture))
         return refuse("it cannot be read");
@@ -633,16 +647,44 @@ bool AvatarFile::SaveAvatarFile(const EditorAvatar& layers, const std::filesyste
         engine::Debug::LogError("The avatar was not saved to " + path.string() + ": " + reason);
         return false;
     };
-    // The picture first: a document never names a picture that is not there.
-    if (background) {
-        const std::vector<uint8_t> png =
-            engine::ImageCodec::EncodePng(*background, TransparencyCapture::kPngCompression);
-        if (png.empty()) return fail("its background picture could not be encoded");
-        if (engine::IoResult r = engine::AtomicFile::Write(BackgroundFileBeside(path), png); !r)
-            return fail(r.error);
+    // Only a file can hold an avatar: a device, a FIFO or a folder chosen as
+    // the target is refused, never written through or beside.
+    for (const std::filesystem::path& target : {path, BackgroundFileBeside(path)}) {
+        std::error_code ec;
+        const auto status = std::filesystem::status(target, ec);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            return fail(target.string() + " is not a file");
     }
-    const std::vector<uint8_t> bytes(text.begin(), text.end());
-    if (engine::IoResult r = engine::AtomicFile::Write(path, bytes); !r) return fail(r.error);
+    std::vector<uint8_t> png;
+    if (background) {
+        png = engine::ImageCodec::EncodePng(*background, TransparencyCapture::kPngCompression);
+        if (png.empty()) return fail("its background picture could not be encoded");
+    }
+    // The document and its picture are replaced together, as the data
+    // folder's saves are: a failed save leaves the earlier pair as it was, and
+    // a kill leaves the earlier pair or this one once the next open settles it.
+    const std::span<const uint8_t> document(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    const std::filesystem::path set[] = {BackgroundFileBeside(path), path};
+    const auto lock = LockOutsideFiles();
+    if (engine::IoResult settled = engine::FileStore::RecoverFiles(set, {}); !settled)
+        engine::Debug::LogWarning("An interrupted save of " + path.string() +
+                                  " could not be settled: " + settled.error);
+    std::vector<engine::FileStore::FileReplacement> files;
+    if (background) files.push_back({set[0], png});
+    files.push_back({path, document});
+    if (engine::IoResult r = engine::FileStore::ReplaceFilesTogether(files, {}); !r) return fail(r.error);
     engine::Debug::Log("Avatar saved to " + path.string());
     return true;
+}
+
+std::unique_ptr<engine::FolderLock> AvatarFile::LockOutsideFiles() {
+    engine::FileStore* files = engine::Platform::Get().files;
+    if (!files) return nullptr;
+    auto lock = std::make_unique<engine::FolderLock>(files->dataDir());
+    // The lock only makes copies of the program take turns; a data folder that
+    // cannot be locked (read-only, say) must not stop a save elsewhere.
+    if (!lock->held())
+        engine::Debug::LogWarning("Saving or opening an avatar file without the data folder's lock: " +
+                                  lock->error());
+    return lock;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "platform/engine/Texture.h"
 
 class EditorAvatar;
+
+namespace engine {
+class FolderLock;
+}
 
 // Saving and loading an avatar: the files named after a save name N in the
 // persistent data directory. N + ".avatar" is a small JSON document with the
@@ -84,8 +89,10 @@ class AvatarFile {
     // which a slot load keeps), so that saving it again writes the same file.
     static bool ApplyOpenedDocument(EditorAvatar& layers, const std::string& text, const std::string& name,
                                     const engine::TexturePtr* background);
-    // Writes the avatar's document (and picture) to `path`, each replacing its
-    // file atomically. False, with `why`, when a file could not be written.
+    // Writes the avatar's document (and picture) to `path`, the two replaced
+    // together as the data folder's pair is (OpenAvatarFile settles a save a
+    // kill interrupted). False, with `why`, when a file could not be written
+    // or the target is not a file (a device, a FIFO, a folder).
     static bool SaveAvatarFile(const EditorAvatar& layers, const std::filesystem::path& path,
                                std::string* why);
     // "dir/name.avatar" -> "dir/name_bg.bg".
@@ -103,6 +110,10 @@ class AvatarFile {
     static engine::Task SaveAvatarImage(EditorAvatar* layers, std::string path);
 
   private:
+    // Avatar files anywhere are saved and settled under the data folder's
+    // lock (none without a file store), so that copies of the program take
+    // turns without a lock file in the user's folder.
+    static std::unique_ptr<engine::FolderLock> LockOutsideFiles();
     static void LoadCustomBackground(EditorAvatar& layers, const std::string& file);
     // A saved avatar that cannot be loaded at all: logged, and the user told.
     static void Refuse(const std::string& file, const std::string& why);

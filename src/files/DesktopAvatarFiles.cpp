@@ -82,7 +82,10 @@ void DesktopAvatarFiles::SaveWithChooser() {
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &local);
         std::error_code ec;
         std::filesystem::create_directories(fallbackFolder, ec);
-        const std::filesystem::path path = fallbackFolder / ("Avatar " + std::string(stamp) + kExtension);
+        // Two saves within one second get names of their own.
+        std::filesystem::path path = fallbackFolder / ("Avatar " + std::string(stamp) + kExtension);
+        for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(path, ec)); ++n)
+            path = fallbackFolder / ("Avatar " + std::string(stamp) + " " + std::to_string(n) + kExtension);
         if (SaveFile(path)) Toast(ReplaceArgument(Text(Keys::nofilechoosersaved), path.string()));
         return;
     }
@@ -108,8 +111,21 @@ bool DesktopAvatarFiles::OpenFile(const std::filesystem::path& path) {
 
 bool DesktopAvatarFiles::SaveFile(std::filesystem::path path) {
     if (!editor) return false;
+    // A device, a FIFO or a folder chosen as the target is no place for an
+    // avatar, and neither is a name beside it ("/dev/full" must not become
+    // "/dev/full.avatar").
+    auto refused = [](const std::filesystem::path& target) {
+        std::error_code ec;
+        const auto status = std::filesystem::status(target, ec);
+        if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return false;
+        engine::Debug::LogError("The avatar is not saved: " + target.string() + " is not a file");
+        Toast(Text(Keys::savenotafile));
+        return true;
+    };
+    if (refused(path)) return false;
     // A name typed without the extension gets it, so that the file opens again.
     if (!IsAvatarFile(path)) path += kExtension;
+    if (refused(path) || refused(AvatarFile::BackgroundFileBeside(path))) return false;
     std::string why;
     if (!AvatarFile::SaveAvatarFile(*editor, path, &why)) {
         Toast(Text(Keys::savefailed));

@@ -97,20 +97,10 @@ engine::SpritePtr MenuController::LoadPreview(const std::string& saveName) {
     engine::FileStore& files = engine::Platform::Files();
     const std::string file = saveName + ".avatarPreview";
     std::string why;
-    if (auto full = files.FullPath(file)) {
-        std::error_code ec;
-        const auto bytes = std::filesystem::file_size(*full, ec);
-        if (!ec && bytes > kPreviewLimits.maxFileBytes)
-            why = std::to_string(bytes) + " bytes is far too large";
-    }
     engine::DecodedImage decoded;
-    if (why.empty()) {
-        if (auto bytes = files.ReadBytes(file)) {
-            decoded = engine::ImageCodec::DecodeImage(*bytes, kPreviewLimits);
-            if (!decoded) why = decoded.error;
-        } else {
-            why = "it could not be read";
-        }
+    if (auto full = files.FullPath(file, &why)) {
+        decoded = engine::ImageCodec::DecodeFile(*full, kPreviewLimits);
+        if (!decoded) why = decoded.error;
     }
     if (!why.empty()) {
         engine::Debug::LogWarning("The save preview " + file + " cannot be shown (" + why +
@@ -222,11 +212,16 @@ void MenuController::ClickSlotButton(const std::string& slot) {
 
 void MenuController::UnlockMoreSlots() {
     const int before = slotsCount;
-    slotsCount = std::min(kMaxSlots, slotsCount + 2);
+    auto grant = [before](int stored) {
+        return std::min(kMaxSlots, std::max(std::clamp(stored, kDefaultSlots, kMaxSlots), before) + 2);
+    };
     if (engine::Settings* settings = engine::Platform::Get().settings) {
-        settings->SetInt(kSlotsCountKey, slotsCount);
-        // The slots were earned (a video watched): keep them even if the app dies next.
-        settings->Save();
+        // Granted from the count on disk, under its lock, and saved at once:
+        // another copy of the program may have been rewarded meanwhile, and
+        // the slots were earned (a video watched) even if the app dies next.
+        slotsCount = settings->Change(kSlotsCountKey, kDefaultSlots, grant);
+    } else {
+        slotsCount = grant(before);
     }
     for (int n = before + 1; n <= slotsCount; ++n) CreateSlot(n);
     UpdateSlots();

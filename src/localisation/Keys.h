@@ -87,7 +87,10 @@
     X(nofilechoosersaved)           \
     X(appname)                      \
     X(appcomment)                   \
-    X(avatarfiletype)
+    X(avatarfiletype)               \
+    X(datareadonly)                 \
+    X(savenotafile)                 \
+    X(unlocklater)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -141,10 +144,15 @@
 //   avatarfilebad                   toast: an opened or dropped file is not an avatar
 //   nofilechooser                   toast: no file chooser to open a file with
 //   savedto                         toast: where an avatar file went; {0} is the path
+//   nofilechoosersaved              toast: no file chooser, so the avatar file went to {0}
 //   appname, appcomment             the app's name and one line on what it does, for the
 //                                   desktop's menus, software centre and window title
 //   avatarfiletype                  the name file managers give the app's avatar files
-//   nofilechoosersaved              toast: no file chooser, so the avatar file went to {0}
+//   datareadonly                    toast at start: the data folder cannot be written, so
+//                                   nothing will be saved
+//   savenotafile                    toast: the place chosen for an avatar file is a device,
+//                                   a FIFO or a folder
+//   unlocklater                     unlock panel line: no video ready and no game to deal
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -178,4 +186,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 78);
+static_assert(kKeyCount == 81);

@@ -40,6 +40,10 @@ class EditorAvatar {
     // Whether the catalogue loaded: an editor without one must never save its
     // empty avatar over the user's.
     virtual bool CatalogueLoaded() const = 0;
+    // Whether the start put the user's saved avatar back on screen (or found
+    // none to put back). After a start that failed before that, the avatar
+    // shown is not the user's, and the automatic save must not replace theirs.
+    virtual bool SavedAvatarRestored() const { return true; }
 
     // The component whose stepped tasks end with the editor.
     virtual engine::Component& TaskOwner() = 0;

@@ -2,6 +2,7 @@
 // simulated ad network and a settings store on disk.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +224,21 @@ TEST_F(PostSplashControllerTest, AFailedLoadIsTriedAgainWhileItMayBeShown) {
     Background(1);
     RunTo(43.1);
     EXPECT_TRUE(Shown("adInterstitial"));
+}
+
+// A stored counter near the top of its range: it counts up to the top and stays
+// there (one more would overflow), and a launch at the top asks for no ad, as an
+// odd launch never does.
+TEST_F(PostSplashControllerTest, TheLaunchCounterStopsAtTheTopOfItsRange) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    settings->SetInt("launchNumber", kTop - 1);
+    for (int launch = 0; launch < 2; ++launch) {
+        Launch();
+        EXPECT_EQ(controller->launchNumber, kTop);
+        EXPECT_EQ(engine::Settings(engine::Settings::PathIn(dir.path())).GetInt("launchNumber", 0), kTop);
+        RunTo(1.1);
+        EXPECT_EQ(network->requestCount(AdKind::Interstitial), 0);
+    }
 }
 
 }  // namespace

@@ -130,7 +130,9 @@ quit
 )",
                     "Ukrainian");
     ASSERT_EQ(r.result.status, 0) << r.result.output;
-    EXPECT_NE(r.result.output.find("Opening https://vk.com/"), std::string::npos) << r.result.output;
+    // Until the maker's page is set (--maker-link), a placeholder on a domain reserved for examples.
+    EXPECT_NE(r.result.output.find("Opening https://example.org/avatar-maker/maker"), std::string::npos)
+        << r.result.output;
 }
 
 const char* const kExport = R"(wait 0.5
@@ -209,7 +211,7 @@ quit
         opened.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // Two helpers run side by side, so either may write first.
-    EXPECT_NE(opened.find("https://avatarmaker.app/privacy\n"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("https://example.org/avatar-maker/privacy\n"), std::string::npos) << opened;
     EXPECT_NE(opened.find("https://play.google.com/store/apps/details?id=com.avatarmaker.app\n"),
               std::string::npos)
         << opened;

@@ -153,10 +153,14 @@ TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
     const json* privacy = Find(network, "gdprButton");
     ASSERT_NE(privacy, nullptr);
     EXPECT_TRUE(privacy->value("activeSelf", false)) << "the menu offers the question again";
-    // The house banners were fetched meanwhile; with none at the start there was no view.
+    // The house banners were fetched meanwhile: the configuration in the data folder, the
+    // picture in the cache folder (inside the data folder given), and a banner view that
+    // waits behind the network banner.
     EXPECT_TRUE(fs::exists(data / "bannersConfig.json"));
-    EXPECT_TRUE(fs::exists(data / "banner4.banner"));
-    EXPECT_EQ(Find(network, "Offline banner"), nullptr);
+    EXPECT_TRUE(fs::exists(data / "cache" / "banner4.banner"));
+    EXPECT_FALSE(fs::exists(data / "banner4.banner"));
+    EXPECT_NE(Find(network, "Offline banner"), nullptr);
+    EXPECT_FALSE(Active(network, "Offline banner"));
 
     // Second start: no question; the first frame restarts the banner, so the house banner
     // holds the strip until the network banner has loaded and been held back.
@@ -307,6 +311,37 @@ TEST(AdsFlow, NoRequestBeforeTheConsentAnswerAndAChangedAnswerAsksAgain) {
     EXPECT_EQ(RequestLog::Count(secondLog.After(1), "interstitial"),
               RequestLog::Count(refused, "interstitial") + 1)
         << "the resume interstitial too, once answered";
+    fs::remove_all(dir);
+}
+
+// A first start on a phone without a network banner: the house banner configuration it
+// fetches shows in the same run, once its picture is in the cache folder.
+TEST(AdsFlow, AHouseBannerFetchedAtTheFirstStartShowsInThatRun) {
+    LoopbackServer server;
+    const json config = {{"version", 1},
+                         {"banners",
+                          {{{"id", 6},
+                            {"androidBundle", "com.maker.cats"},
+                            {"androidUrl", "https://example.org/cats"},
+                            {"banner", server.Url("/cats.png")}}}}};
+    server.Route("/config", LoopbackServer::Reply{200, config.dump()});
+    server.Route("/cats.png", LoopbackServer::Reply{200, HousePicture()});
+    const fs::path dir = TempDir("ads-first-house");
+    WriteFile(dir / "script.txt", "await \"Offline banner\" 20\nwait 0.5\ndump " +
+                                      (dir / "house.json").string() + "\nshot " +
+                                      (dir / "first-house.png").string() + "\nquit\n");
+    const ProgramRun run =
+        RunProgram("--headless --platform android --screen 540x960 --ad-fill banner=no --banner-config '" +
+                   server.Url("/config") + "' --data-dir '" + (dir / "data").string() + "' --script '" +
+                   (dir / "script.txt").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const json house = ReadJson(dir / "house.json");
+    EXPECT_TRUE(Active(house, "Offline banner"));
+    EXPECT_TRUE(fs::exists(dir / "data" / "cache" / "banner6.banner"));
+    const engine::TexturePtr shot = ReadPng(dir / "first-house.png");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(Near(shot->GetPixel(400, 20), kHouseColor)) << "the house banner is in the strip";
+    Keep(dir, {"first-house.png"});
     fs::remove_all(dir);
 }
 

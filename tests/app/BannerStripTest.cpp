@@ -110,7 +110,7 @@ TEST_F(BannerStripTest, TheHouseBannerStandsOnTheEditorsBottomEdgeAboveEverythin
     server.Route("/cats.png", LoopbackServer::Reply{200, BannerPicture()});
 
     // The first start fetches the configuration and stores it; the strip
-    // had nothing to show when it began, so it shows nothing this time.
+    // had nothing to show when it began, and has the banner view from then on.
     EditorScene scene = Open(server.Url("/config"));
     ASSERT_NE(scene.offlineAds, nullptr);
     EXPECT_EQ(scene.layers->offlineAds, scene.offlineAds);
@@ -121,9 +121,9 @@ TEST_F(BannerStripTest, TheHouseBannerStandsOnTheEditorsBottomEdgeAboveEverythin
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(files->Exists(OfflineAds::kConfigFile));
-    EXPECT_EQ(scene.offlineAds->bannerView, nullptr);
+    EXPECT_NE(scene.offlineAds->bannerView, nullptr);
 
-    // The next start shows it, once the ad placements ask for the strip.
+    // The next start has it from the start, and shows it once the ad placements ask for the strip.
     scene = Open("");
     OfflineAds* ads = scene.offlineAds;
     ASSERT_NE(ads->bannerView, nullptr);

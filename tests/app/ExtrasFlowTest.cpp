@@ -1,6 +1,8 @@
 // The editor's undo and redo, avatar files, avatar codes and export sheet, as a
 // user reaches them in the real program: buttons, shortcuts, the menu, the file
 // chooser (answered by the script), the clipboard and a dropped file.
+#include <sys/stat.h>
+
 #include <regex>
 
 #include "platform/engine/Texture.h"
@@ -200,7 +202,7 @@ quit
 TEST(ExtrasFlow, RenderBatchesFilesAndSeedsIntoAFolder) {
     fs::path dir = TempDir("batch");
     ASSERT_EQ(RunProgram("random --seed alice -o '" + (dir / "alice.avatar").string() + "'").status, 0);
-    WriteFile(dir / "seeds.txt", "bob\r\n\nuser/42\n");
+    WriteFile(dir / "seeds.txt", "bob\r\n\nuser/42\n" + std::string(300, 'x') + "\n");
     WriteFile(dir / "broken.avatar", "not json");
     const fs::path out = dir / "out";
     ProgramRun batch =
@@ -209,7 +211,7 @@ TEST(ExtrasFlow, RenderBatchesFilesAndSeedsIntoAFolder) {
     EXPECT_EQ(batch.status, 2) << "an unreadable input is reported\n" << batch.output;
     EXPECT_NE(batch.output.find("broken.avatar is not an avatar document"), std::string::npos)
         << batch.output;
-    EXPECT_NE(batch.output.find("wrote 3 of 4 pictures"), std::string::npos) << batch.output;
+    EXPECT_NE(batch.output.find("wrote 4 of 5 pictures"), std::string::npos) << batch.output;
     // Each picture is the one the single render writes, byte for byte.
     ASSERT_EQ(RunProgram("render '" + (dir / "alice.avatar").string() + "' -o '" +
                          (dir / "alice.png").string() + "'")
@@ -218,12 +220,49 @@ TEST(ExtrasFlow, RenderBatchesFilesAndSeedsIntoAFolder) {
     ASSERT_EQ(RunProgram("render --seed bob -o '" + (dir / "bob.png").string() + "'").status, 0);
     EXPECT_EQ(Read(out / "alice.png"), Read(dir / "alice.png"));
     EXPECT_EQ(Read(out / "bob.png"), Read(dir / "bob.png"));
-    // A seed that is no plain file name is named by its safe letters and its hash.
-    size_t named = 0;
-    for (const auto& e : fs::directory_iterator(out))
-        if (e.path().filename().string().rfind("user_42-", 0) == 0) ++named;
+    // A seed that is no plain file name is named by its safe letters and its
+    // hash, and a long one by its first letters and its hash.
+    size_t named = 0, shortened = 0;
+    for (const auto& e : fs::directory_iterator(out)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("user_42-", 0) == 0) ++named;
+        if (name.rfind(std::string(120, 'x') + "-", 0) == 0 && name.size() == 120 + 1 + 8 + 4) ++shortened;
+    }
     EXPECT_EQ(named, 1u);
+    EXPECT_EQ(shortened, 1u);
     EXPECT_FALSE(fs::exists(out / "broken.png"));
+}
+
+// A seed list is read no further than 16 MiB and a million seeds, and only
+// from a file: a larger list, a FIFO or a device is refused at once with a
+// message, before any picture is made.
+TEST(ExtrasFlow, RenderRefusesSeedListsBeyondItsLimits) {
+    fs::path dir = TempDir("seed-limits");
+    {
+        std::ofstream many(dir / "many.txt");
+        for (int i = 0; i <= 1000000; ++i) many << "s\n";
+    }
+    WriteFile(dir / "long.txt", "");
+    fs::resize_file(dir / "long.txt", (uintmax_t{16} << 20) + 1);
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    const struct {
+        const char* list;
+        const char* message;
+    } cases[] = {
+        {"many.txt", "more than 1000000 seeds"},
+        {"long.txt", "more than the 16777216"},
+        {"pipe.txt", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const fs::path list = dir / c.list;
+        const fs::path out = dir / "out";
+        ProgramRun r =
+            RunProgram("render --seeds '" + list.string() + "' -o '" + out.string() + "'", "timeout 120 ");
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out)) << "no picture before the list is read";
+    }
 }
 
 }  // namespace

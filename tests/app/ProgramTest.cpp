@@ -1,6 +1,9 @@
 // Runs the real program as a user would, headless and (when Xvfb is there) in
 // a window, through the script driver.
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -110,6 +113,33 @@ TEST(Program, AStartTellsOfDamagedDataAndClearsWhatACrashLeft) {
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_TRUE(ReadJson(data / "settings.json").is_object());
     EXPECT_TRUE(ReadJson(data / "autoSave.avatar").is_object());
+}
+
+// A data folder that cannot be written is told at the start: otherwise edits
+// made and left without an export's failed save would be lost without a word.
+TEST(Program, AReadOnlyDataFolderIsToldAtStart) {
+    fs::path dir = TempDir("read-only");
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    WriteFile(dir / "script.txt", "wait 0.3\ndump " + (dir / "start.json").string() + "\nquit\n");
+    // The superuser writes through permissions: the run then goes as an ordinary user.
+    std::string prefix;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "setpriv is not installed";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        fs::permissions(dir, fs::perms::all);
+    }
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    ProgramRun r = RunProgram("--headless --language English --screen 540x960 --data-dir '" + data.string() +
+                                  "' --script '" + (dir / "script.txt").string() + "'",
+                              prefix);
+    fs::permissions(data, fs::perms::owner_all);
+    EXPECT_NE(r.output.find("cannot be written"), std::string::npos) << r.output;
+    EXPECT_EQ(Toasts(dir / "start.json"),
+              std::vector<std::string>{
+                  "The app's data folder can't be written. Nothing you change will be saved."});
 }
 
 TEST(Program, WithoutADisplayTheWindowStopsAtOnceNamingTheWaysToRun) {

@@ -9,7 +9,7 @@
 
 #include "ads/AdPlacements.h"
 #include "ads/OfflineAds.h"
-#include "model/ModelFixture.h"
+#include "editor/EditorFixture.h"
 #include "platform/ads/AdConsent.h"
 #include "platform/ads/AdRetry.h"
 #include "platform/ads/AdUnitIds.h"
@@ -25,10 +25,10 @@ using engine::AdPosition;
 
 constexpr float kFrame = 1 / 60.0f;
 
-class AdPlacementsTest : public modeltest::ModelTest {
+class AdPlacementsTest : public editortest::EditorFixture {
   protected:
     void SetUp() override {
-        ModelTest::SetUp();
+        EditorFixture::SetUp();
         assets.Text("xml/avatar.xml", "<parts><l file='eyes'/></parts>");
         assets.Parts("eyes", 3);
         Install();
@@ -43,7 +43,7 @@ class AdPlacementsTest : public modeltest::ModelTest {
     void TearDown() override {
         engine.Clear();
         network.reset();
-        ModelTest::TearDown();
+        EditorFixture::TearDown();
     }
 
     // The editor screen at a screen size; `startAds` ends the consent step before the

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,28 +165,142 @@ TEST_F(AvatarFileSafetyTest, AKillAtAnyMomentLeavesTheOldPairOrTheNewOne) {
 
 // Earlier versions wrote the document before they moved the staged picture
 // into place; a kill between the two left the picture staged. The next start
-// puts it where the document expects it.
+// puts it where the document expects it: by its time where an earlier
+// picture is in place, and always where none is (the times of the two files
+// often tie within the file system's clock steps).
 TEST_F(AvatarFileSafetyTest, APictureLeftStagedByAnEarlierVersionIsPutInPlace) {
+    const struct {
+        const char* name;
+        bool earlierPicture;  // a picture of an earlier save is in place
+        std::chrono::seconds
+            documentLater;  // how much later than the staged picture the document was written
+    } cases[] = {
+        {"over an earlier picture", true, std::chrono::seconds(1)},
+        {"the first picture, at the same moment", false, std::chrono::seconds(0)},
+        {"the first picture, later", false, std::chrono::seconds(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Start();
+        Mark(10, 20);
+        ASSERT_TRUE(AvatarFile::SaveAvatar(editor(), ""));
+        const std::string oldPicture = ReadText(DataFile("autoSave_bg.bg"));
+        Mark(30, 40);
+        ASSERT_TRUE(AvatarFile::SaveAvatar(editor(), ""));
+        // The state such a kill left: the new picture staged, the old one (if any) in place, then the new
+        // document.
+        fs::rename(DataFile("autoSave_bg.bg"), DataFile("autoSave_bg.bg.new"));
+        if (c.earlierPicture) {
+            ASSERT_TRUE(files->WriteText("autoSave_bg.bg", oldPicture));
+        }
+        const std::string document = ReadText(DataFile("autoSave.avatar"));
+        fs::last_write_time(DataFile("autoSave.avatar"),
+                            fs::last_write_time(DataFile("autoSave_bg.bg.new")) + c.documentLater);
+
+        editor().ClearAvatar();
+        AvatarFile::LoadAvatar(editor(), true, "autoSave");
+        EXPECT_EQ(SavedPicture(), std::make_pair(30, 40));
+        EXPECT_EQ(ReadText(DataFile("autoSave.avatar")), document);
+        EXPECT_FALSE(fs::exists(DataFile("autoSave_bg.bg.new")));
+        ASSERT_TRUE(L("background").GetCustomImage());
+        EXPECT_EQ(L("background").GetCustomImage()->texture()->data()[0], 30);
+    }
+}
+
+// An avatar file saved anywhere through the chooser is one pair, as the data
+// folder's saves are: a save that fails at any of its steps, or is killed
+// there, leaves the earlier document and picture or the new ones once the
+// next open has settled it, never one of each, and no new picture beside the
+// old document.
+TEST_F(AvatarFileSafetyTest, AChosenFileIsSavedAsOnePair) {
+    Start();
+    const fs::path file = data.path() / "elsewhere" / "mine.avatar";
+    fs::create_directories(file.parent_path());
+    const fs::path picture = AvatarFile::BackgroundFileBeside(file);
+    Mark(10, 20);
+    ASSERT_TRUE(AvatarFile::SaveAvatarFile(editor(), file, nullptr));
+    const std::string oldDocument = ReadText(file), oldPicture = ReadText(picture);
+    Mark(30, 40);
+
+    int steps = 0;
+    engine::AtomicFile::SetStepHook([&](engine::AtomicFile::Step, const fs::path&) { return ++steps, 0; });
+    ASSERT_TRUE(AvatarFile::SaveAvatarFile(editor(), file, nullptr));
+    engine::AtomicFile::SetStepHook(nullptr);
+    ASSERT_GT(steps, 2);
+    for (bool killed : {false, true}) {
+        for (int step = 1; step <= steps; ++step) {
+            SCOPED_TRACE((killed ? "killed before step " : "failing at step ") + std::to_string(step));
+            engine::AtomicFile::Write(file, std::vector<uint8_t>(oldDocument.begin(), oldDocument.end()));
+            engine::AtomicFile::Write(picture, std::vector<uint8_t>(oldPicture.begin(), oldPicture.end()));
+            if (killed) {
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    int at = 0;
+                    engine::AtomicFile::SetStepHook([&](engine::AtomicFile::Step, const fs::path&) {
+                        if (++at == step) ::_exit(0);
+                        return 0;
+                    });
+                    AvatarFile::SaveAvatarFile(editor(), file, nullptr);
+                    ::_exit(1);
+                }
+                EXPECT_EQ(Wait(child), 0);
+            } else {
+                int at = 0;
+                engine::AtomicFile::SetStepHook(
+                    [&](engine::AtomicFile::Step, const fs::path&) { return ++at == step ? EIO : 0; });
+                EXPECT_FALSE(AvatarFile::SaveAvatarFile(editor(), file, nullptr));
+                engine::AtomicFile::SetStepHook(nullptr);
+            }
+            ASSERT_TRUE(AvatarFile::OpenAvatarFile(editor(), file, nullptr));
+            const auto document = DocumentMark(file), shown = PictureMark(picture);
+            ASSERT_TRUE(document && shown);
+            EXPECT_EQ(*document, *shown) << "a document beside a picture it does not name";
+            EXPECT_EQ(Leftovers(file.parent_path()), std::vector<std::string>{});
+            Mark(30, 40);
+        }
+    }
+}
+
+// A start that fails while it restores the saved avatar (memory running out
+// midway, here a failure thrown while an interrupted save is settled) leaves
+// an avatar on screen that is not the user's: the user is told, and closing
+// the editor saves nothing over the user's avatar.
+TEST_F(AvatarFileSafetyTest, AFailedStartSavesNothingOverTheUsersAvatar) {
+    assets.Text("Localization/strings-en.xml",
+                "<resources><string name=\"loadfailed\">Not loaded</string></resources>");
     Start();
     Mark(10, 20);
     ASSERT_TRUE(AvatarFile::SaveAvatar(editor(), ""));
-    const std::string oldPicture = ReadText(DataFile("autoSave_bg.bg"));
-    Mark(30, 40);
-    ASSERT_TRUE(AvatarFile::SaveAvatar(editor(), ""));
-    // The state such a kill left: the new picture staged, the old one in place, then the new document.
-    fs::rename(DataFile("autoSave_bg.bg"), DataFile("autoSave_bg.bg.new"));
-    ASSERT_TRUE(files->WriteText("autoSave_bg.bg", oldPicture));
-    const std::string document = ReadText(DataFile("autoSave.avatar"));
-    const auto later = fs::last_write_time(DataFile("autoSave_bg.bg.new")) + std::chrono::seconds(1);
-    fs::last_write_time(DataFile("autoSave.avatar"), later);
+    engine.Clear();  // its own automatic save, of the same avatar
+    host.reset();
+    // A decided save left staged: the next start's settle has files to move.
+    const fs::path folder = dataDir();
+    fs::copy_file(folder / "autoSave.avatar", folder / "autoSave.avatar.new");
+    fs::copy_file(folder / "autoSave_bg.bg", folder / "autoSave_bg.bg.new");
+    const std::string saved = ReadText(folder / "autoSave.avatar");
 
-    editor().ClearAvatar();
-    AvatarFile::LoadAvatar(editor(), true, "autoSave");
-    EXPECT_EQ(SavedPicture(), std::make_pair(30, 40));
-    EXPECT_EQ(ReadText(DataFile("autoSave.avatar")), document);
-    EXPECT_FALSE(fs::exists(DataFile("autoSave_bg.bg.new")));
-    ASSERT_TRUE(L("background").GetCustomImage());
-    EXPECT_EQ(L("background").GetCustomImage()->texture()->data()[0], 30);
+    bool thrown = false;
+    engine::AtomicFile::SetStepHook([&](engine::AtomicFile::Step step, const fs::path&) {
+        if (step == engine::AtomicFile::Step::Rename && !thrown) {
+            thrown = true;
+            throw std::bad_alloc();
+        }
+        return 0;
+    });
+    share.toasts.clear();
+    --runs;  // the same data folder
+    Start();
+    engine::AtomicFile::SetStepHook(nullptr);
+    ASSERT_TRUE(thrown);
+    EXPECT_EQ(share.toasts, std::vector<std::string>{"Not loaded"});
+    EXPECT_FALSE(AvatarFile::SaveAvatar(editor(), ""));
+    engine.Clear();  // the editor closes: its automatic save
+    AvatarFile::RecoverInterruptedSaves();
+    EXPECT_EQ(ReadText(folder / "autoSave.avatar"), saved);
+    EXPECT_EQ(SavedPicture(), std::make_pair(10, 20));
 }
 
 // Two copies of the program on one data folder, saving the same avatar and

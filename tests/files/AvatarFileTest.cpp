@@ -14,6 +14,7 @@
 #include "files/AvatarFile.h"
 #include "files/InvariantNumber.h"
 #include "platform/services/AtomicFile.h"
+#include "support/Forked.h"
 
 using filestest::FilesTest;
 using filestest::ReadText;
@@ -251,6 +252,21 @@ TEST_F(AvatarFileTest, DamagedDocumentsLoadWhatMakesSense) {
         {"not JSON", "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [4]}", {2}, {1}, kRed, false},
         {"not an object", "[{\"title\" : \"background\", \"parts\" : [4]}]", {2}, {1}, kRed, false},
         {"empty text", "", {2}, {1}, kRed, false},
+        // JSON, but no avatar: nothing changes (no cleared avatar, no white colours).
+        {"an empty object", "{}", {2}, {1}, kRed, false},
+        {"parts without colours",
+         "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [4]}]}",
+         {2},
+         {1},
+         kRed,
+         false},
+        {"a section that is not a list",
+         "{\"parts\" : {\"title\" : \"background\"}, \"colors\" : [{\"tag\" : \"eyes\", \"color\" : [0, 1, "
+         "0, 1]}]}",
+         {2},
+         {1},
+         kRed,
+         false},
         {"an entry without a title",
          "{\"parts\" : [{\"parts\" : [3]}, 7, {\"title\" : 5, \"parts\" : [1]}, "
          "{\"title\" : \"background\", \"parts\" : [4]}], \"colors\" : []}",
@@ -260,7 +276,7 @@ TEST_F(AvatarFileTest, DamagedDocumentsLoadWhatMakesSense) {
          true},
         {"a layer this catalogue lacks",
          "{\"parts\" : [{\"title\" : \"wings\", \"parts\" : [1]}, {\"title\" : \"hair\", \"parts\" : [3, "
-         "6]}]}",
+         "6]}], \"colors\" : []}",
          {2},
          {3, 6},
          white,
@@ -270,19 +286,20 @@ TEST_F(AvatarFileTest, DamagedDocumentsLoadWhatMakesSense) {
          "{\"parts\" : [{\"title\" : \"hair\", \"parts\" : [3, 1e10]}, {\"title\" : \"glasses\", \"parts\" : "
          "[2.5]},"
          " {\"title\" : \"background\", \"parts\" : [\"5\"]}, {\"title\" : \"eyes\", \"parts\" : [4.0, "
-         "-1]}]}",
+         "-1]}], \"colors\" : []}",
          {2},
          {},
          white,
          true},
         {"a part list that is not a list",
-         "{\"parts\" : [{\"title\" : \"background\", \"parts\" : 4}]}",
+         "{\"parts\" : [{\"title\" : \"background\", \"parts\" : 4}], \"colors\" : []}",
          {2},
          {},
          white,
          true},
         {"colours with too few or unusable numbers",
-         "{\"colors\" : [{\"tag\" : \"eyes\", \"color\" : [0, 0, 1]}, {\"tag\" : \"eyes\", \"color\" : [2, "
+         "{\"parts\" : [], \"colors\" : [{\"tag\" : \"eyes\", \"color\" : [0, 0, 1]}, {\"tag\" : \"eyes\", "
+         "\"color\" : [2, "
          "0, 0, 1]},"
          " {\"tag\" : \"eyes\", \"color\" : [-0.5, 0, 0, 1]}, {\"tag\" : \"eyes\", \"color\" : [0, \"1\", 0, "
          "1]},"
@@ -291,13 +308,6 @@ TEST_F(AvatarFileTest, DamagedDocumentsLoadWhatMakesSense) {
          {2},
          {},
          kBlue,
-         true},
-        {"one section broken, the other loads",
-         "{\"parts\" : {\"title\" : \"background\"}, \"colors\" : [{\"tag\" : \"eyes\", \"color\" : [0, 1, "
-         "0, 1]}]}",
-         {2},
-         {},
-         kGreen,
          true},
     };
     StartWith(kCatalogue);
@@ -421,6 +431,30 @@ TEST_F(AvatarFileTest, CustomBackgroundRoundTripAndMissingPicture) {
     AvatarFile::LoadAvatar(editor(), true, "slot1");
     EXPECT_EQ(L("background").GetCurrentParts(), Parts{3});
     EXPECT_TRUE(engine::Debug::Contains("slot1_bg.bg cannot be used"));
+}
+
+// A background picture far larger than a picture may be (a 1 GB file of
+// sparse zeros standing for a foreign or damaged one) costs the start only its
+// refusal: it is not read, the rest of the avatar loads, and the background
+// shows its first part.
+TEST_F(AvatarFileTest, AHugeBackgroundPictureIsRefusedWithoutBeingRead) {
+    assets.Text("xml/avatar.xml", kCatalogue);
+    for (const char* t : {"background", "hair", "brows", "eyes", "glasses"}) assets.SquareParts(t, 8);
+    const std::filesystem::path folder = data.path() / ("run" + std::to_string(runs + 1));
+    const std::string document =
+        "{\n\"parts\" : [\n{\"title\" : \"background\", \"parts\" : [-2147483648]},\n"
+        "{\"title\" : \"hair\", \"parts\" : [2]}\n],\n\"colors\" : [\n]\n}";
+    filestest::WriteBytes(folder / "autoSave.avatar", std::vector<uint8_t>(document.begin(), document.end()));
+    filestest::WriteBytes(folder / "autoSave_bg.bg", {0x89, 'P', 'N', 'G'});
+    std::filesystem::resize_file(folder / "autoSave_bg.bg", uintmax_t{1} << 30);
+    const int status = testsupport::RunForked([&] {
+        testsupport::LimitMemory(size_t{512} << 20);
+        Start();
+        if (L("hair").GetCurrentParts() != Parts{2}) return 1;
+        if (L("background").GetCurrentParts() != Parts{0}) return 2;
+        return engine::Debug::Contains("more than") ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// The avatar documents kept for the load fuzzer, replayed on every test run,
-// and documents too large for it to find by itself.
+// The avatar documents and codes kept for the load and code fuzzers, replayed
+// on every test run with the fuzzers' own checks, and documents too large for
+// the load fuzzer to find by itself.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../../fuzz/AvatarCodeCheck.h"
 #include "FilesFixture.h"
 #include "files/AvatarFile.h"
 
@@ -60,6 +62,26 @@ TEST_F(AvatarLoadCorpusTest, EveryKeptDocumentLoadsOrIsRefusedWhole) {
     }
 }
 
+TEST_F(AvatarLoadCorpusTest, EveryKeptCodeLoadsOrIsRefusedWhole) {
+    StartEditor();
+    const std::vector<uint8_t> head = codecheck::Head(editor());
+    ASSERT_EQ(head.size(), 3u);
+    const fs::path corpus = fs::path(AVATAR_SOURCE_DIR) / "fuzz" / "corpus" / "code";
+    size_t kept = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string input = ReadText(entry.path());
+        bool decoded = false;
+        const std::string code =
+            codecheck::CodeOf({reinterpret_cast<const uint8_t*>(input.data()), input.size()}, head);
+        EXPECT_EQ(codecheck::Check(editor(), code, decoded), "");
+        EXPECT_EQ(decoded, entry.path().filename().string().rfind("valid-", 0) == 0) << code;
+        Step();
+        ++kept;
+    }
+    EXPECT_GT(kept, 0u) << corpus;
+}
+
 // Lists nested hundreds of thousands deep fit in a document of the size the
 // loader accepts; naming such an entry in the log must not recurse as deep.
 TEST_F(AvatarLoadCorpusTest, DeeplyNestedEntriesAreSkippedWithoutRecursing) {
@@ -77,9 +99,10 @@ TEST_F(AvatarLoadCorpusTest, DeeplyNestedEntriesAreSkippedWithoutRecursing) {
         const char* name;
         std::string document;
     } cases[] = {
-        {"a part entry", "{\"parts\" : [" + nest + "]}"},
-        {"a part number", "{\"parts\" : [{\"title\" : \"hair\", \"parts\" : [" + nest + "]}]}"},
-        {"a colour entry", "{\"colors\" : [" + objects + "]}"},
+        {"a part entry", "{\"parts\" : [" + nest + "], \"colors\" : []}"},
+        {"a part number",
+         "{\"parts\" : [{\"title\" : \"hair\", \"parts\" : [" + nest + "]}], \"colors\" : []}"},
+        {"a colour entry", "{\"parts\" : [], \"colors\" : [" + objects + "]}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -709,9 +710,10 @@ TEST_F(ExportTest, PackagedAvatarMatchesAPlainCompositor) {
 
 // ------------------------------------------------------------------ the render command
 
-// The render command with its error stream kept apart from its report.
+// The render command with its error stream kept apart from its report. A run
+// that waits for good (on a FIFO) is ended after two minutes, with status 124.
 programtest::ProgramRun RenderProgram(const std::string& args) {
-    return programtest::RunProgram("render " + args, "", /*separateErrors=*/true);
+    return programtest::RunProgram("render " + args, "timeout 120 ", /*separateErrors=*/true);
 }
 
 TEST(RenderCommandTest, WritesAPictureOrSaysWhyNot) {
@@ -731,6 +733,12 @@ TEST(RenderCommandTest, WritesAPictureOrSaysWhyNot) {
          true, ""},
         {"a missing file", nullptr, false, "cannot read the avatar file"},
         {"text that is not JSON", "this is not an avatar", false, "is not an avatar document"},
+        {"JSON that is not an avatar", "{}", false, "is not an avatar document"},
+        // Opening a FIFO would wait for a writer for good.
+        {"a FIFO", nullptr, false, "not a regular file"},
+        {"a FIFO as the background picture",
+         "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [-2147483648]}], \"colors\" : []}", false,
+         "background picture"},
         // The editor's limit for avatar files, checked before anything is read.
         {"a file over 1 MiB", nullptr, false, "more than the 1048576"},
     };
@@ -744,6 +752,14 @@ TEST(RenderCommandTest, WritesAPictureOrSaysWhyNot) {
         if (c.document) std::ofstream(input, std::ios::binary) << c.document;
         if (std::string(c.name) == "a file over 1 MiB")
             std::ofstream(input, std::ios::binary) << cases[0].document << std::string(size_t{2} << 20, ' ');
+        const fs::path background = dir.path() / "bad_bg.bg";
+        fs::remove(background);
+        if (std::string(c.name) == "a FIFO") {
+            ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+        }
+        if (std::string(c.name) == "a FIFO as the background picture") {
+            ASSERT_EQ(::mkfifo(background.c_str(), 0600), 0);
+        }
 
         const programtest::ProgramRun r = RenderProgram("'" + input.string() + "' -o '" + output.string() +
                                                         "' --assets '" + assetsDir.string() + "'");
@@ -771,7 +787,8 @@ TEST(RenderCommandTest, APlantedLinkIsNotWrittenThrough) {
     filestest::TempDir dir;
     const fs::path victim = dir.path() / "victim.txt";
     std::ofstream(victim) << "victim";
-    std::ofstream(dir.path() / "a.avatar") << "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [1]}]}";
+    std::ofstream(dir.path() / "a.avatar")
+        << "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [1]}], \"colors\" : []}";
     fs::create_symlink(victim, dir.path() / "out.png.tmp");
     const programtest::ProgramRun r =
         RenderProgram("'" + (dir.path() / "a.avatar").string() + "' -o '" +
@@ -796,7 +813,7 @@ TEST(RenderCommandTest, MemoryRunningOutIsAClearFailure) {
     if (std::system("command -v prlimit >/dev/null 2>&1") != 0) GTEST_SKIP() << "prlimit is not installed";
     filestest::TempDir dir;
     std::ofstream(dir.path() / "big.avatar")
-        << "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [-2147483648]}]}";
+        << "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [-2147483648]}], \"colors\" : []}";
     // 7900 x 7900 pixels of one colour: a small file that decodes to 250 MB.
     engine::Texture2D picture(7900, 7900, engine::TextureFormat::RGB24);
     filestest::WriteBytes(dir.path() / "big_bg.bg", engine::ImageCodec::EncodePng(picture, 1));

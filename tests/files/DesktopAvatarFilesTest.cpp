@@ -2,12 +2,15 @@
 // opened with the care of a slot load, refused whole when they are not avatars.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "FilesFixture.h"
 #include "files/AvatarFile.h"
 #include "files/DesktopAvatarFiles.h"
 #include "platform/plugins/FileChooser.h"
+#include "support/Forked.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +33,7 @@ class DesktopAvatarFilesTest : public FilesTest {
                     "<string name=\"nofilechoosersaved\">No chooser, saved to {0}</string>"
                     "<string name=\"openavatarbutton\">Open</string>"
                     "<string name=\"saveavatarbutton\">Save</string>"
+                    "<string name=\"savenotafile\">Not a file</string>"
                     "</resources>");
         assets.Text(
             "xml/avatar.xml",
@@ -157,6 +161,62 @@ TEST_F(DesktopAvatarFilesTest, TheChooserOpensAndSavesAndWithoutOneTheFileGoesTo
             EXPECT_EQ(ReadText(entry.path()), edited);
         }
     EXPECT_EQ(saved, 1u);
+}
+
+// A picture beside an opened file that is a FIFO would block its reader for
+// good: the document opens, and the background takes its first part.
+TEST_F(DesktopAvatarFilesTest, AFifoBesideAnOpenedFileDoesNotFreezeTheEditor) {
+    Edit();
+    editor().CustomBackgroundSelected("", std::make_shared<engine::Texture2D>(8, 8));
+    const fs::path file = data.path() / "piped.avatar";
+    ASSERT_TRUE(files->SaveFile(file));
+    fs::remove(AvatarFile::BackgroundFileBeside(file));
+    ASSERT_EQ(::mkfifo(AvatarFile::BackgroundFileBeside(file).c_str(), 0600), 0);
+    editor().ResetAvatar();
+    const int status = testsupport::RunForked([&] {
+        if (!files->OpenFile(file)) return 1;
+        return L("background").IsSelected(0) && L("hair").IsSelected(4) ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << "-1: the open waited until the alarm";
+}
+
+// A device, a FIFO or a folder chosen as the place of an avatar file is
+// refused with a message of its own, and nothing is written beside it either:
+// "/dev/full" must not become a file "/dev/full.avatar".
+TEST_F(DesktopAvatarFilesTest, APlaceThatIsNoFileIsRefused) {
+    Edit();
+    editor().CustomBackgroundSelected("", std::make_shared<engine::Texture2D>(8, 8));
+    const fs::path dir = data.path() / "targets";
+    fs::create_directories(dir / "folder.avatar");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "piped.avatar").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "beside_bg.bg").c_str(), 0600), 0);
+    const struct {
+        fs::path chosen;
+        fs::path mustNotAppear;
+    } cases[] = {
+        {"/dev/full", "/dev/full.avatar"},
+        {dir / "pipe", dir / "pipe.avatar"},
+        {dir / "piped.avatar", {}},
+        {dir / "folder.avatar", {}},
+        {dir / "beside.avatar", dir / "beside.avatar"},
+    };
+    const int status = testsupport::RunForked([&] {
+        for (const auto& c : cases) {
+            share.toasts.clear();
+            if (files->SaveFile(c.chosen)) return 1;
+            if (share.toasts != std::vector<std::string>{"Not a file"}) return 2;
+            std::error_code ec;
+            if (!c.mustNotAppear.empty() && fs::exists(fs::symlink_status(c.mustNotAppear, ec))) {
+                fs::remove(c.mustNotAppear, ec);
+                return 3;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "-1: a save waited until the alarm";
+    EXPECT_TRUE(fs::is_fifo(dir / "piped.avatar"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.avatar"));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/RenderScene.h"
 #include "editor/Layers.h"
+#include "editor/RenderScene.h"
 #include "localisation/Local.h"
 #include "model/Layer.h"
 #include "platform/Platform.h"

@@ -278,6 +278,30 @@ TEST_F(MenuControllerTest, SlotsWithoutAUsablePreviewShowTheTimeOfTheirSave) {
     }
 }
 
+// Two copies of the program on one data folder, each rewarded once at the same
+// moment: both grants count, and each copy's next grant starts from the count
+// on disk, not from its own.
+TEST_F(MenuControllerTest, TwoCopiesRewardedAtOnceKeepBothGrants) {
+    StartMenu();
+    // The other copy: started before either reward, with a store of its own on the same file.
+    engine::Settings otherStore(settings->path());
+    engine::GameObject* holder = scene->canvas->CreateChild("OtherCopy");
+    auto* other = holder->AddComponent<MenuController>();
+    ASSERT_EQ(other->SlotsCount(), 10);
+
+    menu->UnlockMoreSlots();
+    engine::Platform::Get().settings = &otherStore;
+    other->UnlockMoreSlots();
+    engine::Platform::Get().settings = settings.get();
+    EXPECT_EQ(other->SlotsCount(), 14);
+    EXPECT_EQ(engine::Settings(settings->path()).GetInt(MenuController::kSlotsCountKey), 14);
+
+    menu->UnlockMoreSlots();
+    EXPECT_EQ(menu->SlotsCount(), 16);
+    EXPECT_EQ(Names(), SlotNames(16));
+    EXPECT_EQ(engine::Settings(settings->path()).GetInt(MenuController::kSlotsCountKey), 16);
+}
+
 TEST_F(MenuControllerTest, ASlotThatCannotBeLoadedLeavesTheAvatarAsItWas) {
     StartMenu();
     editor().layersDictionary.Find("hair")->SetPart(2);
@@ -289,6 +313,9 @@ TEST_F(MenuControllerTest, ASlotThatCannotBeLoadedLeavesTheAvatarAsItWas) {
     } cases[] = {
         {"not JSON", [&] { ASSERT_TRUE(files->WriteText("slot1.avatar", "{\"parts\" : [{\"title\" : ")); }},
         {"not an avatar document", [&] { ASSERT_TRUE(files->WriteText("slot1.avatar", "[1, 2]")); }},
+        // JSON, but no avatar: it must not clear the avatar and say it loaded.
+        {"an empty object", [] {}},
+        {"colours alone", [&] { ASSERT_TRUE(files->WriteText("slot1.avatar", "{\"colors\" : []}")); }},
         {"gone since the window opened", [&] { fs::remove(DataFile("slot1.avatar")); }},
     };
     for (const auto& c : cases) {

@@ -15,7 +15,7 @@ class LayerTest : public ModelTest {
         assets.Parts("hair", 6);
         assets.Text("images/sizes.txt", "hair_3 0 12 40\nhair_1 7 -5 3\n");
         Install();
-        Layers::ReadSizeTable();
+        Catalogue::ReadSizeTable();
     }
 
     static std::vector<std::string> ImageNames(const Layer& layer) {

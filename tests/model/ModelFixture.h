@@ -5,24 +5,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "editor/Layers.h"
+#include "model/Catalogue.h"
 #include "model/Layer.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/widgets/Image.h"
-#include "platform/plugins/NativeShare.h"
 #include "platform/services/ImageCodec.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
 #include "support/AssetFolder.h"
-#include "support/FakeShare.h"
 #include "support/TempDir.h"
 
 namespace modeltest {
@@ -34,16 +31,16 @@ class TempDir : public testsupport::TempDir {
 };
 
 using testsupport::AssetFolder;
-using testsupport::FakeShare;
 
 // Services, an engine and the two scene templates every layer needs. Tests
-// write their assets first, then call Install() to index them.
+// write their assets first, then call Install() to index them. (The editor's
+// tests build their controller on it: tests/editor/EditorFixture.h.)
 class ModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::Debug::SetEcho(false);
         engine::Debug::ClearLines();
-        Layers::paddings.clear();
+        Catalogue::paddings.clear();
         templates = engine.CreateRoot("templates");
         templates->SetActive(false);
         auto* imageObject = templates->CreateChild("spriteTemplate");
@@ -61,7 +58,7 @@ class ModelTest : public ::testing::Test {
     void TearDown() override {
         engine.Clear();
         engine::Platform::Get() = engine::Platform{};
-        Layers::paddings.clear();
+        Catalogue::paddings.clear();
         engine::Debug::SetEcho(true);
     }
 
@@ -71,7 +68,6 @@ class ModelTest : public ::testing::Test {
         auto& platform = engine::Platform::Get();
         platform.resources = store.get();
         platform.settings = settings.get();
-        platform.share = &share;
     }
 
     // A leaf layer with a container under the avatar area.
@@ -86,23 +82,10 @@ class ModelTest : public ::testing::Test {
         return layer;
     }
 
-    // The editor object with its controller; the first frame runs the start-up.
-    Layers* MakeEditor(const std::function<void(Layers&)>& configure = {}) {
-        editor = engine.CreateRoot("editor");
-        editor->transform().sizeDelta = {1024, 1024};
-        Layers* layers = editor->AddComponent<Layers>();
-        layers->spriteTemplate = spriteTemplate;
-        layers->containerTemplate = containerTemplate;
-        if (configure) configure(*layers);
-        engine.Frame(1.0f / 60);
-        return layers;
-    }
-
     static std::vector<int32_t> Parts(std::vector<int32_t> v) { return v; }
 
     AssetFolder assets;
     TempDir data;
-    FakeShare share;
     std::unique_ptr<engine::ResourceStore> store;
     std::unique_ptr<engine::Settings> settings;
     engine::Engine engine;
@@ -110,7 +93,6 @@ class ModelTest : public ::testing::Test {
     engine::Image* spriteTemplate = nullptr;
     engine::GameObject* containerTemplate = nullptr;
     engine::GameObject* area = nullptr;
-    engine::GameObject* editor = nullptr;
 };
 
 }  // namespace modeltest

@@ -39,7 +39,8 @@ struct Outcome {
     std::map<std::string, engine::Color> colors;
 };
 
-Outcome Draw(const LayerDictionary& layers, const std::string& seed, const RandomFill::Options& options = {}) {
+Outcome Draw(const LayerDictionary& layers, const std::string& seed,
+             const RandomFill::Options& options = {}) {
     RandomFill::Seeded draws(seed);
     RandomFill::Fill(layers, draws, options);
     Outcome out;
@@ -58,8 +59,12 @@ std::vector<Spec> Grown(std::vector<Spec> specs) {
 }
 
 const std::vector<Spec> kCatalogue = {
-    {"background", 30},        {"head", 10, false, true, "skin"},  {"hair", 50, false, true},
-    {"eyes", 30},              {"beard", 20, true, false, "hair"}, {"glasses", 20, true},
+    {"background", 30},
+    {"head", 10, false, true, "skin"},
+    {"hair", 50, false, true},
+    {"eyes", 30},
+    {"beard", 20, true, false, "hair"},
+    {"glasses", 20, true},
     {"clothes", 40, false, true},
 };
 
@@ -129,8 +134,9 @@ TEST(RandomFill, PresetColoursComeFromTheTagsList) {
         ASSERT_TRUE(skin == tones[0] || skin == tones[1]) << i;
         ++firstTone[skin == tones[0]];
         // A tag without presets takes any colour.
-        otherTagsVary = otherTagsVary || (o.colors.at("clothes") != tones[0] && o.colors.at("clothes") != tones[1] &&
-                                          o.colors.at("clothes") != engine::Color::white());
+        otherTagsVary =
+            otherTagsVary || (o.colors.at("clothes") != tones[0] && o.colors.at("clothes") != tones[1] &&
+                              o.colors.at("clothes") != engine::Color::white());
     }
     EXPECT_GT(firstTone[true], 50);
     EXPECT_GT(firstTone[false], 50);

@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app/RenderScene.h"
 #include "editor/Layers.h"
+#include "editor/RenderScene.h"
 #include "files/MenuController.h"
 #include "files/SlotsUnlocker.h"
 #include "localisation/Local.h"
@@ -99,6 +99,7 @@ class UnlockTest : public ::testing::Test {
                     "<string name=\"unlocknew\">Unlock new</string>"
                     "<string name=\"unlockads\">By video</string>"
                     "<string name=\"unlockgame\">By game</string>"
+                    "<string name=\"unlocklater\">Nothing now</string>"
                     "<string name=\"unlocksuccess\">Unlocked</string>"
                     "<string name=\"unlockfail\">Not unlocked</string>"
                     "<string name=\"getmoreslotslocked\">Later</string>"

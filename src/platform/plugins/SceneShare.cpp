@@ -120,6 +120,8 @@ fs::path XdgPicturesDir() {
 
 SceneShare::SceneShare(Engine& engine, fs::path galleryDir)
     : engine_(engine), galleryDir_(galleryDir.empty() ? DefaultGalleryDir() : std::move(galleryDir)) {
+    // What a gallery save that a crash stopped left behind, as the data folder is cleaned at start.
+    RemoveLeftoverGalleryTemporaries();
     // The back key closes the dialog on screen as its (first) button does, as a phone's
     // back key closes the system's dialogs before the app sees the key.
     backKeyHandler_ = engine_.input().AddBackKeyHandler([this] { return PressShown(false); });
@@ -444,19 +446,14 @@ void SceneShare::SaveToGallery(const Texture2D& texture, std::function<void(bool
     });
 }
 
-fs::path SceneShare::UniqueGalleryFile() const {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = std::string("avatar-") + stamp;
+bool SceneShare::IsGalleryName(std::string_view name) {
+    return name.starts_with(kGalleryPrefix) && name.ends_with(".png");
+}
+
+void SceneShare::RemoveLeftoverGalleryTemporaries() const {
     std::error_code ec;
-    for (int n = 1;; ++n) {
-        fs::path file = galleryDir_ / (n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png");
-        // A link standing under the name counts as taken too: it is left alone, never replaced.
-        if (!fs::exists(fs::symlink_status(file, ec))) return file;
-    }
+    if (!fs::is_directory(galleryDir_, ec)) return;
+    AtomicFile::RemoveLeftoverTemporaries(galleryDir_, kGalleryLeftoverAge, IsGalleryName);
 }
 
 bool SceneShare::WriteToGallery(const Texture2D& texture) {
@@ -472,10 +469,26 @@ bool SceneShare::WriteToGallery(const Texture2D& texture) {
                         galleryDir_.string());
         return false;
     }
-    const fs::path file = UniqueGalleryFile();
-    if (IoResult written = AtomicFile::Write(file, png); !written) {
-        Debug::LogError("The picture was not saved to the gallery: " + written.error);
-        return false;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = kGalleryPrefix + std::string(stamp);
+    // The picture takes the first free name of this second. It is created
+    // only where nothing stands (a picture, a link), so that a second copy of
+    // the program saving in the same second takes the next name instead of
+    // replacing this picture.
+    fs::path file;
+    for (int n = 1;; ++n) {
+        file = galleryDir_ / (n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png");
+        bool taken = false;
+        IoResult written = AtomicFile::WriteNew(file, png, &taken);
+        if (written) break;
+        if (!taken || n >= kMaxGalleryTries) {
+            Debug::LogError("The picture was not saved to the gallery: " + written.error);
+            return false;
+        }
     }
     lastSavedFile_ = file;
     Debug::Log("Saved the picture to " + file.string());
@@ -531,10 +544,7 @@ DecodedImage SceneShare::LoadPicture(const fs::path& file) {
     if (size > limits.maxFileBytes)
         return {nullptr,
                 file.string() + " is larger than " + std::to_string(limits.maxFileBytes >> 20) + " MiB"};
-    std::string error;
-    auto bytes = AtomicFile::ReadAll(file, &error);
-    if (!bytes) return {nullptr, error};
-    DecodedImage image = ImageCodec::DecodeImage(*bytes, limits);
+    DecodedImage image = ImageCodec::DecodeFile(file, limits);
     if (image) image.texture->name = file.stem().string();
     return image;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -36,6 +38,12 @@ class SceneShare : public NativeShare {
     static constexpr double kLongToastSeconds = 3.5;
     static constexpr double kShortToastSeconds = 2.0;
     static constexpr const char* kOverlayName = "NativeShareOverlay";
+    // Gallery pictures are "avatar-YYYYMMDD-HHMMSS.png", then "-2.png", "-3.png"
+    // within one second.
+    static constexpr const char* kGalleryPrefix = "avatar-";
+    static constexpr int kMaxGalleryTries = 1000;
+    // Temporaries of gallery saves older than this at start were left by a crash.
+    static constexpr std::chrono::seconds kGalleryLeftoverAge{300};
 
     // galleryDir: where saved pictures go; empty means DefaultGalleryDir().
     SceneShare(Engine& engine, std::filesystem::path galleryDir);
@@ -55,6 +63,11 @@ class SceneShare : public NativeShare {
     // The user's pictures folder (XDG_PICTURES_DIR, else ~/Pictures) with an app subfolder.
     static std::filesystem::path DefaultGalleryDir();
     const std::filesystem::path& galleryDir() const { return galleryDir_; }
+    // Whether a file name is one this plugin gives the gallery's pictures.
+    static bool IsGalleryName(std::string_view name);
+    // Deletes old temporaries of gallery saves (see kGalleryLeftoverAge); done
+    // when the plugin is made, and never touching other files of the folder.
+    void RemoveLeftoverGalleryTemporaries() const;
     // The last picture the gallery save wrote; empty before the first success.
     const std::filesystem::path& lastSavedFile() const { return lastSavedFile_; }
 
@@ -152,7 +165,6 @@ class SceneShare : public NativeShare {
     bool PressShown(bool second);
     void CloseDialogObject();
     bool WriteToGallery(const Texture2D& texture);
-    std::filesystem::path UniqueGalleryFile() const;
 
     Engine& engine_;
     std::filesystem::path galleryDir_;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>  // renameat2
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -106,7 +108,43 @@ bool AtomicFile::IsTemporaryName(std::string_view name) {
     return false;
 }
 
+std::optional<std::string> AtomicFile::TemporaryTarget(std::string_view name) {
+    const size_t tail = kTemporaryMark.size() + kRandomLength;
+    if (name.size() <= 1 + tail || name.front() != '.') return std::nullopt;
+    const std::string_view random = name.substr(name.size() - kRandomLength);
+    if (name.substr(name.size() - tail, kTemporaryMark.size()) != kTemporaryMark ||
+        random.find_first_not_of(kRandomAlphabet) != std::string_view::npos)
+        return std::nullopt;
+    return std::string(name.substr(1, name.size() - 1 - tail));
+}
+
 IoResult AtomicFile::Write(const fs::path& target, std::span<const uint8_t> bytes) {
+    return WriteThrough(target, bytes, false, nullptr);
+}
+
+IoResult AtomicFile::WriteNew(const fs::path& target, std::span<const uint8_t> bytes, bool* taken) {
+    if (taken) *taken = false;
+    return WriteThrough(target, bytes, true, taken);
+}
+
+namespace {
+
+// Gives the complete temporary file the target's name only when nothing has
+// it: a rename that refuses to replace, or where the file system has none, a
+// hard link (which refuses the same way) and the temporary's removal. 0, or
+// the errno value of the failure (EEXIST: the name is taken).
+int PutInPlaceIfFree(const fs::path& temp, const fs::path& target) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::link(temp.c_str(), target.c_str()) != 0) return errno;
+    ::unlink(temp.c_str());
+    return 0;
+}
+
+}  // namespace
+
+IoResult AtomicFile::WriteThrough(const fs::path& target, std::span<const uint8_t> bytes, bool exclusive,
+                                  bool* taken) {
     const fs::path folder = FolderOf(target);
     const std::string stem = "." + target.filename().string() + std::string(kTemporaryMark);
     fs::path temp;
@@ -133,10 +171,16 @@ IoResult AtomicFile::Write(const fs::path& target, std::span<const uint8_t> byte
     // close() can report a delayed write error, so its result counts too.
     if (::close(fd) != 0 && result.ok) result = IoResult::Failure(Describe("cannot close", temp, errno));
     if (result.ok) {
-        if (int refused = Before(Step::Rename, target))
+        if (int refused = Before(Step::Rename, target)) {
             result = IoResult::Failure(Describe("cannot replace", target, refused));
-        else if (::rename(temp.c_str(), target.c_str()) != 0)
+        } else if (exclusive) {
+            if (const int error = PutInPlaceIfFree(temp, target); error != 0) {
+                if (error == EEXIST && taken) *taken = true;
+                result = IoResult::Failure(Describe("cannot create", target, error));
+            }
+        } else if (::rename(temp.c_str(), target.c_str()) != 0) {
             result = IoResult::Failure(Describe("cannot replace", target, errno));
+        }
     }
     if (!result.ok) {
         ::unlink(temp.c_str());
@@ -145,13 +189,26 @@ IoResult AtomicFile::Write(const fs::path& target, std::span<const uint8_t> byte
     return SyncFolder(folder);
 }
 
+IoResult AtomicFile::CheckWritable(const fs::path& folder) {
+    const fs::path probe = folder / (".write-check" + std::string(kTemporaryMark) + RandomSuffix());
+    if (int refused = Before(Step::CreateTemporary, probe))
+        return IoResult::Failure(Describe("cannot create", probe, refused));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return IoResult::Failure(Describe("cannot create", probe, errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return IoResult::Success();
+}
+
 std::optional<std::vector<uint8_t>> AtomicFile::ReadAll(const fs::path& file, std::string* error,
                                                         size_t maxBytes) {
     auto fail = [&](std::string text) -> std::optional<std::vector<uint8_t>> {
         if (error) *error = std::move(text);
         return std::nullopt;
     };
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking: opening a FIFO waits for a writer that may never
+    // come, and a device is no file to read whole. Both are refused below.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return fail(Describe("cannot open", file, errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -212,6 +269,29 @@ IoResult AtomicFile::Remove(const fs::path& file) {
         return IoResult::Failure(Describe("cannot delete", file, errno));
     }
     return SyncFolder(FolderOf(file));
+}
+
+int AtomicFile::RemoveLeftoverTemporaries(const fs::path& folder, std::chrono::seconds olderThan,
+                                          const std::function<bool(std::string_view target)>& ours) {
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const fs::path& path = it->path();
+        const std::optional<std::string> target = TemporaryTarget(path.filename().string());
+        if (!target || !ours(*target)) continue;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) continue;
+        if (now - info.st_mtime < olderThan.count()) continue;
+        if (IoResult r = Remove(path); r) {
+            ++removed;
+            Debug::Log("Removed the left-over temporary file " + path.string());
+        } else {
+            Debug::LogWarning(r.error);
+        }
+    }
+    return removed;
 }
 
 int AtomicFile::RemoveLeftoverTemporaries(const fs::path& folder, std::chrono::seconds olderThan) {

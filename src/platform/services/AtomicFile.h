@@ -43,6 +43,15 @@ class AtomicFile {
     static void SetStepHook(StepHook hook);
 
     static IoResult Write(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+    // The same for a file that must not exist yet: the complete file takes the
+    // name only if nothing stands there, never replacing what another writer
+    // (a second copy of the program) put there a moment before. When the name
+    // is taken, `taken` is set and nothing is written.
+    static IoResult WriteNew(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                             bool* taken = nullptr);
+    // Whether files can be made in `folder`: a file is created there (as a
+    // write's temporary is) and deleted again.
+    static IoResult CheckWritable(const std::filesystem::path& folder);
     // Renames within one file system, replacing `to`, and syncs the folders involved.
     static IoResult Move(const std::filesystem::path& from, const std::filesystem::path& to);
     // Deletes a file (a link itself, never what it points to) and syncs its
@@ -58,14 +67,24 @@ class AtomicFile {
     // Whether a file name is one of the temporary files a write makes, or the
     // fixed "<target>.tmp" that earlier versions of the app used.
     static bool IsTemporaryName(std::string_view fileName);
+    // The target a write's temporary file was made for (".a.png.tmp-x1y2z3w4"
+    // -> "a.png"); nothing for any other name.
+    static std::optional<std::string> TemporaryTarget(std::string_view fileName);
     // Deletes the temporary files in `folder`, and up to two folders below
     // it, that are older than `olderThan`: left behind by a crash, since a
     // write renames or deletes its temporary within moments. Younger ones may
     // belong to a write of another copy of the program that is still under
     // way. Returns how many were deleted.
     static int RemoveLeftoverTemporaries(const std::filesystem::path& folder, std::chrono::seconds olderThan);
+    // The same in one folder only (not below it), for the temporaries whose
+    // target `ours` accepts: a folder shared with other programs (the
+    // pictures) is cleaned only of what this program's writes leave.
+    static int RemoveLeftoverTemporaries(const std::filesystem::path& folder, std::chrono::seconds olderThan,
+                                         const std::function<bool(std::string_view target)>& ours);
 
   private:
+    static IoResult WriteThrough(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                                 bool exclusive, bool* taken);
     static IoResult SyncFolder(const std::filesystem::path& folder);
 };
 

@@ -1,5 +1,7 @@
 #include "platform/services/FileStore.h"
 
+#include <optional>
+
 #include "platform/engine/Log.h"
 #include "platform/services/AtomicFile.h"
 #include "platform/services/FolderLock.h"
@@ -148,7 +150,7 @@ bool IsFile(const fs::path& path) {
 IoResult FileStore::ReplaceTogether(std::span<const Replacement> files) {
     if (files.empty()) return IoResult::Success();
     IoResult result;
-    std::vector<fs::path> paths;
+    std::vector<FileReplacement> set;
     for (const Replacement& file : files) {
         auto path = Resolve(file.name, result);
         if (!path) return result;
@@ -156,11 +158,46 @@ IoResult FileStore::ReplaceTogether(std::span<const Replacement> files) {
         fs::create_directories(path->parent_path(), ec);
         if (ec)
             return IoResult::Failure("cannot create the folder of " + path->string() + ": " + ec.message());
+        set.push_back({*path, file.bytes});
+    }
+    return ReplaceFilesTogether(set, dataDir_);
+}
+
+IoResult FileStore::RecoverReplacement(std::span<const std::string> names) {
+    IoResult result;
+    std::vector<fs::path> paths;
+    for (const std::string& name : names) {
+        auto path = Resolve(name, result);
+        if (!path) return result;
         paths.push_back(*path);
     }
-    FolderLock lock(dataDir_);
-    if (!lock.held()) return IoResult::Failure(lock.error());
-    if (files.size() == 1) return AtomicFile::Write(paths[0], files[0].bytes);
+    return RecoverFiles(paths, dataDir_);
+}
+
+IoResult FileStore::ReplaceFilesTogether(std::span<const FileReplacement> files, const fs::path& lockFolder) {
+    if (files.empty()) return IoResult::Success();
+    std::optional<FolderLock> lock;
+    if (!lockFolder.empty()) {
+        lock.emplace(lockFolder);
+        if (!lock->held()) return IoResult::Failure(lock->error());
+    }
+    return ReplaceLocked(files);
+}
+
+IoResult FileStore::RecoverFiles(std::span<const fs::path> paths, const fs::path& lockFolder) {
+    if (paths.size() < 2) return IoResult::Success();
+    std::optional<FolderLock> lock;
+    if (!lockFolder.empty()) {
+        lock.emplace(lockFolder);
+        if (!lock->held()) return IoResult::Failure(lock->error());
+    }
+    return RecoverLocked(paths);
+}
+
+IoResult FileStore::ReplaceLocked(std::span<const FileReplacement> files) {
+    if (files.size() == 1) return AtomicFile::Write(files[0].path, files[0].bytes);
+    std::vector<fs::path> paths;
+    for (const FileReplacement& file : files) paths.push_back(file.path);
 
     // Whatever an earlier attempt left is settled first, so that its staged
     // files are never taken for this one's.
@@ -180,24 +217,10 @@ IoResult FileStore::ReplaceTogether(std::span<const Replacement> files) {
         if (IoResult moved = AtomicFile::Move(Staged(path), path); !moved)
             return IoResult::Failure(moved.error + " (the new files are put in place at the next start)");
     }
-    return result;
+    return IoResult::Success();
 }
 
-IoResult FileStore::RecoverReplacement(std::span<const std::string> names) {
-    IoResult result;
-    std::vector<fs::path> paths;
-    for (const std::string& name : names) {
-        auto path = Resolve(name, result);
-        if (!path) return result;
-        paths.push_back(*path);
-    }
-    if (paths.size() < 2) return result;
-    FolderLock lock(dataDir_);
-    if (!lock.held()) return IoResult::Failure(lock.error());
-    return RecoverLocked(paths);
-}
-
-IoResult FileStore::RecoverLocked(const std::vector<fs::path>& paths) {
+IoResult FileStore::RecoverLocked(std::span<const fs::path> paths) {
     IoResult result;
     auto note = [&result](IoResult step) {
         if (!step && result.ok) result = std::move(step);
@@ -230,6 +253,10 @@ std::vector<std::string> FileStore::Names() const {
             names.push_back(it->path().filename().string());
     }
     return names;
+}
+
+IoResult FileStore::CheckWritable() const {
+    return AtomicFile::CheckWritable(dataDir_);
 }
 
 int FileStore::RemoveLeftoverTemporaries() const {

@@ -35,6 +35,11 @@ class FileStore {
         std::string name;
         std::span<const uint8_t> bytes;
     };
+    // A file of a set anywhere on the computer, by its full path.
+    struct FileReplacement {
+        std::filesystem::path path;
+        std::span<const uint8_t> bytes;
+    };
     // Temporary files older than this at start are left-overs of a crash.
     static constexpr std::chrono::seconds kLeftoverAge{300};
 
@@ -71,14 +76,29 @@ class FileStore {
     // Where ReplaceTogether writes a file of a set before it goes into place.
     static std::string StagedName(std::string_view name);
 
+    // The same two for files outside the data directory (an avatar file the
+    // user saves anywhere), by full path, staged beside their final names.
+    // The set is replaced under the lock of `lockFolder` (the data directory,
+    // so that copies of the program take turns without leaving a lock file in
+    // the user's folder); an empty `lockFolder` takes no lock.
+    static IoResult ReplaceFilesTogether(std::span<const FileReplacement> files,
+                                         const std::filesystem::path& lockFolder);
+    static IoResult RecoverFiles(std::span<const std::filesystem::path> paths,
+                                 const std::filesystem::path& lockFolder);
+
     // The names of the regular files directly in the data directory.
     std::vector<std::string> Names() const;
     // Deletes the temporary files of interrupted writes (see AtomicFile), run at start.
     int RemoveLeftoverTemporaries() const;
+    // Whether files can be written in the data directory at all (a read-only
+    // folder or file system cannot), checked at start so that the user learns
+    // before any edit that nothing will be saved.
+    IoResult CheckWritable() const;
 
   private:
     std::optional<std::filesystem::path> Resolve(std::string_view name, IoResult& result) const;
-    IoResult RecoverLocked(const std::vector<std::filesystem::path>& paths);
+    static IoResult ReplaceLocked(std::span<const FileReplacement> files);
+    static IoResult RecoverLocked(std::span<const std::filesystem::path> paths);
 
     std::filesystem::path dataDir_;
 };

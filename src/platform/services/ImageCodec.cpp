@@ -6,6 +6,7 @@
 // clang-format on
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <new>
 
 #include "platform/engine/Log.h"
+#include "platform/services/AtomicFile.h"
 #include "platform/services/PngCodec.h"
 
 namespace engine {
@@ -82,8 +84,16 @@ std::optional<ImageInfo> ParseHeader(Read&& read) {
 // Reads a file in blocks, so that walking a header costs one or two reads.
 class BlockReader {
   public:
+    // Only a regular file is read; it is opened without blocking, since
+    // opening a FIFO would wait for a writer.
     explicit BlockReader(const std::filesystem::path& file)
-        : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+        : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
+        struct stat info {};
+        if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
     ~BlockReader() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -358,6 +368,13 @@ DecodedImage ImageCodec::DecodeImage(std::span<const uint8_t> bytes, const Decod
     if (!info) return {nullptr, "not a PNG or JPEG picture, or its header is damaged"};
     if (auto error = CheckLimits(*info, limits); !error.empty()) return {nullptr, error};
     return info->kind == ImageKind::Png ? DecodePng(bytes, limits) : DecodeJpeg(bytes, limits);
+}
+
+DecodedImage ImageCodec::DecodeFile(const std::filesystem::path& file, const DecodeLimits& limits) {
+    std::string error;
+    std::optional<std::vector<uint8_t>> bytes = AtomicFile::ReadAll(file, &error, limits.maxFileBytes);
+    if (!bytes) return {nullptr, error};
+    return DecodeImage(*bytes, limits);
 }
 
 DecodedImage ImageCodec::DecodePngWithLibpng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {

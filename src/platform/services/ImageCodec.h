@@ -41,6 +41,10 @@ struct DecodedImage {
 class ImageCodec {
   public:
     static DecodedImage DecodeImage(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+    // A picture file: only a regular file, opened without blocking, and read
+    // no further than the limits' file size, so that a huge file, a FIFO or a
+    // device never costs more than the refusal.
+    static DecodedImage DecodeFile(const std::filesystem::path& file, const DecodeLimits& limits = {});
     // libpng alone, without the codec's own reader: the reference the own
     // reader is checked against.
     static DecodedImage DecodePngWithLibpng(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});

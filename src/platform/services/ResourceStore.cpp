@@ -26,7 +26,7 @@ int Rank(std::string_view extension, const Extensions& extensions) {
 
 TexturePtr DecodeSpriteFile(const std::string& file, const std::string& name) {
     std::string error;
-    auto bytes = AtomicFile::ReadAll(file, &error);
+    auto bytes = AtomicFile::ReadAll(file, &error, DecodeLimits{}.maxFileBytes);
     if (!bytes) {
         Debug::LogError("Cannot read sprite " + error);
         return nullptr;

@@ -109,6 +109,19 @@ IoResult Settings::Save() {
     return result;
 }
 
+int Settings::Change(std::string_view key, int defaultValue, const std::function<int(int)>& change) {
+    const std::filesystem::path folder = file_.parent_path().empty() ? "." : file_.parent_path();
+    // Held across both saves, so that no other copy saves between the read and the write.
+    FolderLock lock(folder);
+    if (!lock.held()) Debug::LogWarning("Settings changed without the folder's lock: " + lock.error());
+    // Brings in what other copies saved since this store was loaded.
+    Save();
+    const int value = change(GetInt(key, defaultValue));
+    SetInt(key, value);
+    Save();
+    return value;
+}
+
 bool Settings::ReadFile(Values& out, std::string& why, bool& unreadable) const {
     std::string error;
     auto bytes = AtomicFile::ReadAll(file_, &error);

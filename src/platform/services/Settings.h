@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +39,13 @@ class Settings {
     // Writes the whole store; a failure is logged and returned, and the
     // previous file stays as it was.
     IoResult Save();
+    // Changes one value from what the file holds at this moment, and saves at
+    // once, under the folder's lock throughout: changes that two copies of the
+    // program make at the same moment (a reward each) add up, instead of the
+    // later save putting back its own older value. `change` receives the
+    // current value (`defaultValue` when the key is absent); the new value is
+    // returned, and kept in memory even when it cannot be saved.
+    int Change(std::string_view key, int defaultValue, const std::function<int(int)>& change);
 
     const std::filesystem::path& path() const { return file_; }
     // Whether the file was there at load but damaged, and so not used.

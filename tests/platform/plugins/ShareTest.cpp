@@ -23,6 +23,7 @@
 #include "platform/engine/widgets/Text.h"
 #include "platform/plugins/DesktopShare.h"
 #include "platform/plugins/ScriptedShare.h"
+#include "platform/services/AtomicFile.h"
 #include "platform/services/ImageCodec.h"
 
 using namespace engine;
@@ -266,6 +267,68 @@ TEST_F(ShareTest, GallerySaveNeverWritesThroughAPlantedLink) {
     EXPECT_FALSE(fs::is_symlink(share.lastSavedFile()));
     EXPECT_EQ(share.lastSavedFile().parent_path(), gallery);
     EXPECT_TRUE(SceneShare::LoadPicture(share.lastSavedFile()));
+}
+
+// Two copies of the program saving to the gallery in the same second: the
+// second copy's whole save falls between the first one's choice of a name
+// and its taking it. The first finds the name taken and takes the next one,
+// so both pictures are kept.
+TEST_F(ShareTest, TwoCopiesSavingInOneSecondKeepBothPictures) {
+    const fs::path gallery = dir_ / "Pictures";
+    ScriptedShare first(engine, gallery), second(engine, gallery);
+    Texture2D red(4, 4), blue(4, 4);
+    red.SetPixel(0, 0, Color(1, 0, 0, 1));
+    blue.SetPixel(0, 0, Color(0, 0, 1, 1));
+    int saved = 0;
+    bool raced = false;
+    AtomicFile::SetStepHook([&](AtomicFile::Step step, const fs::path& path) {
+        if (step == AtomicFile::Step::Rename && !raced && path.parent_path() == gallery) {
+            raced = true;
+            second.SaveToGallery(blue, [&](bool ok) { saved += ok; });
+        }
+        return 0;
+    });
+    first.SaveToGallery(red, [&](bool ok) { saved += ok; });
+    AtomicFile::SetStepHook(nullptr);
+    engine.Frame(kFrame);
+    ASSERT_TRUE(raced);
+    EXPECT_EQ(saved, 2);
+    std::vector<Color> corners;
+    for (const auto& entry : fs::directory_iterator(gallery)) {
+        DecodedImage back = SceneShare::LoadPicture(entry.path());
+        ASSERT_TRUE(back) << entry.path() << ": " << back.error;
+        corners.push_back(back.texture->GetPixel(0, 0));
+    }
+    ASSERT_EQ(corners.size(), 2u) << "one picture replaced the other";
+    EXPECT_NE(corners[0], corners[1]);
+}
+
+// A gallery save that a crash stopped leaves its temporary file in the
+// pictures folder. The next start removes this program's own old ones there,
+// and nothing else of the folder: not a younger one (a save of another copy
+// under way), not another program's file, not a picture.
+TEST_F(ShareTest, OldTemporariesOfGallerySavesAreRemovedAtStart) {
+    const fs::path gallery = dir_ / "Pictures";
+    fs::create_directories(gallery);
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } entries[] = {
+        {".avatar-20250101-101010.png.tmp-k3x9a0qz", true, true},
+        {".avatar-20250101-101010-2.png.tmp-0000abcd", true, true},
+        {".avatar-20250101-101011.png.tmp-7hh2m1p0", false, false},
+        {".holiday.png.tmp-k3x9a0qz", true, false},
+        {"holiday.png.tmp", true, false},
+        {"avatar-20250101-101010.png", true, false},
+    };
+    for (const auto& e : entries) {
+        std::ofstream(gallery / e.name) << "x";
+        if (e.old)
+            fs::last_write_time(gallery / e.name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    ScriptedShare share(engine, gallery);
+    for (const auto& e : entries) EXPECT_EQ(fs::exists(gallery / e.name), !e.removed) << e.name;
 }
 
 TEST_F(ShareTest, FailedGallerySaveReportsFalseAndWritesNothing) {

@@ -11,7 +11,9 @@
 
 #include "platform/engine/Log.h"
 #include "platform/services/AtomicFile.h"
+#include "platform/services/ImageCodec.h"
 #include "platform/services/ServiceTestFiles.h"
+#include "support/Forked.h"
 
 using namespace engine;
 using namespace servicetest;
@@ -255,4 +257,43 @@ TEST_F(FileStoreTest, FilesReplacedTogetherChangeTogether) {
         EXPECT_EQ(Temporaries(dataDir), std::vector<std::string>{});
         ASSERT_TRUE(replace("old"));
     }
+}
+
+// Whatever the user names may be a FIFO (whose opening waits for a writer), a
+// device or a folder. Every read of a whole file, and the picture reader's
+// header walk, refuses them at once instead of waiting or reading on.
+TEST_F(FileStoreTest, WhatIsNotAFileIsRefusedWithoutWaiting) {
+    const std::filesystem::path fifo = dataDir / "pipe.avatar";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(dataDir / "folder_bg.bg");
+    const std::filesystem::path targets[] = {fifo, "/dev/zero", dataDir / "folder_bg.bg"};
+    for (const std::filesystem::path& target : targets) {
+        SCOPED_TRACE(target.string());
+        const int status = testsupport::RunForked([&] {
+            std::string error;
+            if (AtomicFile::ReadAll(target, &error)) return 1;
+            if (error.find("not a regular file") == std::string::npos) return 2;
+            if (ImageCodec::ReadHeader(target)) return 3;
+            if (ImageCodec::DecodeFile(target)) return 4;
+            return 0;
+        });
+        EXPECT_EQ(status, 0) << "-1: the read waited until the alarm";
+    }
+    EXPECT_FALSE(files.ReadBytes("pipe.avatar"));
+}
+
+// A picture is read no further than its limit allows: a huge file (here 1 GB
+// of sparse zeros) is refused without reading, and so without the memory it
+// would take.
+TEST_F(FileStoreTest, PicturesAreReadNoFurtherThanTheirLimit) {
+    const std::filesystem::path huge = dataDir / "huge_bg.bg";
+    WriteFile(huge, std::string("\x89PNG"));
+    std::filesystem::resize_file(huge, uintmax_t{1} << 30);
+    const DecodeLimits limits;
+    const int status = testsupport::RunForked([&] {
+        testsupport::LimitMemory(size_t{256} << 20);
+        const DecodedImage image = ImageCodec::DecodeFile(huge, limits);
+        return !image && image.error.find("more than") != std::string::npos ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,6 @@
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/RectMask.h"
-#include "platform/services/ImageCodec.h"
 
 using namespace engine;
 using scripttest::Box;
@@ -91,7 +91,14 @@ class KeyLog : public ComponentOf<KeyLog> {
 class ScriptDriverTest : public ::testing::Test {
   protected:
     ScriptDriverTest() : driver(host) {
-        driver.encodePng = [](const Texture2D& frame) { return ImageCodec::EncodePng(frame); };
+        // The program hands the driver its PNG encoder; here a stand-in that
+        // writes the size and the pixel at (0, 0), which is all the test reads.
+        driver.encodePng = [](const Texture2D& frame) {
+            const Color c = frame.GetPixel(0, 0);
+            return std::vector<uint8_t>{static_cast<uint8_t>(frame.width()),
+                                        static_cast<uint8_t>(frame.height()),
+                                        static_cast<uint8_t>(std::lround(c.r * 255))};
+        };
         Debug::SetEcho(false);
         root = scripttest::PixelCanvas(host.engine());
         dir = std::filesystem::temp_directory_path() /
@@ -274,16 +281,15 @@ TEST_F(ScriptDriverTest, FilesKeysPicksAndQuit) {
                                                  (std::filesystem::current_path() / "rel.png").string()}));
     EXPECT_EQ(picked, (std::vector<std::optional<std::string>>{"/in/b.png", std::nullopt}));
 
-    // The capture is the frame after the shot command, written as a PNG.
+    // The capture is the frame after the shot command, written through the encoder.
     std::ifstream in(shot, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    DecodedImage png = ImageCodec::DecodeImage(bytes);
-    ASSERT_TRUE(png) << png.error;
-    EXPECT_EQ(png.texture->width(), 3);
+    ASSERT_EQ(bytes.size(), 3u);
+    EXPECT_EQ(bytes[0], 3) << "width";
     // Six commands of one frame each follow the first frame, so the shot is
     // asked for after frame 7 and taken after frame 8.
     const int64_t frameOfShot = 8;
-    EXPECT_EQ(png.texture->GetPixel(0, 0), Color::FromBytes(static_cast<uint8_t>(frameOfShot), 0, 0));
+    EXPECT_EQ(bytes[2], frameOfShot) << "red of the first pixel";
 
     std::ifstream dumpFile(dump);
     nlohmann::json scene = nlohmann::json::parse(dumpFile);

@@ -2,21 +2,21 @@
 
 #include <set>
 
-#include "ModelFixture.h"
+#include "editor/EditorFixture.h"
 #include "localisation/Local.h"
 #include "model/RandomChoices.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/services/FileStore.h"
 
-using modeltest::ModelTest;
+using editortest::EditorFixture;
 
 namespace {
 
 // Five layers of ten parts each, half of them unlocked (counter 5).
-class EditorTest : public ModelTest {
+class EditorTest : public EditorFixture {
   protected:
     void SetUp() override {
-        ModelTest::SetUp();
+        EditorFixture::SetUp();
         assets.Text("xml/avatar.xml",
                     "<parts>"
                     "<l file='background' z='0'/>"
@@ -45,7 +45,7 @@ class EditorTest : public ModelTest {
 
     void TearDown() override {
         Local::ResetInstance();
-        ModelTest::TearDown();
+        EditorFixture::TearDown();
     }
 
     Layer& L(const std::string& title) { return *layers->layersDictionary.Find(title); }
@@ -316,7 +316,7 @@ TEST(EditorWithoutCatalogueTest, AnswersSafely) {
 
 // A background that may be empty: a failed pick leaves part 0 shown, never
 // toggled off, and a background with nothing to show gets part 0.
-TEST_F(ModelTest, FailedPickOnAnOptionalBackgroundKeepsPartZero) {
+TEST_F(EditorFixture, FailedPickOnAnOptionalBackgroundKeepsPartZero) {
     assets.Text("xml/avatar.xml", "<parts><l file='background' nullable='true'/></parts>");
     assets.Parts("background", 3);
     Install();

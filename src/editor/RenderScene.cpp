@@ -1,4 +1,4 @@
-#include "app/RenderScene.h"
+#include "editor/RenderScene.h"
 
 #include "editor/Layers.h"
 #include "platform/engine/Engine.h"

@@ -1,23 +1,23 @@
 #include <gtest/gtest.h>
 
-#include "ModelFixture.h"
 #include "browser/GridTab.h"
 #include "browser/PaletteTab.h"
 #include "browser/TabViewController.h"
 #include "browser/TableCell.h"
 #include "browser/TableViewController.h"
+#include "editor/EditorFixture.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/services/FileStore.h"
 
-using modeltest::ModelTest;
+using editortest::EditorFixture;
 
 namespace {
 
 // The editor with a canvas and a part browser: a tab bar with icon buttons
 // and a part grid, so that the start-up fills real tabs.
-class EditorSceneTest : public ModelTest {
+class EditorSceneTest : public EditorFixture {
   protected:
     // Call after Install().
     Layers* Start(int width = 1080, int height = 1920, float dpi = 480) {
@@ -177,8 +177,8 @@ TEST_F(EditorSceneTest, AManualLoadMarksTheLoadedPartsInTheGrid) {
     engine::Platform::Get().files = &files;
     settings->SetInt("unlocks-background", 6);
     Layers* layers = Start();
-    ASSERT_TRUE(
-        files.WriteText("slot1.avatar", "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [2]}]}"));
+    ASSERT_TRUE(files.WriteText(
+        "slot1.avatar", "{\"parts\" : [{\"title\" : \"background\", \"parts\" : [2]}], \"colors\" : []}"));
     auto marked = [&] {
         std::vector<int32_t> cells;
         for (TableCell* c : grid->GetCachePool())
