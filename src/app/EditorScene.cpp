@@ -13,11 +13,13 @@
 #include "app/EditorChrome.h"
 #include "app/EditorKeys.h"
 #include "app/EditorPrompts.h"
+#include "app/MenuCheck.h"
 #include "app/MenuPanel.h"
 #include "app/SlotWindowLayout.h"
 #include "app/Ui.h"
 #include "app/UnlockScene.h"
 #include "browser/PointerController.h"
+#include "browser/TabLocks.h"
 #include "browser/TabViewController.h"
 #include "browser/TableViewController.h"
 #include "editor/Layers.h"
@@ -26,6 +28,8 @@
 #include "files/MenuController.h"
 #include "files/Screenshoter.h"
 #include "localisation/LocalizationUI.h"
+#include "localisation/Toast.h"
+#include "model/RandomChoices.h"
 #include "platform/Platform.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -108,6 +112,17 @@ void BuildTabBar(GameObject* browser, TabViewController* tabs) {
 
     tabs->iconTemplate = iconTemplate;
     tabs->iconsContainer = &it;
+
+    // The Random button's locks: a toggle on the tab on show, a padlock on the tabs of locked layers.
+    auto* locks = bar->AddComponent<TabLocks>();
+    locks->tabs = tabs;
+    locks->freeDisc = colors::kAccentSoft;
+    locks->freeLock = colors::kAccent;
+    locks->lockedDisc = colors::kAccent;
+    locks->lockedLock = colors::kSurface;
+    locks->onToggled = [](const std::string&, bool locked) {
+        ShowLocalisedToast(locked ? Keys::layerlocked : Keys::layerunlocked);
+    };
 }
 
 // The part grid: a vertical scroll view whose cells the grid controller recycles.
@@ -236,6 +251,11 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
             (layers->*op)();
         });
     }
+    // Whether Random draws only the colour picker's presets; the menu stays open to show the tick.
+    MenuCheck::AddTo(
+        MenuPanel::AddEntry(panel, "presetColorsButton", "presetcolors", "Preset colours", labels),
+        "presetColorsCheck", [] { return RandomChoices::Colors() == RandomColors::Presets; },
+        [](bool on) { RandomChoices::SetColors(on ? RandomColors::Presets : RandomColors::Any); });
     panel->SetActive(false);
     catcherButton->onClick.AddListener([panel] { panel->SetActive(false); });
 

@@ -90,7 +90,13 @@
     X(avatarfiletype)               \
     X(datareadonly)                 \
     X(savenotafile)                 \
-    X(unlocklater)
+    X(unlocklater)                  \
+    X(presetcolors)                 \
+    X(layerlocked)                  \
+    X(layerunlocked)                \
+    X(copypicture)                  \
+    X(picturecopied)                \
+    X(exportlayers)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -153,6 +159,10 @@
 //   savenotafile                    toast: the place chosen for an avatar file is a device,
 //                                   a FIFO or a folder
 //   unlocklater                     unlock panel line: no video ready and no game to deal
+//   presetcolors                    menu caption: Random draws only the colour picker's presets
+//   layerlocked, layerunlocked      toasts after the tab's lock toggle: Random keeps / changes the layer
+//   copypicture, picturecopied      menu caption: the exported picture to the clipboard, and its toast
+//   exportlayers                    the export sheet's switch: one picture per layer and an OpenRaster file
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -186,4 +196,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 81);
+static_assert(kKeyCount == 87);
