@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "app/EditorScene.h"
 #include "app/Installation.h"
 #include "app/PluginTexts.h"
+#include "app/ProcessEnd.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
 #include "files/DesktopAvatarFiles.h"
@@ -334,8 +336,16 @@ int RunApp(const CommandLine& o) {
         }
     }
     // The scene goes first, so that components saving on destruction still
-    // find the services; then the settings reach the disk.
-    engine.Clear();
+    // find the services; then the settings reach the disk. A headless run
+    // then ends at once: taking the scene, the catalogue and the services
+    // apart one object at a time only hands back memory that the system
+    // takes back anyway (a window's run takes the long way, which closes the
+    // desktop's dialogs it opened and the window).
+    const bool endAtOnce = o.headless && !kLeakChecked;
+    if (endAtOnce)
+        engine.ClearForExit();
+    else
+        engine.Clear();
     engine.application().urlOpener = nullptr;
     Platform::Get().share = nullptr;
     Platform::Get().colorPicker = nullptr;
@@ -345,5 +355,9 @@ int RunApp(const CommandLine& o) {
     Platform::Get().network = nullptr;
     Platform::Get().fileChooser = nullptr;
     if (auto r = services.settings->Save(); !r) status = status ? status : 1;
+    if (endAtOnce) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

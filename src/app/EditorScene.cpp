@@ -9,7 +9,7 @@
 #include "ads/PostSplashController.h"
 #include "app/AvatarFrame.h"
 #include "app/CaptionRow.h"
-#include "app/CornerButtons.h"
+#include "app/CornerControls.h"
 #include "app/EditorChrome.h"
 #include "app/EditorKeys.h"
 #include "app/EditorPrompts.h"
@@ -475,8 +475,8 @@ void BuildUndoRedo(GameObject* canvas, Layers* layers) {
     frame->layers = layers;
     // The buttons keep their size (and stay touchable) when the square shrinks.
     frame->scaleContent = false;
+    // Placed by the corner controls' layout (BuildEditorScene).
     GameObject* row = Box(overlay, "historyButtons", {1, 0}, {2 * 120 + 20, 120}, {-36, 36});
-    row->AddComponent<CornerButtons>();
     struct Entry {
         const char* object;
         const char* icon;
@@ -529,13 +529,20 @@ void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
         {"openAvatarButton", "openavatarbutton", "Open avatar file", [files] { files->OpenWithChooser(); }},
         {"saveAvatarButton", "saveavatarbutton", "Save avatar file", [files] { files->SaveWithChooser(); }},
         {"copyCodeButton", "copycodebutton", "Copy code", [files] { files->CopyCode(); }},
+        {"pasteCodeButton", "pastecodebutton", "Paste code", [files] { files->PasteFromClipboard(); }},
     };
-    for (const Entry& e : entries)
-        MenuPanel::AddEntry(panel, e.object, e.key, e.text, labels)
-            ->onClick.AddListener([panel, action = e.action] {
-                panel->SetActive(false);
-                action();
-            });
+    GameObject* paste = nullptr;
+    for (const Entry& e : entries) {
+        Button* button = MenuPanel::AddEntry(panel, e.object, e.key, e.text, labels);
+        button->onClick.AddListener([panel, action = e.action] {
+            panel->SetActive(false);
+            action();
+        });
+        if (std::string(e.object) == "pasteCodeButton") paste = button->gameObject();
+    }
+    // Offered only while the clipboard holds a code, looked at each time the menu opens.
+    if (auto* menu = panel->GetComponent<MenuPanel>(); menu && paste && files)
+        menu->onOpened = [paste, files] { paste->SetActive(files->ClipboardHoldsCode()); };
 }
 
 // One switch of the export sheet: the whole row takes the tap; the knob sits
@@ -725,6 +732,13 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     AddAboutButton(scene.menuPanel, labels);
     scene.rater = BuildRatingPanel(canvas, layers, labels);
     BuildUnlockFlow(canvas, layers, scene, labels);
+    // After the controls' parents, so that those are in place when it lays them out.
+    auto* corners = Area(canvas, "cornerControls", {0, 0}, {1, 1})->AddComponent<CornerControls>();
+    corners->layers = layers;
+    corners->menuButton = layers->menuButton;
+    corners->menuPanel = layers->menuPanel;
+    corners->historyRow = layers->historyButtons;
+    corners->unlockButton = layers->unlockButton;
 
     // Gives a first start a coloured avatar.
     auto* chrome = canvas->CreateChild("editorChrome")->AddComponent<EditorChrome>();

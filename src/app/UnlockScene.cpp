@@ -10,7 +10,6 @@
 #include "app/MemoryGameLayout.h"
 #include "app/SlotWindowLayout.h"
 #include "app/Ui.h"
-#include "app/UnlockButtonLayout.h"
 #include "editor/Layers.h"
 #include "files/MenuController.h"
 #include "files/SlotsUnlocker.h"
@@ -172,18 +171,15 @@ namespace {
 
 UnlockController* BuildUnlockButton(GameObject* canvas, Layers* layers, EditorScene& scene) {
     // The flow's own object: hidden with the button when nothing is locked
-    // and after a success. Right above the avatar's overlay with the menu
-    // button, below every panel and window.
+    // and after a success. Under the menu, as the undo row is: the open
+    // menu's card and its tap-outside layer cover the button, which may sit
+    // under the menu button where the screen beside the avatar is narrow.
     GameObject* holder = Area(canvas, "UnlockController", {0, 0}, {1, 1});
-    if (GameObject* overlay = canvas->Find("avatarOverlay"))
-        holder->SetSiblingIndex(overlay->GetSiblingIndex() + 1);
+    if (GameObject* outside = canvas->Find("menuOutside"))
+        holder->SetSiblingIndex(outside->GetSiblingIndex());
     GameObject* button = Box(holder, "UnlockButton", {1, 1}, {440, 128}, {-36, -36});
     Button* press = PillButton(button, "ButtonText", "Unlock all", colors::kAccent, colors::kSurface, 38, 24);
     button->SetActive(false);
-    auto* fit = holder->AddComponent<UnlockButtonLayout>();
-    fit->layers = layers;
-    fit->button = button;
-    if (layers->historyButtons) fit->avoid = &layers->historyButtons->transform();
     // The save preview is a capture of the avatar square: the button stays out of it.
     layers->unlockButton = button;
 

@@ -91,6 +91,11 @@
     X(datareadonly)                 \
     X(savenotafile)                 \
     X(unlocklater)                  \
+    X(pastecodebutton)              \
+    X(codecopiedmenu)               \
+    X(codenone)                     \
+    X(codeversion)                  \
+    X(codecatalogue)                \
     X(presetcolors)                 \
     X(layerlocked)                  \
     X(layerunlocked)                \
@@ -159,6 +164,11 @@
 //   savenotafile                    toast: the place chosen for an avatar file is a device,
 //                                   a FIFO or a folder
 //   unlocklater                     unlock panel line: no video ready and no game to deal
+//   pastecodebutton                 menu caption: load the avatar code on the clipboard
+//   codecopiedmenu                  toast after copying the code where there is no keyboard
+//   codenone, codeversion,
+//   codecatalogue                   toasts: a paste found no code, a code of another version
+//                                   of the app, a code made for other parts
 //   presetcolors                    menu caption: Random draws only the colour picker's presets
 //   layerlocked, layerunlocked      toasts after the tab's lock toggle: Random keeps / changes the layer
 //   copypicture, picturecopied      menu caption: the exported picture to the clipboard, and its toast
@@ -196,4 +206,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 87);
+static_assert(kKeyCount == 92);

@@ -26,6 +26,7 @@
 #include "platform/services/FileStore.h"
 #include "platform/services/ImageCodec.h"
 #include "platform/services/LoopbackServer.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 
 namespace adstest {
@@ -79,8 +80,7 @@ inline Banner Default(int id, engine::SpritePtr picture,
 class OfflineAdsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Debug::SetEcho(false);
-        engine::Debug::ClearLines();
+        testsupport::BeginTest();
         files = std::make_unique<engine::FileStore>(dir.path() / "data");
         cache = std::make_unique<engine::FileStore>(dir.path() / "cache");
         engine::Platform::Get().files = files.get();
@@ -96,8 +96,7 @@ class OfflineAdsTest : public ::testing::Test {
     void TearDown() override {
         engine.Clear();
         engine.RemovePoller(poller);
-        engine::Platform::Get() = engine::Platform{};
-        engine::Debug::SetEcho(true);
+        testsupport::EndTest();
     }
 
     // A start of the component: on the strip's canvas, `width` canvas units wide.

@@ -30,6 +30,7 @@
 #include "platform/services/LoopbackServer.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -53,7 +54,7 @@ std::string BannerPicture() {
 class BannerStripTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Debug::SetEcho(false);
+        testsupport::BeginTest();
         settings = std::make_unique<engine::Settings>(engine::Settings::PathIn(data()));
         files = std::make_unique<engine::FileStore>(data());
         resources = std::make_unique<engine::ResourceStore>(AVATAR_DEFAULT_ASSETS_DIR);
@@ -71,8 +72,7 @@ class BannerStripTest : public ::testing::Test {
     void TearDown() override {
         engine.Clear();
         engine.RemovePoller(poller);
-        engine::Platform::Get() = engine::Platform{};
-        engine::Debug::SetEcho(true);
+        testsupport::EndTest();
     }
     std::string data() const { return (dir.path() / "data").string(); }
 

@@ -10,12 +10,15 @@
 
 #include "platform/engine/Texture.h"
 #include "platform/services/ImageCodec.h"
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
 
 using namespace programtest;
 using nlohmann::json;
+using testsupport::Find;
+using testsupport::Shown;
 
 void WritePng(const fs::path& file, int side, engine::Color color) {
     engine::Texture2D t(side, side);
@@ -50,18 +53,6 @@ fs::path Catalogue(const fs::path& dir, bool lookAlikes) {
     WriteFile(assets / "xml" / "avatar.xml", xml + "</parts>\n");
     WriteFile(assets / "images" / "sizes.txt", sizes);
     return assets;
-}
-
-const json* Find(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    const json& children = node.contains("children") ? node["children"] : node["roots"];
-    for (const json& c : children)
-        if (const json* found = Find(c, name)) return found;
-    return nullptr;
-}
-
-bool Shown(const json* node) {
-    return node && node->value("activeInHierarchy", false);
 }
 
 const char* const kScript = R"(wait 1.5
