@@ -247,6 +247,7 @@ int RunApp(const CommandLine& o) {
         // prompt) speak the language of the table the screen was built with.
         share->SetTexts(ShareTextsFromTables());
         if (scene.files) scene.files->fallbackFolder = share->galleryDir();
+        if (scene.layers) scene.layers->galleryFolder = share->galleryDir();
     });
     engine.scenes().Register(kAboutSceneName, [&scene, privacyPage](Engine& e) {
         scene = EditorScene{};
