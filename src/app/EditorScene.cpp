@@ -529,6 +529,7 @@ void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
         {"openAvatarButton", "openavatarbutton", "Open avatar file", [files] { files->OpenWithChooser(); }},
         {"saveAvatarButton", "saveavatarbutton", "Save avatar file", [files] { files->SaveWithChooser(); }},
         {"copyCodeButton", "copycodebutton", "Copy code", [files] { files->CopyCode(); }},
+        {"copyPictureButton", "copypicture", "Copy picture", [files] { files->CopyPicture(); }},
     };
     for (const Entry& e : entries)
         MenuPanel::AddEntry(panel, e.object, e.key, e.text, labels)

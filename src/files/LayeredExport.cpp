@@ -34,7 +34,8 @@ constexpr const char* kMergeRule =
 // A layer's title as a file name: letters, digits, '-' and '_' only.
 std::string FileStem(const std::string& title) {
     std::string stem;
-    for (unsigned char c : title) stem += std::isalnum(c) || c == '-' || c == '_' ? static_cast<char>(c) : '_';
+    for (unsigned char c : title)
+        stem += std::isalnum(c) || c == '-' || c == '_' ? static_cast<char>(c) : '_';
     return stem.empty() ? "layer" : stem;
 }
 
@@ -42,12 +43,23 @@ std::string XmlEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -160,14 +172,16 @@ std::string LayeredExport::StackXml(const Plan& plan) {
                       std::to_string(kSide) + "\" h=\"" + std::to_string(kSide) + "\">\n <stack>\n";
     // The topmost layer comes first in a stack.
     for (auto it = plan.entries.rbegin(); it != plan.entries.rend(); ++it)
-        xml += "  <layer name=\"" + XmlEscaped(LayerName(*it, perLayer[it->layer] > 1)) + "\" src=\"data/" +
-               XmlEscaped(it->file) +
-               "\" x=\"0\" y=\"0\" opacity=\"1.000\" visibility=\"visible\" composite-op=\"svg:src-over\"/>\n";
+        xml +=
+            "  <layer name=\"" + XmlEscaped(LayerName(*it, perLayer[it->layer] > 1)) + "\" src=\"data/" +
+            XmlEscaped(it->file) +
+            "\" x=\"0\" y=\"0\" opacity=\"1.000\" visibility=\"visible\" composite-op=\"svg:src-over\"/>\n";
     xml += " </stack>\n</image>\n";
     return xml;
 }
 
-LayeredExport::Files LayeredExport::Assemble(const Plan& plan, const std::vector<std::vector<uint8_t>>& layerPngs,
+LayeredExport::Files LayeredExport::Assemble(const Plan& plan,
+                                             const std::vector<std::vector<uint8_t>>& layerPngs,
                                              const engine::Texture2D& merged, std::string* error) {
     const auto fail = [&](const std::string& why) {
         if (error) *error = why;
@@ -181,7 +195,8 @@ LayeredExport::Files LayeredExport::Assemble(const Plan& plan, const std::vector
     const std::vector<uint8_t> thumbnail = small ? AvatarPicture::Encode(*small) : std::vector<uint8_t>{};
     if (mergedPng.empty() || thumbnail.empty()) return fail("the merged picture could not be encoded");
 
-    // OpenRaster: the media type first and stored, then the stack, the layers, the flat picture and its thumbnail.
+    // OpenRaster: the media type first and stored, then the stack, the layers, the flat picture and its
+    // thumbnail.
     engine::ZipArchive ora;
     ora.Add("mimetype", std::string("image/openraster"));
     ora.Add("stack.xml", StackXml(plan));
@@ -200,7 +215,8 @@ LayeredExport::Files LayeredExport::Assemble(const Plan& plan, const std::vector
 engine::IoResult LayeredExport::Write(const Files& files, const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) return engine::IoResult::Failure("cannot make the folder " + folder.string());
+    if (!fs::is_directory(folder, ec))
+        return engine::IoResult::Failure("cannot make the folder " + folder.string());
     for (const auto& [name, bytes] : files)
         if (engine::IoResult r = engine::AtomicFile::Write(folder / name, bytes); !r) return r;
     return engine::IoResult::Success();

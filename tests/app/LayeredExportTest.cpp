@@ -28,18 +28,9 @@ bool HaveReader() {
 
 // The checker's verdict on a layered export against the flat picture.
 ProgramRun Check(const fs::path& folder, const fs::path& flat) {
-    const std::string script = std::string(AVATAR_TEST_DATA_DIR) + "/layers/check_layers.py";
-    ProgramRun r{-1, {}, {}};
-    FILE* p = popen((std::string(kPython) + " '" + script + "' '" + folder.string() + "' '" + flat.string() +
-                     "' 2>&1")
-                        .c_str(),
-                    "r");
-    if (!p) return r;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return programtest::RunShell(std::string(kPython) + " '" + AVATAR_TEST_DATA_DIR +
+                                 "/layers/check_layers.py' '" + folder.string() + "' '" + flat.string() +
+                                 "'");
 }
 
 // An avatar that shows several parts of one layer, each in its own colour.
@@ -75,7 +66,8 @@ TEST(LayeredExport, TheRenderCommandsLayersRecomposeToTheFlatPicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = dir / c.name;
-        const ProgramRun layered = RunProgram("render " + c.avatar + " --layers -o '" + folder.string() + "'");
+        const ProgramRun layered =
+            RunProgram("render " + c.avatar + " --layers -o '" + folder.string() + "'");
         ASSERT_EQ(layered.status, 0) << layered.output;
         const ProgramRun flat =
             RunProgram("render " + c.avatar + " -o '" + (dir / (c.name + ".png")).string() + "'");
@@ -107,11 +99,13 @@ TEST(LayeredExport, TheExportSheetWritesAFolderOfLayersToTheGallery) {
               "tap-object exportSheetButton\n"
               "await-gone exporter 20\n"
               "wait 0.2\n"
-              "dump " + (dir / "scene.json").string() + "\n"
-              "quit\n");
-    const ProgramRun run = RunProgram("--headless --seed 5 --data-dir '" + (dir / "data").string() +
-                                      "' --gallery-dir '" + (dir / "gallery").string() + "' --script '" +
-                                      (dir / "script.txt").string() + "'");
+              "dump " +
+                  (dir / "scene.json").string() +
+                  "\n"
+                  "quit\n");
+    const ProgramRun run =
+        RunProgram("--headless --seed 5 --data-dir '" + (dir / "data").string() + "' --gallery-dir '" +
+                   (dir / "gallery").string() + "' --script '" + (dir / "script.txt").string() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<fs::path> folders;
     for (const auto& entry : fs::directory_iterator(dir / "gallery"))

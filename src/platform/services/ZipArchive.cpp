@@ -61,10 +61,10 @@ std::vector<uint8_t> ZipArchive::Bytes() const {
         Put32(directory, size);
         Put32(directory, size);
         Put16(directory, static_cast<uint32_t>(e.name.size()));
-        Put16(directory, 0);  // extra field
-        Put16(directory, 0);  // comment
-        Put16(directory, 0);  // disk
-        Put16(directory, 0);  // internal attributes
+        Put16(directory, 0);               // extra field
+        Put16(directory, 0);               // comment
+        Put16(directory, 0);               // disk
+        Put16(directory, 0);               // internal attributes
         Put32(directory, 0100644u << 16);  // a plain file, rw-r--r--
         Put32(directory, offset);
         directory.insert(directory.end(), e.name.begin(), e.name.end());

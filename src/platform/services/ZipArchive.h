@@ -15,7 +15,9 @@ namespace engine {
 class ZipArchive {
   public:
     void Add(std::string name, std::vector<uint8_t> bytes);
-    void Add(std::string name, const std::string& text) { Add(std::move(name), std::vector<uint8_t>(text.begin(), text.end())); }
+    void Add(std::string name, const std::string& text) {
+        Add(std::move(name), std::vector<uint8_t>(text.begin(), text.end()));
+    }
     // The whole archive.
     std::vector<uint8_t> Bytes() const;
 
