@@ -530,6 +530,7 @@ void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
         {"saveAvatarButton", "saveavatarbutton", "Save avatar file", [files] { files->SaveWithChooser(); }},
         {"copyCodeButton", "copycodebutton", "Copy code", [files] { files->CopyCode(); }},
         {"pasteCodeButton", "pastecodebutton", "Paste code", [files] { files->PasteFromClipboard(); }},
+        {"copyPictureButton", "copypicture", "Copy picture", [files] { files->CopyPicture(); }},
     };
     GameObject* paste = nullptr;
     for (const Entry& e : entries) {
@@ -568,7 +569,7 @@ GameObject* SheetSwitch(GameObject* card, const std::string& name, const char* k
 void BuildExportSheet(GameObject* canvas, Layers* layers, EditorScene& scene,
                       std::vector<GameObject*>& labels) {
     GameObject* card = nullptr;
-    GameObject* modal = Modal(canvas, "exportSheet", {880, 880}, card);
+    GameObject* modal = Modal(canvas, "exportSheet", {880, 1010}, card);
     auto* sheet = modal->AddComponent<ExportSheet>();
     sheet->chosenFill = colors::kAccent;
     sheet->chosenInk = colors::kSurface;
@@ -605,6 +606,10 @@ void BuildExportSheet(GameObject* canvas, Layers* layers, EditorScene& scene,
     GameObject* round = SheetSwitch(card, "roundToggle", "roundcrop", "Round crop for profile pictures", -520,
                                     sheet->roundTrack, sheet->roundKnob, labels);
     round->AddComponent<Button>()->onClick.AddListener([sheet] { sheet->ToggleRound(); });
+    GameObject* layered =
+        SheetSwitch(card, "layersToggle", "exportlayers", "Separate layers (PNG and OpenRaster)", -650,
+                    sheet->layersTrack, sheet->layersKnob, labels);
+    layered->AddComponent<Button>()->onClick.AddListener([sheet] { sheet->ToggleLayers(); });
 
     GameObject* go = Box(card, "exportSheetButton", {0.5f, 0}, {560, 120}, {0, 60});
     Button* exportButton = PillButton(go, "exportbutton", "Export", colors::kAccent, colors::kSurface, 44);

@@ -11,8 +11,8 @@
 using namespace engine;
 
 namespace {
-constexpr float kBox = 52;
-constexpr float kInset = 26;
+constexpr float kBox = 44;
+constexpr float kInset = 20;
 }  // namespace
 
 MenuCheck* MenuCheck::AddTo(Button* entry, const std::string& name, std::function<bool()> isOn,
@@ -22,7 +22,7 @@ MenuCheck* MenuCheck::AddTo(Button* entry, const std::string& name, std::functio
     if (object->childCount() > 0)
         if (GameObject* label = object->GetChild(0)) {
             RectTransform& t = label->transform();
-            t.SetOffsetMin({kInset + kBox + 12, t.offsetMin().y});
+            t.SetOffsetMin({kInset + kBox + 8, t.offsetMin().y});
         }
     GameObject* box = ui::Box(object, name, {0, 0.5f}, {kBox, kBox}, {kInset, 0});
     GameObject* ring = ui::Area(box, name + "Ring", {0, 0}, {1, 1});
@@ -36,12 +36,12 @@ MenuCheck* MenuCheck::AddTo(Button* entry, const std::string& name, std::functio
         Vector2 centre;
         float length;
         float angle;
-    } strokes[] = {{{-8, -2}, 18, -45}, {{5, 2}, 30, 50}};
+    } strokes[] = {{{-7, -2}, 15, -45}, {{4, 1.5f}, 25, 50}};
     for (const Stroke& s : strokes) {
-        GameObject* line = ui::Box(tick, name + "Stroke", {0.5f, 0.5f}, {s.length, 7}, s.centre);
+        GameObject* line = ui::Box(tick, name + "Stroke", {0.5f, 0.5f}, {s.length, 6}, s.centre);
         line->transform().pivot = {0.5f, 0.5f};
         line->transform().localRotation = s.angle;
-        ui::Fill(line, ui::colors::kSurface, 3.5f)->raycastTarget = false;
+        ui::Fill(line, ui::colors::kSurface, 3)->raycastTarget = false;
     }
 
     auto* check = object->AddComponent<MenuCheck>();

@@ -36,7 +36,8 @@ void TabLocks::Decorate(engine::GameObject* icon) {
     if (icon) {
         if (!freeSprite_) {
             freeSprite_ = lockmarks::PadlockSprite({freeDisc, freeLock, true, false}, "lockToggleFree");
-            lockedSprite_ = lockmarks::PadlockSprite({lockedDisc, lockedLock, false, false}, "lockToggleLocked");
+            lockedSprite_ =
+                lockmarks::PadlockSprite({lockedDisc, lockedLock, false, false}, "lockToggleLocked");
             markSprite_ = lockmarks::BadgeSprite();
         }
         d.toggle = engine::build::Box(icon, "lockToggle", {1, 1}, {toggleSide, toggleSide});

@@ -14,6 +14,7 @@
 #include "browser/TableCell.h"
 #include "browser/TableViewController.h"
 #include "files/AvatarFile.h"
+#include "files/LayeredExport.h"
 #include "files/TransparencyCapture.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
@@ -29,6 +30,7 @@
 #include "platform/plugins/ColorPicker.h"
 #include "platform/plugins/ColorPickerWidget.h"
 #include "platform/plugins/NativeShare.h"
+#include "platform/plugins/SceneShare.h"
 #include "platform/services/ParallelDecode.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
@@ -434,6 +436,26 @@ void Layers::ExportAvatar() {
 }
 
 void Layers::ExportAvatarWith(const ExportChoices& choices) {
+    if (choices.layers) {
+        const std::filesystem::path folder = LayeredExport::NewFolderIn(
+            galleryFolder.empty() ? engine::SceneShare::DefaultGalleryDir() : galleryFolder);
+        StartCoroutine(LayeredExport::Run(
+            LayeredExport::PlanOf(*this, choices.transparent), folder, [this](float x) { UpdateProgress(x); },
+            [folder](const engine::IoResult& result) {
+                if (!result) {
+                    engine::Debug::LogError("The layers were not exported: " + result.error);
+                    ShowLocalisedToast(Keys::savefailed);
+                    return;
+                }
+                engine::Debug::Log("Exported the layers to " + folder.string());
+                std::string text = Local::TextOr(Keys::savedto, "{0}");
+                const size_t at = text.find("{0}");
+                text = at == std::string::npos ? text + " " + folder.string()
+                                               : text.replace(at, 3, folder.string());
+                if (engine::NativeShare* share = engine::Platform::Get().share) share->ShowToast(text);
+            }));
+        return;
+    }
     StartCoroutine(TransparencyCapture::Screenshot(
         this, canvas, nullptr, loadedParts, false, [this](float x) { UpdateProgress(x); }, choices));
 }

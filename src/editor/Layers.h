@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -190,7 +191,12 @@ class Layers : public engine::ComponentOf<Layers>,
     void ShareAvatar();
     // An export at another size, without the background or cut round (the
     // export sheet); the default choices give exactly ExportAvatar's picture.
+    // With separate layers the export writes a folder of its own (see
+    // LayeredExport) in `galleryFolder` and says where it went.
     void ExportAvatarWith(const ExportChoices& choices);
+    // Where a layered export's folder goes: the gallery's folder; empty for
+    // the desktop's pictures folder.
+    std::filesystem::path galleryFolder;
 
     // Undo and redo. Every editing operation above records the avatar it left
     // (one step when it changed anything); undo and redo put a recorded

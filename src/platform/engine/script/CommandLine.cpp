@@ -351,6 +351,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             cl.renderCurrent = true;
             continue;
         }
+        if (cl.render && option == "--layers") {
+            cl.renderLayers = true;
+            continue;
+        }
         if (cl.render && (option == "--transparent" || option == "--round")) {
             (option == "--round" ? cl.renderRound : cl.renderTransparent) = true;
             continue;
@@ -406,6 +410,15 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             return fail("render takes an avatar file or --current, not both");
         if (cl.renderOutput.empty())
             return fail("render needs -o OUT.png (or -o FOLDER for several avatars)");
+        if (cl.renderLayers && (cl.renderInputs.size() + (cl.renderSeed && !cl.renderCurrent ? 1 : 0) +
+                                        (cl.renderCurrent ? 1 : 0) !=
+                                    1 ||
+                                !cl.renderSeedsFile.empty()))
+            return fail(
+                "--layers writes the layers of one avatar: give one avatar file, --seed or --current");
+        if (cl.renderLayers && (cl.renderSize != 1024 || cl.renderRound))
+            return fail(
+                "--layers keeps the avatar's own 1024 x 1024 canvas: --size and --round do not apply");
         if (colorsGiven && !cl.renderSeed && cl.renderSeedsFile.empty() && !cl.renderCurrent)
             return fail(
                 "--colors chooses the colours of random avatars: give it with --seed, --seeds or --current");
@@ -440,6 +453,9 @@ std::string CommandLine::Usage(const std::string& program) {
            " render FILE.avatar... [--seeds LIST.txt] -o FOLDER [--jobs N]\n"
            "       " +
            program +
+           " render (FILE.avatar | --seed TEXT | --current) --layers -o FOLDER\n"
+           "       " +
+           program +
            " random [--seed TEXT] [--colors any|presets] -o OUT.avatar\n"
            "       " +
            program +
@@ -454,6 +470,8 @@ std::string CommandLine::Usage(const std::string& program) {
            "  --size N              picture of N by N pixels, from 16 to 2048 (default 1024)\n"
            "  --transparent         leave the background out\n"
            "  --round               cut the picture round, transparent outside the circle\n"
+           "  --layers              one PNG per layer, manifest.json and avatar.ora (OpenRaster)\n"
+           "                        into FOLDER instead of one picture\n"
            "\n"
            "serve (GET /v1/avatar.png?seed=TEXT, /v1/avatar.avatar, /healthz, /metrics):\n"
            "  --bind ADDR           numeric address to listen on (default 127.0.0.1)\n"

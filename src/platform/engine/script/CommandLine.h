@@ -18,6 +18,7 @@ namespace engine {
 //   avatar-maker render --current -o OUT.png [--data-dir DIR] [--seed N]
 //   avatar-maker render --seed TEXT -o OUT.png [--colors any|presets]
 //   avatar-maker render FILE.avatar... [--seeds LIST.txt] -o FOLDER [--jobs N]
+//   avatar-maker render (FILE.avatar | --seed TEXT | --current) --layers -o FOLDER
 //   avatar-maker random [--seed TEXT] [--colors any|presets] -o OUT.avatar
 //   avatar-maker serve [--bind ADDR] [--port N] [--threads N] [--cache-mib N] [--assets DIR]
 struct CommandLine {
@@ -85,6 +86,9 @@ struct CommandLine {
     int renderSize = 1024;
     bool renderTransparent = false;
     bool renderRound = false;
+    // One avatar's layers kept apart into the folder -o names (a PNG per
+    // layer, manifest.json and avatar.ora) instead of one picture.
+    bool renderLayers = false;
     // The random subcommand: write the avatar file of a random (or seeded) avatar.
     bool random = false;
 
