@@ -96,6 +96,12 @@
     X(codenone)                     \
     X(codeversion)                  \
     X(codecatalogue)                \
+    X(presetcolors)                 \
+    X(layerlocked)                  \
+    X(layerunlocked)                \
+    X(copypicture)                  \
+    X(picturecopied)                \
+    X(exportlayers)                 \
     X(layercleared)                 \
     X(avatarcleared)                \
     X(undobutton)                   \
@@ -168,6 +174,10 @@
 //   codenone, codeversion,
 //   codecatalogue                   toasts: a paste found no code, a code of another version
 //                                   of the app, a code made for other parts
+//   presetcolors                    menu caption: Random draws only the colour picker's presets
+//   layerlocked, layerunlocked      toasts after the tab's lock toggle: Random keeps / changes the layer
+//   copypicture, picturecopied      menu caption: the exported picture to the clipboard, and its toast
+//   exportlayers                    the export sheet's switch: one picture per layer and an OpenRaster file
 //   layercleared, avatarcleared     toasts after the menu's Clear layer / Clear all
 //   undobutton                      the action of those toasts and of a load's toast
 //   replaceslot, replacebutton      the question before saving over a filled slot, and its
@@ -205,4 +215,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 91);
+static_assert(kKeyCount == 97);
