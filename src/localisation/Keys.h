@@ -90,7 +90,8 @@
     X(avatarfiletype)               \
     X(datareadonly)                 \
     X(savenotafile)                 \
-    X(unlocklater)
+    X(unlocklater)                  \
+    X(moreslotsin)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -153,6 +154,8 @@
 //   savenotafile                    toast: the place chosen for an avatar file is a device,
 //                                   a FIFO or a folder
 //   unlocklater                     unlock panel line: no video ready and no game to deal
+//   moreslotsin                     more-slots button while its minute runs; {0} is the time
+//                                   left as minutes:seconds ("0:42")
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -186,4 +189,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 81);
+static_assert(kKeyCount == 82);
