@@ -91,6 +91,11 @@
     X(datareadonly)                 \
     X(savenotafile)                 \
     X(unlocklater)                  \
+    X(pastecodebutton)              \
+    X(codecopiedmenu)               \
+    X(codenone)                     \
+    X(codeversion)                  \
+    X(codecatalogue)                \
     X(moreslotsin)
 
 // What each key is for (captions are filled into scene labels named after the key):
@@ -154,6 +159,11 @@
 //   savenotafile                    toast: the place chosen for an avatar file is a device,
 //                                   a FIFO or a folder
 //   unlocklater                     unlock panel line: no video ready and no game to deal
+//   pastecodebutton                 menu caption: load the avatar code on the clipboard
+//   codecopiedmenu                  toast after copying the code where there is no keyboard
+//   codenone, codeversion,
+//   codecatalogue                   toasts: a paste found no code, a code of another version
+//                                   of the app, a code made for other parts
 //   moreslotsin                     more-slots button while its minute runs; {0} is the time
 //                                   left as minutes:seconds ("0:42")
 enum class Keys {
@@ -189,4 +199,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 82);
+static_assert(kKeyCount == 87);

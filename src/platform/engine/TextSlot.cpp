@@ -36,7 +36,8 @@ bool HasRightToLeftLetters(std::string_view text) {
         }
         if (length > 1 && i + length <= text.size()) {
             code = c & (0x7F >> length);
-            for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            for (size_t k = 1; k < length; ++k)
+                code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         }
         i += length;
         // Hebrew, Arabic, Syriac, Thaana, NKo and their presentation forms.
