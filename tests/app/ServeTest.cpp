@@ -21,17 +21,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using programtest::ReadBytes;
 using programtest::RunProgram;
 using programtest::TempDir;
 using servicetest::Get;
 using servicetest::Reply;
 using servicetest::Request;
 using servicetest::Service;
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The metric's value in a /metrics text, or -1.
 double Metric(const std::string& text, const std::string& line) {
