@@ -27,6 +27,7 @@
 #include "files/ExportSheet.h"
 #include "files/MenuController.h"
 #include "files/Screenshoter.h"
+#include "localisation/Local.h"
 #include "localisation/LocalizationUI.h"
 #include "localisation/Toast.h"
 #include "model/RandomChoices.h"
@@ -41,6 +42,7 @@
 #include "platform/engine/widgets/ScrollRect.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/plugins/ColorPickerWidget.h"
+#include "platform/sdl/text/TextLayout.h"
 #include "platform/services/ResourceStore.h"
 #include "screens/ProgressText.h"
 
@@ -740,6 +742,36 @@ void BuildLoadingScreen(Engine& engine, GameObject* canvas, EditorScene& scene) 
     scene.LoadingScreen = screen;
 }
 
+// Whether the screen's language reads right to left (the table's text language).
+bool RightToLeft() {
+    return TextLayout::IsRightToLeftLanguage(Local::TextLanguage(Local::getInstance().language()));
+}
+
+// A right-to-left language reads the editor from the right: the action row,
+// the tab bar (its icons, their pointer and the scroll start), the part grid
+// and its scroll indicator, the slot grid and the square's corner controls
+// are mirrored. The avatar, the pictures and the texts' own order stay as
+// they are.
+void MirrorForRightToLeft(EditorScene& scene) {
+    GameObject* canvas = scene.canvas;
+    if (GameObject* row = canvas->Find("actionBar"))
+        for (const auto& button : row->children()) MirrorX(button.get());
+    if (TabViewController* tabs = scene.tabViewController) {
+        tabs->rightToLeft = true;
+        if (tabs->iconsContainer) MirrorX(tabs->iconsContainer->gameObject());
+        if (tabs->tabPointer) MirrorX(tabs->tabPointer->gameObject());
+        MirrorX(tabs->iconTemplate);
+    }
+    if (TableViewController* grid = scene.tableViewController) {
+        grid->rightToLeft = true;
+        if (grid->scrollTrack) MirrorX(grid->scrollTrack->gameObject());
+    }
+    if (GameObject* window = scene.saveLoadWindow)
+        if (GameObject* slots = window->Find("saveLoadSlots"))
+            if (auto* grid = slots->GetComponent<GridLayoutGroup>()) grid->rightToLeft = true;
+    if (scene.layers) scene.layers->layout.rightToLeft = true;
+}
+
 }  // namespace
 
 EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings) {
@@ -811,5 +843,6 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;
     scene.localiser = localiser;
+    if (RightToLeft()) MirrorForRightToLeft(scene);
     return scene;
 }

@@ -17,23 +17,19 @@ namespace fs = std::filesystem;
 using programtest::HaveXvfb;
 using programtest::kXvfb;
 using programtest::ProgramRun;
+using programtest::ReadBytes;
 using programtest::ReadJson;
 using programtest::RunProgram;
 using programtest::RunShell;
 using programtest::TempDir;
 using programtest::WriteFile;
 
-std::string Bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The picture an export of the data folder's avatar gives.
 std::string Exported(const fs::path& dir, const fs::path& data) {
     const ProgramRun r = RunProgram("render --current --data-dir '" + data.string() + "' -o '" +
                                     (dir / "exported.png").string() + "'");
     EXPECT_EQ(r.status, 0) << r.output;
-    return Bytes(dir / "exported.png");
+    return ReadBytes(dir / "exported.png");
 }
 
 TEST(CopyPicture, HeadlessTheProgramsClipboardHoldsTheExportedPng) {
@@ -74,7 +70,7 @@ TEST(CopyPicture, InAWindowXclipReadsTheAvatarBack) {
                  std::string(kXvfb) + "sh '" + (dir / "copy.sh").string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("image/png"), std::string::npos) << "the targets offered: " << r.output;
-    const std::string pasted = Bytes(dir / "pasted.png");
+    const std::string pasted = ReadBytes(dir / "pasted.png");
     ASSERT_GT(pasted.size(), 1000u);
     EXPECT_TRUE(pasted == Exported(dir, dir / "data")) << "the bytes of the exported picture";
 }

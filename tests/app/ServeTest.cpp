@@ -21,17 +21,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using programtest::ReadBytes;
 using programtest::RunProgram;
 using programtest::TempDir;
 using servicetest::Get;
 using servicetest::Reply;
 using servicetest::Request;
 using servicetest::Service;
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The metric's value in a /metrics text, or -1.
 double Metric(const std::string& text, const std::string& line) {
@@ -58,6 +54,9 @@ TEST(Serve, AnswersWithTheBytesOfTheRenderCommand) {
         {"seed=42&size=2048&round=1", "--seed 42 --size 2048 --round"},
         {"seed=hello&colors=any&transparent=1", "--seed hello --transparent"},
         {"seed=hello&colors=presets&size=256", "--seed hello --colors presets --size 256"},
+        // Sizes between the export sheet's, as a file manager's thumbnails ask.
+        {"seed=hello&size=16", "--seed hello --size 16"},
+        {"seed=hello&size=300&round=1", "--seed hello --size 300 --round"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const fs::path png = dir / ("r" + std::to_string(i) + ".png");

@@ -100,6 +100,12 @@ inline void WriteFile(const fs::path& p, const std::string& text) {
     std::ofstream(p) << text;
 }
 
+// A file's bytes (empty when it cannot be read).
+inline std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 inline nlohmann::json ReadJson(const fs::path& p) {
     std::ifstream in(p);
     return nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
