@@ -13,11 +13,13 @@
 #include "app/EditorChrome.h"
 #include "app/EditorKeys.h"
 #include "app/EditorPrompts.h"
+#include "app/MenuCheck.h"
 #include "app/MenuPanel.h"
 #include "app/SlotWindowLayout.h"
 #include "app/Ui.h"
 #include "app/UnlockScene.h"
 #include "browser/PointerController.h"
+#include "browser/TabLocks.h"
 #include "browser/TabViewController.h"
 #include "browser/TableViewController.h"
 #include "editor/Layers.h"
@@ -25,7 +27,10 @@
 #include "files/ExportSheet.h"
 #include "files/MenuController.h"
 #include "files/Screenshoter.h"
+#include "localisation/Local.h"
 #include "localisation/LocalizationUI.h"
+#include "localisation/Toast.h"
+#include "model/RandomChoices.h"
 #include "platform/Platform.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -37,6 +42,7 @@
 #include "platform/engine/widgets/ScrollRect.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/plugins/ColorPickerWidget.h"
+#include "platform/sdl/text/TextLayout.h"
 #include "platform/services/ResourceStore.h"
 #include "screens/ProgressText.h"
 
@@ -108,6 +114,17 @@ void BuildTabBar(GameObject* browser, TabViewController* tabs) {
 
     tabs->iconTemplate = iconTemplate;
     tabs->iconsContainer = &it;
+
+    // The Random button's locks: a toggle on the tab on show, a padlock on the tabs of locked layers.
+    auto* locks = bar->AddComponent<TabLocks>();
+    locks->tabs = tabs;
+    locks->freeDisc = colors::kAccentSoft;
+    locks->freeLock = colors::kAccent;
+    locks->lockedDisc = colors::kAccent;
+    locks->lockedLock = colors::kSurface;
+    locks->onToggled = [](const std::string&, bool locked) {
+        ShowLocalisedToast(locked ? Keys::layerlocked : Keys::layerunlocked);
+    };
 }
 
 // The part grid: a vertical scroll view whose cells the grid controller recycles.
@@ -236,6 +253,11 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
             (layers->*op)();
         });
     }
+    // Whether Random draws only the colour picker's presets; the menu stays open to show the tick.
+    MenuCheck::AddTo(
+        MenuPanel::AddEntry(panel, "presetColorsButton", "presetcolors", "Preset colours", labels),
+        "presetColorsCheck", [] { return RandomChoices::Colors() == RandomColors::Presets; },
+        [](bool on) { RandomChoices::SetColors(on ? RandomColors::Presets : RandomColors::Any); });
     panel->SetActive(false);
     catcherButton->onClick.AddListener([panel] { panel->SetActive(false); });
 
@@ -510,6 +532,7 @@ void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
         {"saveAvatarButton", "saveavatarbutton", "Save avatar file", [files] { files->SaveWithChooser(); }},
         {"copyCodeButton", "copycodebutton", "Copy code", [files] { files->CopyCode(); }},
         {"pasteCodeButton", "pastecodebutton", "Paste code", [files] { files->PasteFromClipboard(); }},
+        {"copyPictureButton", "copypicture", "Copy picture", [files] { files->CopyPicture(); }},
     };
     GameObject* paste = nullptr;
     for (const Entry& e : entries) {
@@ -548,7 +571,7 @@ GameObject* SheetSwitch(GameObject* card, const std::string& name, const char* k
 void BuildExportSheet(GameObject* canvas, Layers* layers, EditorScene& scene,
                       std::vector<GameObject*>& labels) {
     GameObject* card = nullptr;
-    GameObject* modal = Modal(canvas, "exportSheet", {880, 880}, card);
+    GameObject* modal = Modal(canvas, "exportSheet", {880, 1010}, card);
     auto* sheet = modal->AddComponent<ExportSheet>();
     sheet->chosenFill = colors::kAccent;
     sheet->chosenInk = colors::kSurface;
@@ -585,6 +608,10 @@ void BuildExportSheet(GameObject* canvas, Layers* layers, EditorScene& scene,
     GameObject* round = SheetSwitch(card, "roundToggle", "roundcrop", "Round crop for profile pictures", -520,
                                     sheet->roundTrack, sheet->roundKnob, labels);
     round->AddComponent<Button>()->onClick.AddListener([sheet] { sheet->ToggleRound(); });
+    GameObject* layered =
+        SheetSwitch(card, "layersToggle", "exportlayers", "Separate layers (PNG and OpenRaster)", -650,
+                    sheet->layersTrack, sheet->layersKnob, labels);
+    layered->AddComponent<Button>()->onClick.AddListener([sheet] { sheet->ToggleLayers(); });
 
     GameObject* go = Box(card, "exportSheetButton", {0.5f, 0}, {560, 120}, {0, 60});
     Button* exportButton = PillButton(go, "exportbutton", "Export", colors::kAccent, colors::kSurface, 44);
@@ -670,6 +697,36 @@ void BuildLoadingScreen(Engine& engine, GameObject* canvas, EditorScene& scene) 
     scene.LoadingScreen = screen;
 }
 
+// Whether the screen's language reads right to left (the table's text language).
+bool RightToLeft() {
+    return TextLayout::IsRightToLeftLanguage(Local::TextLanguage(Local::getInstance().language()));
+}
+
+// A right-to-left language reads the editor from the right: the action row,
+// the tab bar (its icons, their pointer and the scroll start), the part grid
+// and its scroll indicator, the slot grid and the square's corner controls
+// are mirrored. The avatar, the pictures and the texts' own order stay as
+// they are.
+void MirrorForRightToLeft(EditorScene& scene) {
+    GameObject* canvas = scene.canvas;
+    if (GameObject* row = canvas->Find("actionBar"))
+        for (const auto& button : row->children()) MirrorX(button.get());
+    if (TabViewController* tabs = scene.tabViewController) {
+        tabs->rightToLeft = true;
+        if (tabs->iconsContainer) MirrorX(tabs->iconsContainer->gameObject());
+        if (tabs->tabPointer) MirrorX(tabs->tabPointer->gameObject());
+        MirrorX(tabs->iconTemplate);
+    }
+    if (TableViewController* grid = scene.tableViewController) {
+        grid->rightToLeft = true;
+        if (grid->scrollTrack) MirrorX(grid->scrollTrack->gameObject());
+    }
+    if (GameObject* window = scene.saveLoadWindow)
+        if (GameObject* slots = window->Find("saveLoadSlots"))
+            if (auto* grid = slots->GetComponent<GridLayoutGroup>()) grid->rightToLeft = true;
+    if (scene.layers) scene.layers->layout.rightToLeft = true;
+}
+
 }  // namespace
 
 EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings) {
@@ -741,5 +798,6 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;
     scene.localiser = localiser;
+    if (RightToLeft()) MirrorForRightToLeft(scene);
     return scene;
 }

@@ -32,6 +32,7 @@ inline constexpr engine::Color kScrim{0.08f, 0.06f, 0.16f, 0.6f};
 using engine::build::Area;
 using engine::build::Box;
 using engine::build::Fill;
+using engine::build::MirrorX;
 
 engine::Text* Label(engine::GameObject* obj, float fontSize, engine::Color color,
                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter, bool bold = false);

@@ -20,6 +20,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StorePage.h"
+#include "platform/engine/TextSlot.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/plugins/NativeShare.h"
 #include "platform/services/FileStore.h"
@@ -39,19 +40,6 @@ constexpr int kSide = MergeKernel::kSide;
 
 std::string Text(Keys key) {
     return Local::getInstance().getText(key);
-}
-
-// The share text's format: every "{0}" stands for the argument.
-std::string FormatText(const std::string& format, const std::string& argument) {
-    std::string out;
-    size_t from = 0;
-    for (size_t at = format.find("{0}"); at != std::string::npos; at = format.find("{0}", from)) {
-        out.append(format, from, at - from);
-        out += argument;
-        from = at + 3;
-    }
-    out.append(format, from, std::string::npos);
-    return out;
 }
 
 void ReleaseUnusedAssets() {
@@ -222,7 +210,11 @@ void TransparencyCapture::OnButtonPressed(const std::string& _buttonPressed) {
 
 void TransparencyCapture::ShareImageAtPathUsingShareSheet() {
     engine::NativeShare* share = engine::Platform::Get().share;
-    const std::string text = FormatText(Text(Keys::addtext), StorePageAddress());
+    // The text leaves the app: the address is isolated only where the
+    // sentence around it runs right to left and needs it.
+    const std::string format = Text(Keys::addtext);
+    const std::string text =
+        engine::FillSlot(format, StorePageAddress(), engine::HasRightToLeftLetters(format));
     Progress(0.92f);
     const std::string file = lastGirlPath;
     Progress(0.96f);

@@ -95,7 +95,14 @@
     X(codecopiedmenu)               \
     X(codenone)                     \
     X(codeversion)                  \
-    X(codecatalogue)
+    X(codecatalogue)                \
+    X(presetcolors)                 \
+    X(layerlocked)                  \
+    X(layerunlocked)                \
+    X(copypicture)                  \
+    X(picturecopied)                \
+    X(exportlayers)                 \
+    X(moreslotsin)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -163,6 +170,12 @@
 //   codenone, codeversion,
 //   codecatalogue                   toasts: a paste found no code, a code of another version
 //                                   of the app, a code made for other parts
+//   presetcolors                    menu caption: Random draws only the colour picker's presets
+//   layerlocked, layerunlocked      toasts after the tab's lock toggle: Random keeps / changes the layer
+//   copypicture, picturecopied      menu caption: the exported picture to the clipboard, and its toast
+//   exportlayers                    the export sheet's switch: one picture per layer and an OpenRaster file
+//   moreslotsin                     more-slots button while its minute runs; {0} is the time
+//                                   left as minutes:seconds ("0:42")
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -196,4 +209,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 86);
+static_assert(kKeyCount == 93);
