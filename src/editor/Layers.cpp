@@ -11,7 +11,6 @@
 #include "browser/GridTab.h"
 #include "browser/PaletteTab.h"
 #include "browser/TabViewController.h"
-#include "browser/TableCell.h"
 #include "browser/TableViewController.h"
 #include "files/AvatarFile.h"
 #include "files/LayeredExport.h"
