@@ -118,7 +118,7 @@ bool DesktopAvatarFiles::OpenFile(const std::filesystem::path& path) {
         Toast(Text(Keys::avatarfilebad));
         return false;
     }
-    editor->AvatarChanged();
+    editor->AvatarLoaded();
     return true;
 }
 
@@ -212,8 +212,7 @@ bool DesktopAvatarFiles::PasteCode(const std::string& code) {
         Toast(Text(Keys::codedamaged));
         return false;
     }
-    // Applying the document has said that the avatar loaded.
-    editor->AvatarChanged();
+    editor->AvatarLoaded();
     return true;
 }
 

@@ -102,7 +102,12 @@
     X(copypicture)                  \
     X(picturecopied)                \
     X(exportlayers)                 \
-    X(moreslotsin)
+    X(moreslotsin)                  \
+    X(layercleared)                 \
+    X(avatarcleared)                \
+    X(undobutton)                   \
+    X(replaceslot)                  \
+    X(replacebutton)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -176,6 +181,10 @@
 //   exportlayers                    the export sheet's switch: one picture per layer and an OpenRaster file
 //   moreslotsin                     more-slots button while its minute runs; {0} is the time
 //                                   left as minutes:seconds ("0:42")
+//   layercleared, avatarcleared     toasts after the menu's Clear layer / Clear all
+//   undobutton                      the action of those toasts and of a load's toast
+//   replaceslot, replacebutton      the question before saving over a filled slot, and its
+//                                   button that saves over it
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -209,4 +218,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 93);
+static_assert(kKeyCount == 98);
