@@ -340,6 +340,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             cl.renderCurrent = true;
             continue;
         }
+        if (cl.render && option == "--describe") {
+            cl.renderDescribe = true;
+            continue;
+        }
         if (cl.render && (option == "--transparent" || option == "--round")) {
             (option == "--round" ? cl.renderRound : cl.renderTransparent) = true;
             continue;
@@ -392,8 +396,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
                 "--current)");
         if (!cl.renderInputs.empty() && cl.renderCurrent)
             return fail("render takes an avatar file or --current, not both");
-        if (cl.renderOutput.empty())
-            return fail("render needs -o OUT.png (or -o FOLDER for several avatars)");
+        if (cl.renderOutput.empty() && !cl.renderDescribe)
+            return fail("render needs -o OUT.png (or -o FOLDER for several avatars, or --describe)");
     }
     if (cl.random && cl.renderOutput.empty()) return fail("random needs -o OUT.avatar");
     if (cl.headless && cl.screenWidth == 0) {
@@ -437,6 +441,8 @@ std::string CommandLine::Usage(const std::string& program) {
            "  --size N              picture of N by N pixels, from 16 to 2048 (default 1024)\n"
            "  --transparent         leave the background out\n"
            "  --round               cut the picture round, transparent outside the circle\n"
+           "  --describe            print the description the picture carries, in the language of\n"
+           "                        --language (without -o, no picture is written)\n"
            "\n"
            "serve (GET /v1/avatar.png?seed=TEXT, /v1/avatar.avatar, /healthz, /metrics):\n"
            "  --bind ADDR           numeric address to listen on (default 127.0.0.1)\n"

@@ -81,6 +81,9 @@ struct CommandLine {
     int renderSize = 1024;
     bool renderTransparent = false;
     bool renderRound = false;
+    // Print each avatar's description (the words its exported picture
+    // carries); without -o no picture is written.
+    bool renderDescribe = false;
     // The random subcommand: write the avatar file of a random (or seeded) avatar.
     bool random = false;
 
