@@ -639,7 +639,8 @@ class RenderSession {
         } else {
             layers().SeededAvatar(job.seed);
         }
-        if (describe_) PrintDescription(layers().layersDictionary, choices.transparent, labelled_ ? job.label : "");
+        if (describe_)
+            PrintDescription(layers().layersDictionary, choices.transparent, labelled_ ? job.label : "");
         if (job.output.empty()) return kWritten;
         if (decodeOnThreads && !preloaded_) DecodePictures(layers().loadedParts);
         engine::TaskHandle task = layers().StartCoroutine(TransparencyCapture::Screenshot(

@@ -29,19 +29,19 @@ struct NamedColor {
 // A few names have a second place where L*a*b* distances alone would call a
 // deep blue purple, or blond hair sand.
 constexpr NamedColor kNamedColors[] = {
-    {Keys::colorblack, 0x1C1C1C},      {Keys::colordarkgrey, 0x4F4F4F},  {Keys::colorgrey, 0x8A8A8A},
-    {Keys::colorsilver, 0xC0C0C0},     {Keys::colorwhite, 0xF8F8F8},     {Keys::colordarkbrown, 0x5A3A26},
-    {Keys::colorbrown, 0x8B5A2B},      {Keys::colorchestnut, 0xA0522D},  {Keys::colorlightbrown, 0xC08040},
-    {Keys::colortan, 0xD9A66B},        {Keys::colorsand, 0xF0C88A},      {Keys::colorpeach, 0xFFDAB9},
-    {Keys::colordarkred, 0x8B1A1A},    {Keys::colorred, 0xD32F2F},       {Keys::colorcoral, 0xF27D6B},
-    {Keys::colorpink, 0xF48FB1},       {Keys::colorlightpink, 0xF8D0DC}, {Keys::colormagenta, 0xC2185B},
-    {Keys::colororange, 0xF28C28},     {Keys::colorgold, 0xD4AF37},      {Keys::coloryellow, 0xF5D33F},
-    {Keys::colorlightyellow, 0xFBF0A8}, {Keys::colorolive, 0x7D7D2E},    {Keys::colorlightgreen, 0xA5D6A7},
-    {Keys::colorgreen, 0x3F9E4D},      {Keys::colordarkgreen, 0x1F5130}, {Keys::colorteal, 0x1F8A8A},
-    {Keys::colorturquoise, 0x40C4C4},  {Keys::colorlightblue, 0xA9D4F0}, {Keys::colorblue, 0x2F6FD0},
-    {Keys::colordarkblue, 0x1F3470},   {Keys::colorlavender, 0xC8B8EA},  {Keys::colorpurple, 0x7E4FC1},
-    {Keys::colorblue, 0x2838E0},       {Keys::colorblue, 0x0000FF},      {Keys::colordarkblue, 0x000080},
-    {Keys::colorpurple, 0x8A2BE2},     {Keys::colorpurple, 0x4B0082},    {Keys::colorgold, 0xE6C36A},
+    {Keys::colorblack, 0x1C1C1C},       {Keys::colordarkgrey, 0x4F4F4F},  {Keys::colorgrey, 0x8A8A8A},
+    {Keys::colorsilver, 0xC0C0C0},      {Keys::colorwhite, 0xF8F8F8},     {Keys::colordarkbrown, 0x5A3A26},
+    {Keys::colorbrown, 0x8B5A2B},       {Keys::colorchestnut, 0xA0522D},  {Keys::colorlightbrown, 0xC08040},
+    {Keys::colortan, 0xD9A66B},         {Keys::colorsand, 0xF0C88A},      {Keys::colorpeach, 0xFFDAB9},
+    {Keys::colordarkred, 0x8B1A1A},     {Keys::colorred, 0xD32F2F},       {Keys::colorcoral, 0xF27D6B},
+    {Keys::colorpink, 0xF48FB1},        {Keys::colorlightpink, 0xF8D0DC}, {Keys::colormagenta, 0xC2185B},
+    {Keys::colororange, 0xF28C28},      {Keys::colorgold, 0xD4AF37},      {Keys::coloryellow, 0xF5D33F},
+    {Keys::colorlightyellow, 0xFBF0A8}, {Keys::colorolive, 0x7D7D2E},     {Keys::colorlightgreen, 0xA5D6A7},
+    {Keys::colorgreen, 0x3F9E4D},       {Keys::colordarkgreen, 0x1F5130}, {Keys::colorteal, 0x1F8A8A},
+    {Keys::colorturquoise, 0x40C4C4},   {Keys::colorlightblue, 0xA9D4F0}, {Keys::colorblue, 0x2F6FD0},
+    {Keys::colordarkblue, 0x1F3470},    {Keys::colorlavender, 0xC8B8EA},  {Keys::colorpurple, 0x7E4FC1},
+    {Keys::colorblue, 0x2838E0},        {Keys::colorblue, 0x0000FF},      {Keys::colordarkblue, 0x000080},
+    {Keys::colorpurple, 0x8A2BE2},      {Keys::colorpurple, 0x4B0082},    {Keys::colorgold, 0xE6C36A},
 };
 
 struct Lab {
@@ -95,7 +95,8 @@ std::vector<AvatarPicture::Piece> ShownPieces(const Layer& layer) {
     std::vector<AvatarPicture::Piece> pieces;
     for (const Layer* leaf : leaves)
         if (AvatarPicture::Merges(leaf))
-            for (AvatarPicture::Piece& piece : AvatarPicture::PiecesOf(*leaf)) pieces.push_back(std::move(piece));
+            for (AvatarPicture::Piece& piece : AvatarPicture::PiecesOf(*leaf))
+                pieces.push_back(std::move(piece));
     return pieces;
 }
 
@@ -121,12 +122,14 @@ std::optional<engine::Color> CachedMainColor(const engine::Texture2D& picture) {
 }  // namespace
 
 Keys AvatarDescription::NameOf(engine::Color c) {
-    const Lab lab = ToLab(engine::Mathf::Clamp01(c.r), engine::Mathf::Clamp01(c.g), engine::Mathf::Clamp01(c.b));
+    const Lab lab =
+        ToLab(engine::Mathf::Clamp01(c.r), engine::Mathf::Clamp01(c.g), engine::Mathf::Clamp01(c.b));
     Keys best = kNamedColors[0].key;
     double bestDistance = INFINITY;
     for (const NamedColor& named : kNamedColors) {
         const Lab n = ToLab(named.rgb);
-        const double d = (lab.l - n.l) * (lab.l - n.l) + (lab.a - n.a) * (lab.a - n.a) + (lab.b - n.b) * (lab.b - n.b);
+        const double d =
+            (lab.l - n.l) * (lab.l - n.l) + (lab.a - n.a) * (lab.a - n.a) + (lab.b - n.b) * (lab.b - n.b);
         if (d < bestDistance) {
             bestDistance = d;
             best = named.key;

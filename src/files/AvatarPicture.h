@@ -62,7 +62,8 @@ class AvatarPicture {
     static engine::TexturePtr Compose(const Plan& plan, const ExportChoices& choices);
     // The PNG bytes of an exported picture, carrying its words when there are
     // any (see AvatarDescription); empty when it cannot be encoded.
-    static std::vector<uint8_t> Encode(const engine::Texture2D& picture, const engine::png::PictureText& text = {});
+    static std::vector<uint8_t> Encode(const engine::Texture2D& picture,
+                                       const engine::png::PictureText& text = {});
 
   private:
     ExportChoices choices_;

@@ -115,7 +115,8 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
     // The editor is restored from this save at the end.
     const bool saved = AvatarFile::SaveAvatar(*layers, "");
     // The words are taken with the first picture, from the avatar the picture shows.
-    const engine::png::PictureText words = AvatarDescription::Describe(layers->AvatarLayers(), !choices.transparent);
+    const engine::png::PictureText words =
+        AvatarDescription::Describe(layers->AvatarLayers(), !choices.transparent);
 
     for (; i < size; ++i) {
         Layer* layer = loadedParts[i];

@@ -67,8 +67,8 @@ class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
     static engine::Task Share(EditorAvatar* layers, engine::Canvas* canvas, engine::GameObject* camera,
                               std::vector<Layer*> loadedParts, ProgressFunction updateProgress);
     // Encodes `tex` as PNG (with `text` in its text chunks) and writes it to
-    // the data file `path` (replacing an earlier file); remembers the full path as the last written picture. False
-    // (and logged) when the picture did not reach the disk.
+    // the data file `path` (replacing an earlier file); remembers the full path as the last written picture.
+    // False (and logged) when the picture did not reach the disk.
     static bool SaveTexture(const std::string& path, const engine::Texture2D& tex,
                             const engine::png::PictureText& text = {});
 
