@@ -21,6 +21,7 @@
 #include "platform/ads/AdUnitIds.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FocusSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/script/ScriptDriver.h"
 #include "platform/headless/HeadlessHost.h"
@@ -239,7 +240,10 @@ int RunApp(const CommandLine& o) {
         Platform::Get().colorPicker = scene.colorPicker;
         // The plugin's own dialogs (share sheet, gallery alert, picture
         // prompt) speak the language of the table the screen was built with.
-        share->SetTexts(ShareTextsFromTables());
+        const ShareTexts texts = ShareTextsFromTables();
+        share->SetTexts(texts);
+        // Tab follows the reading order of the language.
+        e.focus().rightToLeft = texts.rightToLeft;
         if (scene.files) scene.files->fallbackFolder = share->galleryDir();
     });
     engine.scenes().Register(kAboutSceneName, [&scene, privacyPage](Engine& e) {

@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/widgets/Button.h"
+#include "platform/engine/widgets/FocusGroup.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/services/ResourceStore.h"
@@ -200,6 +201,8 @@ MemoryGameController* BuildMiniGame(GameObject* canvas, Layers* layers, UnlockCo
     labels.push_back(title);
 
     GameObject* field = Area(panel, "gameField", {0, 0}, {1, 1});
+    // The cards are one stop of the Tab order; the arrows move between them.
+    field->AddComponent<FocusGroup>();
     GameObject* cardTemplate = BuildCardTemplate(root);
     auto* layout = root->AddComponent<MemoryGameLayout>();
     layout->layers = layers;

@@ -61,7 +61,8 @@ std::optional<int> ParseInteger(const std::string& word) {
     return v;
 }
 
-// The keys a script can press: back (Escape), S, and the editor's shortcuts.
+// The keys a script can press: back (Escape), S, the editor's shortcuts and
+// the keys of the keyboard focus.
 struct ScriptKey {
     const char* name;
     KeyCode key;
@@ -74,6 +75,14 @@ constexpr ScriptKey kScriptKeys[] = {
     {"ctrl+shift+z", KeyCode::Z, KeyModifier::Ctrl | KeyModifier::Shift},
     {"ctrl+y", KeyCode::Y, KeyModifier::Ctrl},
     {"ctrl+v", KeyCode::V, KeyModifier::Ctrl},
+    {"tab", KeyCode::Tab, KeyModifier::None},
+    {"shift+tab", KeyCode::Tab, KeyModifier::Shift},
+    {"enter", KeyCode::Return, KeyModifier::None},
+    {"space", KeyCode::Space, KeyModifier::None},
+    {"left", KeyCode::Left, KeyModifier::None},
+    {"right", KeyCode::Right, KeyModifier::None},
+    {"up", KeyCode::Up, KeyModifier::None},
+    {"down", KeyCode::Down, KeyModifier::None},
 };
 
 const ScriptKey* FindScriptKey(const std::string& name) {
@@ -146,9 +155,12 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         if (c.numbers[4] < 0) return "a drag cannot last negative time";
     } else if (name == "key") {
         c.op = Op::Key;
-        if (!(why = arity(1, "key back|S|ctrl+z|ctrl+shift+z|ctrl+y|ctrl+v")).empty()) return why;
-        if (!FindScriptKey(w[1]))
-            return "unknown key \"" + w[1] + "\" (back, S, ctrl+z, ctrl+shift+z, ctrl+y or ctrl+v)";
+        if (!(why = arity(1, "key NAME")).empty()) return why;
+        if (!FindScriptKey(w[1])) {
+            std::string names;
+            for (const ScriptKey& k : kScriptKeys) names += std::string(names.empty() ? "" : ", ") + k.name;
+            return "unknown key \"" + w[1] + "\" (" + names + ")";
+        }
         c.argument = w[1];
     } else if (name == "clipboard") {
         c.op = Op::Clipboard;

@@ -1,5 +1,6 @@
 #include "platform/engine/widgets/ScrollRect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -121,6 +122,32 @@ void ScrollRect::SetVerticalNormalizedPosition(float value) {
     float hidden = c.size().y - v.size().y;
     float newMin = v.min.y - value * hidden;
     content->anchoredPosition.y += newMin - c.min.y;
+    ReportIfChanged();
+}
+
+void ScrollRect::ScrollIntoView(const RectTransform& target) {
+    if (!content) return;
+    const Affine2 toView = View().LocalToWorld().Inverse() * target.LocalToWorld();
+    const Rect r = target.rect();
+    const Vector2 a = toView.Apply(r.min()), b = toView.Apply(r.max());
+    const Vector2 low{std::min(a.x, b.x), std::min(a.y, b.y)}, high{std::max(a.x, b.x), std::max(a.y, b.y)};
+    const Bounds v = ViewBounds();
+    Vector2 shift;
+    for (int i = 0; i < 2; ++i) {
+        if ((i == 0 && !horizontal) || (i == 1 && !vertical)) continue;
+        const bool larger = Axis(high, i) - Axis(low, i) > Axis(v.max, i) - Axis(v.min, i);
+        // Sideways the start is the left edge, downwards the top.
+        if (larger)
+            Axis(shift, i) = i == 0 ? Axis(v.min, i) - Axis(low, i) : Axis(v.max, i) - Axis(high, i);
+        else if (Axis(low, i) < Axis(v.min, i))
+            Axis(shift, i) = Axis(v.min, i) - Axis(low, i);
+        else if (Axis(high, i) > Axis(v.max, i))
+            Axis(shift, i) = Axis(v.max, i) - Axis(high, i);
+    }
+    Vector2 position = content->anchoredPosition + shift;
+    position += CalculateOffset(position - content->anchoredPosition);
+    SetContentAnchoredPosition(position);
+    velocity = {};
     ReportIfChanged();
 }
 

@@ -40,6 +40,10 @@ class ScrollRect : public ComponentOf<ScrollRect>,
     float verticalNormalizedPosition() const { return normalizedPosition().y; }
     void SetVerticalNormalizedPosition(float value);
     void StopMovement() { velocity = {}; }
+    // Moves the content the least that brings `target` (an object of the
+    // content) wholly into the view; one larger than the view shows its start
+    // (the top, or the left edge). The content still stops at its ends.
+    void ScrollIntoView(const RectTransform& target);
 
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
