@@ -5,7 +5,8 @@
 //
 // Any crash, hang or memory error is a bug. A configuration refused by the
 // reader must leave the scene's default list in use, which is checked after
-// every input, and a refusal always says why.
+// every input, and a refusal always says why; one that is read never names
+// more banners than the cap.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -38,8 +39,20 @@ std::string Png(int width, int height) {
 struct Strip {
     fs::path root;
     std::unique_ptr<engine::FileStore> files;
+    std::unique_ptr<engine::FileStore> cache;
     std::unique_ptr<engine::Engine> engine;
     engine::SpritePtr defaultPicture;
+    const std::string picture = Png(6, 1);
+
+    // Pictures for some ids (one not a picture at all), put back before every input since
+    // each start removes those that its configuration does not name. Plain writes: the
+    // store's synced replace would make the disk the bottleneck.
+    void StorePictures() const {
+        for (int id : {0, 1, 2, 7, -1})
+            std::ofstream(root / "cache" / ("banner" + std::to_string(id) + ".banner"), std::ios::binary)
+                << picture;
+        std::ofstream(root / "cache" / "banner3.banner", std::ios::binary) << "not a picture";
+    }
 
     Strip() {
         std::string pattern = (fs::temp_directory_path() / "banner-config-fuzz-XXXXXX").string();
@@ -47,10 +60,9 @@ struct Strip {
         root = pattern;
         engine::Debug::SetEcho(false);
         files = std::make_unique<engine::FileStore>(root);
-        for (int id : {0, 1, 2, 7, -1})
-            files->WriteText("banner" + std::to_string(id) + ".banner", Png(6, 1));
-        files->WriteText("banner3.banner", "not a picture");
+        cache = std::make_unique<engine::FileStore>(root / "cache");
         engine::Platform::Get().files = files.get();
+        engine::Platform::Get().cache = cache.get();
         engine = std::make_unique<engine::Engine>();
         engine->application().persistentDataPath = root.string();
         engine->application().platform = engine::RuntimePlatform::Android;
@@ -83,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto config = OfflineAds::ReadConfig(text, "Russian", &error);
     if (!config && error.empty()) __builtin_trap();
     if (config && config->pictures.size() != config->banners.size()) __builtin_trap();
+    if (config && config->banners.size() > OfflineAds::kMaxBanners) __builtin_trap();
+    strip->StorePictures();
 
     // A plain write: the store's synced replace would make the disk the bottleneck.
     std::ofstream(strip->root / OfflineAds::kConfigFile, std::ios::binary | std::ios::trunc) << text;

@@ -137,7 +137,7 @@ shot interstitial 540x960 English "tap-object gdprno" "wait 1" "tap-object rando
 house_banner() {
   printf '%s' '{"version":1,"banners":[{"id":1,"androidBundle":"com.maker.pets","androidUrl":"https://example.org/pets"}]}' \
     >"$1/bannersConfig.json"
-  cp scripts/data/house-banner.png "$1/banner1.banner"
+  mkdir -p "$1/cache" && cp scripts/data/house-banner.png "$1/cache/banner1.banner"
 }
 setup=house_banner
 opts+=(--ad-fill banner=no)

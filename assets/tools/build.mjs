@@ -11,6 +11,7 @@ import path from 'node:path';
 import { RenderPool, defaultJobs } from './lib/pool.mjs';
 import { writePack, copyLocalisation } from './lib/pack.mjs';
 import { writeSynthetic } from './lib/synthetic.mjs';
+import { writeIndex } from './lib/index.mjs';
 
 const MARKER = '.avatar-pack';
 
@@ -61,6 +62,8 @@ async function main() {
   // The app's About screen shows the art's sources and licences from this file
   // (a text resource of the pack, hence .txt; the content stays Markdown).
   if (opts.licences) fs.copyFileSync(opts.licences, path.join(tmp, 'LICENSES.txt'));
+  // The index lists what is there now, so it comes last.
+  writeIndex(tmp);
   fs.writeFileSync(path.join(tmp, MARKER), '');
   fs.rmSync(opts.out, { recursive: true, force: true });
   fs.renameSync(tmp, opts.out);

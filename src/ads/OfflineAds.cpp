@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <filesystem>
 #include <numeric>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -45,33 +47,36 @@ bool IsIos() {
 }
 
 // Reads the fields of one configuration element. A missing key (or a null
-// value) reads as empty or 0; a value of another type refuses the whole
-// configuration, so a damaged document never half applies.
+// value) reads as empty or 0; a value of another type reads the same way and
+// is noted, so that only what cannot be used is left out of the configuration.
 class FieldReader {
   public:
-    FieldReader(const json& object, std::string where) : object_(object), where_(std::move(where)) {}
-    const std::string& error() const { return error_; }
+    explicit FieldReader(const json& object) : object_(object) {}
+    // One entry per unusable field: "\"rate\" is not a number".
+    const std::vector<std::string>& problems() const { return problems_; }
 
-    int32_t Int(const char* key) {
+    // Nothing when the value is there but is no whole number of 32 bits.
+    std::optional<int32_t> Int(const char* key) {
         const json* v = Find(key);
         if (!v) return 0;
-        if (!v->is_number_integer()) return Fail(key, "is not a whole number"), 0;
+        if (!v->is_number_integer()) return Note(key, "is not a whole number"), std::nullopt;
         if (v->is_number_unsigned() ? v->get<uint64_t>() > INT32_MAX
                                     : v->get<int64_t>() < INT32_MIN || v->get<int64_t>() > INT32_MAX)
-            return Fail(key, "is out of range"), 0;
+            return Note(key, "is out of range"), std::nullopt;
         return static_cast<int32_t>(v->get<int64_t>());
     }
     float Float(const char* key) {
         const json* v = Find(key);
         if (!v) return 0;
-        if (!v->is_number()) return Fail(key, "is not a number"), 0;
+        if (!v->is_number()) return Note(key, "is not a number"), 0;
         // Clamped first: a double beyond the float range has no float value.
         return static_cast<float>(std::clamp(v->get<double>(), -double{FLT_MAX}, double{FLT_MAX}));
     }
-    std::string String(const std::string& key) {
+    // Nothing when the value is there but is not a string.
+    std::optional<std::string> String(const std::string& key) {
         const json* v = Find(key);
-        if (!v) return {};
-        if (!v->is_string()) return Fail(key, "is not a string"), std::string();
+        if (!v) return std::string();
+        if (!v->is_string()) return Note(key, "is not a string"), std::nullopt;
         return v->get<std::string>();
     }
 
@@ -80,14 +85,40 @@ class FieldReader {
         auto it = object_.find(key);
         return it == object_.end() || it->is_null() ? nullptr : &*it;
     }
-    void Fail(const std::string& key, const char* why) {
-        if (error_.empty()) error_ = where_ + "\"" + key + "\" " + why;
-    }
+    void Note(const std::string& key, const char* why) { problems_.push_back("\"" + key + "\" " + why); }
 
     const json& object_;
-    std::string where_;
-    std::string error_;
+    std::vector<std::string> problems_;
 };
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : separator) + p;
+    return out;
+}
+
+// What was left out of a configuration, in one line: the first few items and how many more.
+std::string Summary(const std::vector<std::string>& notes) {
+    constexpr size_t kShown = 3;
+    std::vector<std::string> shown(
+        notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(std::min(notes.size(), kShown)));
+    std::string out = Joined(shown, "; ");
+    if (notes.size() > kShown) out += "; and " + std::to_string(notes.size() - kShown) + " more";
+    return out;
+}
+
+// The id of a picture file's name ("banner7.banner"), if it is one.
+std::optional<int32_t> PictureId(const std::string& name) {
+    constexpr std::string_view prefix = "banner", suffix = ".banner";
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+        return std::nullopt;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    int32_t id = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (ec != std::errc() || end != digits.data() + digits.size() || PictureName(id) != name)
+        return std::nullopt;
+    return id;
+}
 
 }  // namespace
 
@@ -95,8 +126,8 @@ class FieldReader {
 
 engine::SpritePtr OfflineAds::Banner::banner() {
     if (cashedBanner || pictureFailed) return cashedBanner;
-    const std::string path = engine::Platform::Get().files ? DataPath(PictureName(id)) : std::string();
-    std::string error = "no data directory";
+    const std::string path = PicturePath(id);
+    std::string error = "no folder for pictures";
     if (!path.empty()) cashedBanner = LoadPNG(path, &error);
     if (!cashedBanner) {
         pictureFailed = true;
@@ -118,36 +149,57 @@ std::optional<OfflineAds::Config> OfflineAds::ReadConfig(std::string_view text, 
     if (doc.is_discarded()) return fail("not JSON");
     if (!doc.is_object()) return fail("not a JSON object");
     Config config;
-    FieldReader top(doc, "");
-    config.version = top.Int("version");
-    if (!top.error().empty()) return fail(top.error());
+    std::vector<std::string> notes;
+    FieldReader top(doc);
+    const std::optional<int32_t> version = top.Int("version");
+    if (!version) notes.push_back(top.problems().front() + ", so it reads as 0");
+    config.version = version.value_or(0);
     auto banners = doc.find("banners");
-    if (banners == doc.end() || banners->is_null()) return config;
-    if (!banners->is_array()) return fail("\"banners\" is not an array");
+    if (banners != doc.end() && !banners->is_null() && !banners->is_array())
+        notes.push_back("\"banners\" is not a list, so there are none");
+    const bool list = banners != doc.end() && banners->is_array();
 
     const std::string languageKey = "banner-" + language;
-    for (size_t i = 0; i < banners->size(); ++i) {
+    for (size_t i = 0; list && i < banners->size(); ++i) {
         const json& element = (*banners)[i];
-        const std::string where = "banner " + std::to_string(i) + ": ";
-        if (!element.is_object()) return fail(where + "not an object");
-        FieldReader field(element, where);
+        const std::string where = "banner " + std::to_string(i);
+        if (config.banners.size() == kMaxBanners) {
+            notes.push_back("the banners after the first " + std::to_string(kMaxBanners) + " (" +
+                            std::to_string(banners->size() - i) + ") are left out");
+            break;
+        }
+        if (!element.is_object()) {
+            notes.push_back(where + " is left out: not an object");
+            continue;
+        }
+        FieldReader field(element);
+        // The id names the picture file: a banner without a usable one cannot be shown.
+        const std::optional<int32_t> id = field.Int("id");
+        if (!id) {
+            notes.push_back(where + " is left out: " + field.problems().front());
+            continue;
+        }
         Banner b;
-        b.id = field.Int("id");
+        b.id = *id;
         b.rate = field.Float("rate");
-        b.androidBundle = field.String("androidBundle");
-        b.iosBundle = field.String("iosBundle");
-        b.androidUrl = field.String("androidUrl");
-        b.iosUrl = field.String("iosUrl");
-        // Every picture address is checked, not only this device's, so that
-        // whether a configuration is usable does not depend on the language.
+        b.androidBundle = field.String("androidBundle").value_or("");
+        b.iosBundle = field.String("iosBundle").value_or("");
+        b.androidUrl = field.String("androidUrl").value_or("");
+        b.iosUrl = field.String("iosUrl").value_or("");
+        // The language's own picture where it has a usable one, else the plain
+        // one. Every language's address is looked at, so that what the warning
+        // says does not depend on the device's language.
+        std::optional<std::string> address = field.String("banner");
         for (auto it = element.begin(); it != element.end(); ++it)
-            if (it.key() == "banner" || it.key().rfind("banner-", 0) == 0) field.String(it.key());
-        const std::string address =
-            element.contains(languageKey) ? field.String(languageKey) : field.String("banner");
-        if (!field.error().empty()) return fail(field.error());
-        config.pictures.push_back({b.id, address});
+            if (it.key().starts_with("banner-"))
+                if (std::optional<std::string> own = field.String(it.key()); own && it.key() == languageKey)
+                    address = own;
+        if (!field.problems().empty())
+            notes.push_back(where + ": " + Joined(field.problems(), ", ") + ", so read as empty");
+        config.pictures.push_back({b.id, address.value_or("")});
         config.banners.push_back(std::move(b));
     }
+    config.warning = Summary(notes);
     return config;
 }
 
@@ -192,6 +244,14 @@ std::string OfflineAds::AddressToOpen(const std::string& link, engine::RuntimePl
         if (std::string why = engine::CheckFetchable(link); !why.empty()) return refuse(why);
         return link;
     }
+    // The iOS App Store's own scheme, which an iOS configuration's links use.
+    if (scheme == engine::kIosStoreScheme) {
+        if (platform != engine::RuntimePlatform::IPhonePlayer)
+            return refuse("an App Store address is opened only on iOS");
+        if (link.compare(scheme.size(), 3, "://") != 0 || link.size() == scheme.size() + 3)
+            return refuse("the link is malformed");
+        return link;
+    }
     if (scheme != "market")
         return refuse(scheme.empty() ? "the link has no scheme" : "refused scheme " + scheme);
     if (platform == engine::RuntimePlatform::Android || platform == engine::RuntimePlatform::IPhonePlayer)
@@ -222,15 +282,63 @@ std::string OfflineAds::DataPath(const std::string& name) {
     return path ? path->string() : std::string();
 }
 
+engine::FileStore* OfflineAds::PictureStore() {
+    engine::Platform& platform = engine::Platform::Get();
+    return platform.cache ? platform.cache : platform.files;
+}
+
+std::string OfflineAds::PicturePath(int32_t id) {
+    engine::FileStore* store = PictureStore();
+    if (!store) return {};
+    auto path = store->FullPath(PictureName(id));
+    return path ? path->string() : std::string();
+}
+
+void OfflineAds::SettlePictures(const std::vector<Banner>& named) const {
+    engine::FileStore* store = PictureStore();
+    if (!store) return;
+    std::set<int32_t> ids;
+    for (const Banner& b : defBanners) ids.insert(b.id);
+    for (const Banner& b : named) ids.insert(b.id);
+    int moved = 0, removed = 0;
+    // Pictures kept in the data folder before there was a cache folder move
+    // there while a configuration names them, and go otherwise.
+    engine::FileStore* data = engine::Platform::Get().files;
+    if (data && data != store && data->dataDir() != store->dataDir()) {
+        for (const std::string& name : data->Names()) {
+            const std::optional<int32_t> id = PictureId(name);
+            if (!id) continue;
+            if (ids.count(*id) && !store->Exists(name))
+                if (auto bytes = data->ReadBytes(name); bytes && store->WriteBytes(name, *bytes)) ++moved;
+            if (data->Delete(name) && !ids.count(*id)) ++removed;
+        }
+    }
+    for (const std::string& name : store->Names()) {
+        const std::optional<int32_t> id = PictureId(name);
+        if (id && !ids.count(*id) && store->Delete(name)) ++removed;
+    }
+    if (moved > 0)
+        Debug::Log("House banners: " + std::to_string(moved) + " pictures moved to the cache folder");
+    if (removed > 0)
+        Debug::Log("House banners: " + std::to_string(removed) +
+                   " pictures that no configuration names any more are removed");
+}
+
 void OfflineAds::Awake() {
     try {
+        // Every banner of the stored configuration, before the platform filter.
+        std::vector<Banner> stored;
         currentBanners = defBanners;
         currentConfigFile = DataPath(kConfigFile);
         if (currentConfigFile.empty()) {
             Debug::LogWarning("House banners: no data directory, so no stored configuration");
         } else if (std::error_code ec; fs::exists(currentConfigFile, ec)) {
-            if (auto config = ParseLocalConfig(currentConfigFile)) ApplyConfig(*config);
+            if (auto config = ParseLocalConfig(currentConfigFile)) {
+                ApplyConfig(*config);
+                stored = config->banners;
+            }
         }
+        SettlePictures(stored);
         if (!currentBanners.empty()) CreateView();
     } catch (const std::exception& e) {
         Debug::LogWarning(std::string("House banners could not start: ") + e.what());
@@ -320,15 +428,21 @@ void OfflineAds::RefreshView() {
 void OfflineAds::ShowBanner(int32_t height, int32_t adPosition) {
     bannerHeight = height;
     bannerPosition = adPosition;
-    if (!bannerView) return;
+    // Kept without a view too: a configuration that arrives later in the run
+    // makes one, which then takes the strip at once.
     shown = true;
+    if (!bannerView) return;
+    AnchorToStrip();
+    LastUpdateBanner = -static_cast<float>(delay + 1);
+    // Laid out for the new strip at once; the next frame draws a new banner.
+    UpdateBanner(false);
+}
+
+void OfflineAds::AnchorToStrip() {
     engine::RectTransform& rt = bannerView->rectTransform();
     rt.anchorMin = {0, 0};
     rt.anchorMax = {1, 0};
     rt.anchoredPosition = {0, 0};
-    LastUpdateBanner = -static_cast<float>(delay + 1);
-    // Laid out for the new strip at once; the next frame draws a new banner.
-    UpdateBanner(false);
 }
 
 bool OfflineAds::BannerOnShow() const {
@@ -387,6 +501,8 @@ std::optional<OfflineAds::Config> OfflineAds::ParseLocalConfig(const std::string
     auto config = ReadConfig(text, engine::Application::systemLanguage(), &error);
     if (!config)
         Debug::LogWarning("House banners: " + name + " is not a usable configuration (" + error + ")");
+    else if (!config->warning.empty())
+        Debug::LogWarning("House banners: " + name + ": " + config->warning);
     return config;
 }
 
@@ -398,11 +514,18 @@ engine::Task OfflineAds::TryDownloadNewBanners() {
     co_await engine::WaitForDownload(download);
 
     engine::FileStore& files = engine::Platform::Files();
+    if (!download->ok()) {
+        // Whatever a failed download brought (an error page, a cut-off
+        // document) is no configuration: nothing of it is kept.
+        Debug::LogWarning("House banners: the configuration could not be fetched (" + download->error() +
+                          "); the next start tries again");
+        files.Delete(kNewConfigFile);
+        co_return;
+    }
     if (engine::IoResult r = files.WriteBytes(kNewConfigFile, download->bytes()); !r) {
         Debug::LogWarning("House banners: the downloaded configuration cannot be kept: " + r.error);
         co_return;
     }
-    if (!download->ok()) co_return;  // the download service has said why
     std::optional<Config> config = ParseLocalConfig(DataPath(kNewConfigFile));
     if (!config) co_return;
     if (config->version <= currentVersion) co_return;
@@ -421,6 +544,13 @@ engine::Task OfflineAds::TryDownloadNewBanners() {
     if (engine::IoResult r = files.Move(kNewConfigFile, kConfigFile); !r)
         Debug::LogWarning("House banners: configuration version " + std::to_string(config->version) +
                           " is used but cannot be stored: " + r.error);
+    SettlePictures(config->banners);
+    // A run that started without banners has no view yet: the new list shows
+    // in this run, in the strip if the strip is the house banner's.
+    if (!bannerView && !currentBanners.empty()) {
+        CreateView();
+        if (bannerView) AnchorToStrip();
+    }
     UpdateBanner(true);
 }
 
@@ -433,7 +563,7 @@ engine::Task OfflineAds::UpdateImages(Config config, bool* stored) {
             continue;
         }
         bool ok = false;
-        co_await DownloadImg(p.address, DataPath(PictureName(p.id)), &ok);
+        co_await DownloadImg(p.address, PicturePath(p.id), &ok);
         if (!ok) {
             *stored = false;
             co_return;

@@ -14,6 +14,7 @@
 
 namespace engine {
 class Canvas;
+class FileStore;
 class Image;
 }  // namespace engine
 
@@ -21,9 +22,13 @@ class Image;
 // the banner strip whenever the network banner is not. The list comes from a
 // JSON configuration: the scene's default list, replaced at creation by the
 // stored "bannersConfig.json", and once per start the configuration is
-// fetched again from `configLink`; a greater version is applied once all its
-// pictures are stored. A banner is drawn at random every `delay` seconds, and
-// a tap opens its link for the running platform.
+// fetched again from `configLink`; a greater version is applied, in the same
+// run, once all its pictures are stored. A banner is drawn at random every
+// `delay` seconds, and a tap opens its link for the running platform.
+//
+// The configuration stays in the data folder; the pictures, which can be
+// fetched again, go to the cache folder, and those that no stored
+// configuration names are removed.
 //
 // The ad placements decide when the strip is the house banner's and call
 // ShowBanner and HideBanner.
@@ -62,8 +67,11 @@ class OfflineAds : public engine::ComponentOf<OfflineAds> {
     // A configuration as read from its text; nothing is applied by reading.
     struct Config {
         int32_t version = 0;
-        std::vector<Banner> banners;  // every element, in order, before any filtering
+        // Every usable element, in order, before any filtering.
+        std::vector<Banner> banners;
         std::vector<Picture> pictures;
+        // What was left out or read as empty, in one line; empty when nothing was.
+        std::string warning;
     };
 
     // Scene settings.
@@ -92,6 +100,9 @@ class OfflineAds : public engine::ComponentOf<OfflineAds> {
     static constexpr int kMaxPictureAttempts = 8;
     // A stored configuration larger than a download may be is not read.
     static constexpr size_t kMaxConfigBytes = size_t{1} << 20;
+    // The most banners a configuration may name; each may bring a picture of
+    // up to 8 MiB, so the rest are left out.
+    static constexpr size_t kMaxBanners = 32;
 
     OfflineAds() = default;
     // Never on a template, so never copied.
@@ -108,8 +119,12 @@ class OfflineAds : public engine::ComponentOf<OfflineAds> {
     bool BannerOnShow() const;
 
     // Reads a configuration; nothing (and `error` set) when the text is not
-    // JSON, is not an object, its "banners" is not an array, or an entry or
-    // field has the wrong type. Missing keys read as empty or 0.
+    // JSON or is not an object. Missing keys read as empty or 0. The rest is
+    // read leniently, each banner on its own: a banner whose "id" is not a
+    // whole number of 32 bits, or that is not an object, is left out; a field
+    // of the wrong type reads as empty or 0; a "version" of the wrong type
+    // reads as 0; banners past kMaxBanners are left out. What was left out is
+    // in the configuration's `warning`.
     static std::optional<Config> ReadConfig(std::string_view text, const std::string& language,
                                             std::string* error = nullptr);
     // The picture file as a sprite (pivot in the middle, 40 pixels per unit);
@@ -140,6 +155,15 @@ class OfflineAds : public engine::ComponentOf<OfflineAds> {
     static engine::Task DownloadImg(std::string url, std::string bannerPath, bool* stored);
 
     void CreateView();
+    void AnchorToStrip();
+    // Where the pictures are kept: the cache folder (they can be fetched
+    // again), else the data folder; and a picture's full path there.
+    static engine::FileStore* PictureStore();
+    static std::string PicturePath(int32_t id);
+    // Keeps the pictures of the default list and of `named` and removes the
+    // others; pictures that an earlier version kept in the data folder move
+    // to the cache folder.
+    void SettlePictures(const std::vector<Banner>& named) const;
     // The view is on show only while the strip is the house banner's and a banner with a picture is drawn.
     void RefreshView();
     // The full path of a data file, or empty when there is no file store.

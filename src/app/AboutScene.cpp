@@ -47,8 +47,15 @@ namespace {
 constexpr float kMargin = 40;
 constexpr float kPadding = 24;
 constexpr float kGap = 16;
-constexpr float kPortraitHeader = 420;
-constexpr float kLandscapeHeader = 260;
+// The header with the turning icon: as tall as the screen leaves room for up
+// to this, and left out where less than the least would be left.
+constexpr float kHeader = 420;
+constexpr float kLeastHeader = 180;
+// Stacked, the licences keep at least this much in view.
+constexpr float kLeastLicences = 300;
+// Taller than this times its width, a screen stacks the two cards; a squarer
+// one sets them side by side.
+constexpr float kStackedAspect = 1.3f;
 const char* const kAppName = "Avatar Maker";
 
 // The back key leaves the About screen, as its back button does.
@@ -75,11 +82,14 @@ struct Drifter {
     Vector3 worldFrom, worldTo;
 };
 
-// Lays the screen out for its shape: in portrait the card with the name and
-// the buttons on top and the licences below it, in landscape side by side.
-// The card stacks its active children from the top, so the maker page button,
-// when it is hidden, leaves no gap. The licence text is measured so that it
-// scrolls exactly as far as it reaches.
+// Lays the screen out for its shape: on a tall screen the card with the name
+// and the buttons on top and the licences below it, on a square or wide one
+// side by side. The card stacks its active children from the top, so the
+// maker page button, when it is hidden, leaves no gap; its header gives up
+// height first (and goes where too little would be left), and its buttons
+// and lines are as wide as the card allows, so that everything of the card
+// stays on the screen. The licences scroll in their own card, measured so
+// that they scroll exactly as far as they reach.
 class AboutLayout : public ComponentOf<AboutLayout> {
   public:
     AboutLayout() = default;
@@ -92,6 +102,13 @@ class AboutLayout : public ComponentOf<AboutLayout> {
     RectTransform* licenceContent = nullptr;
     Text* licenceText = nullptr;
     std::vector<Drifter> drifters;
+    // The column's lines and buttons with the width each is made with.
+    std::vector<std::pair<RectTransform*, float>> fitted;
+    // The top row (back button and title) and the header's icon with its disc.
+    RectTransform* topRow = nullptr;
+    RectTransform* backButton = nullptr;
+    RectTransform* title = nullptr;
+    std::vector<RectTransform*> icon;
 
     // Lays the screen out for the current screen size; again only when the
     // size or the set of shown buttons has changed.
@@ -103,7 +120,8 @@ class AboutLayout : public ComponentOf<AboutLayout> {
     void LateUpdate() override { Layout(); }
 
   private:
-    float StackColumn(bool landscape);
+    float StackColumn(float width, float height);
+    void PlaceTopRow(float width);
     void PlaceDrifters();
     void MeasureLicences(float scale);
 
@@ -117,39 +135,76 @@ void AboutLayout::Layout() {
     const Vector2 size = rectTransform().rect().size();
     const float scale = rectTransform().localScale.y;
     int active = 0;
-    for (const auto& child : column->children()) active += child->activeSelf() ? 1 : 0;
+    for (const auto& child : column->children())
+        if (&child->transform() != header) active += child->activeSelf() ? 1 : 0;
     if (size == lastSize_ && scale == lastScale_ && active == lastActive_) return;
     lastSize_ = size;
     lastScale_ = scale;
     lastActive_ = active;
-    const bool landscape = size.x > size.y;
+    const bool stacked = size.y > kStackedAspect * size.x;
 
-    const float columnHeight = StackColumn(landscape);
+    const float columnWidth = stacked ? size.x - 2 * kMargin : size.x / 2 - kMargin - kMargin / 2;
+    const float room = stacked ? size.y - 2 * kMargin - kGap - kLeastLicences : size.y - 2 * kMargin;
+    const float columnHeight = StackColumn(columnWidth, room);
     RectTransform& col = column->transform();
     col.anchorMin = {0, 1};
-    col.anchorMax = {landscape ? 0.5f : 1.0f, 1};
-    col.pivot = {0.5f, 1};
-    col.sizeDelta = {-kMargin - (landscape ? kMargin / 2 : kMargin), columnHeight};
-    col.anchoredPosition = {landscape ? kMargin / 4 : 0, -kMargin};
+    col.anchorMax = {0, 1};
+    col.pivot = {0, 1};
+    col.sizeDelta = {columnWidth, columnHeight};
+    col.anchoredPosition = {kMargin, -kMargin};
 
     RectTransform& card = licenceCard->transform();
-    card.anchorMin = {landscape ? 0.5f : 0.0f, 0};
+    card.anchorMin = {stacked ? 0.0f : 0.5f, 0};
     card.anchorMax = {1, 1};
     card.pivot = {0.5f, 0.5f};
     card.sizeDelta = {0, 0};
     card.anchoredPosition = {0, 0};
-    card.SetOffsetMin({landscape ? kMargin / 2 : kMargin, kMargin});
-    // A short screen still keeps a little of the licences in view; they scroll.
-    const float top = landscape ? kMargin : std::min(kMargin + columnHeight + kGap, size.y - kMargin - 240);
-    card.SetOffsetMax({-kMargin, -top});
+    card.SetOffsetMin({stacked ? kMargin : kMargin / 2, kMargin});
+    card.SetOffsetMax({-kMargin, -(stacked ? kMargin + columnHeight + kGap : kMargin)});
 
     PlaceDrifters();
     MeasureLicences(scale);
 }
 
-float AboutLayout::StackColumn(bool landscape) {
-    if (header) header->sizeDelta.y = landscape ? kLandscapeHeader : kPortraitHeader;
+// The title beside the back button, or under it where the card is too
+// narrow for both in one row.
+void AboutLayout::PlaceTopRow(float width) {
+    if (!topRow || !backButton || !title) return;
+    constexpr float kRow = 100, kTitleRow = 72, kLeastTitle = 360;
+    const float backRight = kPadding + backButton->sizeDelta.x + kPadding;
+    const bool under = width - backRight - kPadding < kLeastTitle;
+    topRow->sizeDelta.y = under ? kRow + kTitleRow : kRow;
+    backButton->anchorMin = backButton->anchorMax = backButton->pivot = {0, 1};
+    backButton->anchoredPosition = {kPadding, -(kRow - backButton->sizeDelta.y) / 2};
+    title->anchorMin = {0, under ? 0.0f : 1.0f};
+    title->anchorMax = {1, 1};
+    title->SetOffsetMin({under ? kPadding : backRight, under ? 0 : -kRow});
+    title->SetOffsetMax({-kPadding, under ? -kRow : 0});
+}
+
+float AboutLayout::StackColumn(float width, float height) {
+    for (auto& [t, designWidth] : fitted)
+        if (t) t->sizeDelta.x = std::min(designWidth, width - 2 * kPadding);
+    PlaceTopRow(width);
+    // What the column needs without its header, and so what the header may have.
     float y = kPadding;
+    int rows = 0;
+    for (const auto& child : column->children()) {
+        if (!child->activeSelf() || &child->transform() == header) continue;
+        y += child->transform().sizeDelta.y;
+        ++rows;
+    }
+    const float without = y + (rows - 1) * kGap + kPadding;
+    const float headerHeight = std::min(kHeader, height - without - kGap);
+    if (header) {
+        header->gameObject()->SetActive(headerHeight >= kLeastHeader);
+        header->sizeDelta.y = std::max(headerHeight, kLeastHeader);
+        // The icon keeps clear of the drifting parts at the header's sides.
+        const float iconScale = std::min({1.0f, 0.4f * width / 260, 0.62f * header->sizeDelta.y / 260});
+        for (RectTransform* t : icon)
+            if (t) t->localScale = {iconScale, iconScale, 1};
+    }
+    y = kPadding;
     for (const auto& child : column->children()) {
         if (!child->activeSelf()) continue;
         RectTransform& t = child->transform();
@@ -236,9 +291,11 @@ bool IsSeparator(const std::vector<std::string>& cells) {
     });
 }
 
-GameObject* ColumnPill(GameObject* column, const std::string& name, const std::string& key,
-                       const std::string& text, bool primary, std::vector<GameObject*>& labels) {
+GameObject* ColumnPill(GameObject* column, AboutLayout* layout, const std::string& name,
+                       const std::string& key, const std::string& text, bool primary,
+                       std::vector<GameObject*>& labels) {
     GameObject* o = Box(column, name, {0.5f, 1}, {760, 110});
+    layout->fitted.emplace_back(&o->transform(), 760.0f);
     PillButton(o, key, text, primary ? colors::kAccent : colors::kAccentSoft,
                primary ? colors::kSurface : colors::kAccent, 40);
     labels.push_back(o->GetChild(0));
@@ -249,7 +306,7 @@ GameObject* ColumnPill(GameObject* column, const std::string& name, const std::s
 // Three of the parts share one material, recoloured through RenderColor.
 void BuildHeader(GameObject* column, AboutLayout* layout) {
     GameObject* header = Area(column, "aboutHeader", {0, 1}, {1, 1});
-    header->transform().sizeDelta = {0, kPortraitHeader};
+    header->transform().sizeDelta = {0, kHeader};
     layout->header = &header->transform();
 
     ResourceStore* resources = Platform::Get().resources;
@@ -289,6 +346,7 @@ void BuildHeader(GameObject* column, AboutLayout* layout) {
     disc->transform().pivot = {0.5f, 0.5f};
     Fill(disc, colors::kAccentSoft, 130)->raycastTarget = false;
     GameObject* icon = Box(header, "aboutIcon", {0.5f, 0.5f}, {200, 200});
+    layout->icon = {&disc->transform(), &icon->transform()};
     icon->transform().pivot = {0.5f, 0.5f};
     auto* iconImage = icon->AddComponent<Image>();
     iconImage->sprite = sprite("icons/head_fill");
@@ -417,18 +475,25 @@ AboutScene BuildAboutScene(Engine& engine, const AboutLinks& links) {
     labels.push_back(back->GetChild(0));
     scene.backButton = back;
     GameObject* title = Area(top, "abouttitle", {0, 0}, {1, 1}, {240 + 2 * kPadding, 0}, {-kPadding, 0});
+    layout->topRow = &top->transform();
+    layout->backButton = &back->transform();
+    layout->title = &title->transform();
     Label(title, 48, colors::kInk, TextAnchor::MiddleCenter, true)->text = "About the app";
     labels.push_back(title);
 
     BuildHeader(column, layout);
 
     GameObject* name = Box(column, "appName", {0.5f, 1}, {900, 90});
-    Label(name, 60, colors::kInk, TextAnchor::MiddleCenter, true)->text = kAppName;
+    // The app's name as the window's title and the desktop entry give it.
+    Label(name, 60, colors::kInk, TextAnchor::MiddleCenter, true)->text =
+        Local::TextOr(Keys::appname, kAppName);
+    layout->fitted.emplace_back(&name->transform(), 900.0f);
     GameObject* version = Box(column, "appVersion", {0.5f, 1}, {900, 56});
+    layout->fitted.emplace_back(&version->transform(), 900.0f);
     Label(version, 34, colors::kInkSoft)->text =
         Local::TextOr(Keys::version, "Version") + " " + AVATAR_VERSION;
 
-    GameObject* rate = ColumnPill(column, "rateButton", "ratebutton", "Rate the app", true, labels);
+    GameObject* rate = ColumnPill(column, layout, "rateButton", "ratebutton", "Rate the app", true, labels);
     auto* rater = rate->AddComponent<Rater>();
     rate->GetComponent<Button>()->onClick.AddListener([rater] {
         // Rating from here counts as a yes to the prompt: it waits its month.
@@ -437,13 +502,14 @@ AboutScene BuildAboutScene(Engine& engine, const AboutLinks& links) {
         rater->ClickOK();
     });
 
-    GameObject* privacy = ColumnPill(column, "privacyButton", "gdprlink", "Privacy policy", false, labels);
+    GameObject* privacy =
+        ColumnPill(column, layout, "privacyButton", "gdprlink", "Privacy policy", false, labels);
     auto* browser = privacy->AddComponent<OpenBrowser>();
     const std::string privacyPage = links.privacyPage;
     privacy->GetComponent<Button>()->onClick.AddListener(
         [browser, privacyPage] { browser->OpenHTML(privacyPage); });
 
-    GameObject* vk = ColumnPill(column, "VKButton", "vkbutton", "Our page on VK", false, labels);
+    GameObject* vk = ColumnPill(column, layout, "VKButton", "vkbutton", "Our page on VK", false, labels);
     auto* vkButton = vk->AddComponent<VKButton>();
     vk->GetComponent<Button>()->onClick.AddListener([vkButton] { vkButton->Click(); });
     scene.vkButton = vk;

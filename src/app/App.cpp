@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "app/EditorScene.h"
 #include "app/Installation.h"
 #include "app/PluginTexts.h"
+#include "app/ProcessEnd.h"
 #include "editor/Layers.h"
 #include "files/AvatarFile.h"
 #include "files/DesktopAvatarFiles.h"
@@ -47,23 +49,27 @@ using namespace engine;
 
 namespace {
 
-// Addresses the app's screens open: settings of the app (the privacy page can
-// be set with --privacy-link).
-const char* const kPrivacyPage = "https://avatarmaker.app/privacy";
-const char* const kMakerPage = "https://vk.com/avatarmakerapp";
+// Addresses the app's screens open: settings of the app (--privacy-link and
+// --maker-link), with placeholders on a domain reserved for examples until the
+// maker's own pages are set.
+const char* const kPrivacyPage = "https://example.org/avatar-maker/privacy";
+const char* const kMakerPage = "https://example.org/avatar-maker/maker";
 
 // The services of one run, installed into Platform for the subsystems.
 struct Services {
     std::unique_ptr<Settings> settings;
     std::unique_ptr<FileStore> files;
+    std::unique_ptr<FileStore> cache;
     std::unique_ptr<ResourceStore> resources;
     std::unique_ptr<CurlDownloader> downloads;
     Engine& engine;
     int downloadPoller;
 
-    Services(Engine& e, const std::string& dataDir, const std::string& assetsDir)
+    Services(Engine& e, const std::string& dataDir, const std::filesystem::path& cacheDir,
+             const std::string& assetsDir)
         : settings(std::make_unique<Settings>(Settings::PathIn(dataDir))),
           files(std::make_unique<FileStore>(dataDir)),
+          cache(std::make_unique<FileStore>(cacheDir)),
           resources(std::make_unique<ResourceStore>(assetsDir)),
           downloads(std::make_unique<CurlDownloader>()),
           engine(e),
@@ -72,6 +78,7 @@ struct Services {
         Platform& p = Platform::Get();
         p.settings = settings.get();
         p.files = files.get();
+        p.cache = cache.get();
         p.resources = resources.get();
         p.downloads = downloads.get();
     }
@@ -158,10 +165,11 @@ int RunApp(const CommandLine& o) {
 
     Engine engine;
     ApplyOptions(engine, o, dataDir);
-    Services services(engine, dataDir, assetsDir);
+    Services services(engine, dataDir, Installation::CacheFolder(o, dataDir), assetsDir);
     // What a crash left: temporary files of unfinished writes, and saves
     // stopped between their document and their picture.
     services.files->RemoveLeftoverTemporaries();
+    services.cache->RemoveLeftoverTemporaries();
     AvatarFile::RecoverInterruptedSaves();
     SdlTextRasterizer text;
     engine.SetTextRasterizer(&text);
@@ -224,7 +232,7 @@ int RunApp(const CommandLine& o) {
     DesktopUrlOpener urlOpener;
     if (!o.headless)
         engine.application().urlOpener = [&urlOpener](const std::string& url) { urlOpener.Open(url); };
-    VKButton::makerPage() = kMakerPage;
+    VKButton::makerPage() = o.makerLink.empty() ? kMakerPage : o.makerLink;
 
     // The screens. The editor is the first; the objects of the screen on show
     // are what the services below are wired to.
@@ -332,8 +340,16 @@ int RunApp(const CommandLine& o) {
         }
     }
     // The scene goes first, so that components saving on destruction still
-    // find the services; then the settings reach the disk.
-    engine.Clear();
+    // find the services; then the settings reach the disk. A headless run
+    // then ends at once: taking the scene, the catalogue and the services
+    // apart one object at a time only hands back memory that the system
+    // takes back anyway (a window's run takes the long way, which closes the
+    // desktop's dialogs it opened and the window).
+    const bool endAtOnce = o.headless && !kLeakChecked;
+    if (endAtOnce)
+        engine.ClearForExit();
+    else
+        engine.Clear();
     engine.application().urlOpener = nullptr;
     Platform::Get().share = nullptr;
     Platform::Get().colorPicker = nullptr;
@@ -343,5 +359,9 @@ int RunApp(const CommandLine& o) {
     Platform::Get().network = nullptr;
     Platform::Get().fileChooser = nullptr;
     if (auto r = services.settings->Save(); !r) status = status ? status : 1;
+    if (endAtOnce) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

@@ -9,7 +9,7 @@
 #include "ads/PostSplashController.h"
 #include "app/AvatarFrame.h"
 #include "app/CaptionRow.h"
-#include "app/CornerButtons.h"
+#include "app/CornerControls.h"
 #include "app/EditorChrome.h"
 #include "app/EditorKeys.h"
 #include "app/EditorPrompts.h"
@@ -455,8 +455,8 @@ void BuildUndoRedo(GameObject* canvas, Layers* layers) {
     frame->layers = layers;
     // The buttons keep their size (and stay touchable) when the square shrinks.
     frame->scaleContent = false;
+    // Placed by the corner controls' layout (BuildEditorScene).
     GameObject* row = Box(overlay, "historyButtons", {1, 0}, {2 * 120 + 20, 120}, {-36, 36});
-    row->AddComponent<CornerButtons>();
     struct Entry {
         const char* object;
         const char* icon;
@@ -705,6 +705,13 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     AddAboutButton(scene.menuPanel, labels);
     scene.rater = BuildRatingPanel(canvas, layers, labels);
     BuildUnlockFlow(canvas, layers, scene, labels);
+    // After the controls' parents, so that those are in place when it lays them out.
+    auto* corners = Area(canvas, "cornerControls", {0, 0}, {1, 1})->AddComponent<CornerControls>();
+    corners->layers = layers;
+    corners->menuButton = layers->menuButton;
+    corners->menuPanel = layers->menuPanel;
+    corners->historyRow = layers->historyButtons;
+    corners->unlockButton = layers->unlockButton;
 
     // Gives a first start a coloured avatar.
     auto* chrome = canvas->CreateChild("editorChrome")->AddComponent<EditorChrome>();

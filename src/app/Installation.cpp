@@ -19,6 +19,13 @@ std::string AssetsFolder(const engine::CommandLine& options) {
         .string();
 }
 
+fs::path CacheFolder(const engine::CommandLine& options, const std::string& dataDir) {
+    if (options.dataDir.empty())
+        if (const fs::path cache = engine::DesktopFolders::CacheHome(); !cache.empty())
+            return cache / kFolderName;
+    return fs::path(dataDir) / "cache";
+}
+
 fs::path LogFile() {
     const fs::path state = engine::DesktopFolders::StateHome();
     if (state.empty()) return {};

@@ -22,6 +22,12 @@ inline constexpr const char* kFolderName = "avatar-maker";
 // the message about it names a folder.
 std::string AssetsFolder(const engine::CommandLine& options);
 
+// The folder for files the program can fetch again (downloaded banner
+// pictures): the user's cache folder, or, when --data-dir names the data
+// folder (a test, a portable copy), a "cache" folder inside it, so that such
+// a run keeps everything in the folder it was given.
+std::filesystem::path CacheFolder(const engine::CommandLine& options, const std::string& dataDir);
+
 // The file a window's log goes to, in the user's state folder; empty when
 // there is no home folder to put it in.
 std::filesystem::path LogFile();

@@ -31,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Installation.h"
+#include "app/ProcessEnd.h"
 #include "editor/Layers.h"
 #include "editor/RenderScene.h"
 #include "files/AvatarDescription.h"
@@ -185,18 +186,6 @@ void DecodePictures(const std::vector<Layer*>& layers) {
     }
     engine::ParallelDecode::Sprites(std::move(sprites));
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLeakChecked = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kLeakChecked = true;
-#else
-constexpr bool kLeakChecked = false;
-#endif
-#else
-constexpr bool kLeakChecked = false;
-#endif
 
 // The command's work is done and the process ends: freeing the pictures, the
 // editor and the services one by one only hands back memory that the system
@@ -580,25 +569,27 @@ class RenderSession {
     }
     void DropDataFolder() { folder_.reset(); }
 
-    // Loads every part picture of the catalogue and decodes it, once for all
-    // the avatars to come; they stay decoded for the rest of the run.
-    void PreloadCatalogue(size_t threads) {
-        for (Layer& top : layers().layersDictionary) {
-            std::vector<Layer*> leaves;
-            if (top.GetChildsCount() == 0) leaves.push_back(&top);
-            for (const auto& child : top.GetChilds()) leaves.push_back(child.get());
-            for (Layer* leaf : leaves)
-                for (int32_t n = 0; n < top.Size(); ++n)
-                    if (engine::SpritePtr sprite = leaf->LoadSprite(n)) Pin(sprite);
+    // Sets up every avatar of the batch as its render will, and decodes the
+    // pictures they show, each once, on up to `threads` threads; they stay
+    // decoded for the rest of the run (and for the workers, which share the
+    // memory). An avatar that cannot be set up is left to its render to report.
+    void DecodeShownBy(const std::vector<RenderJob>& jobs, size_t threads) {
+        for (const RenderJob& job : jobs) {
+            if (SetUp(job, /*report=*/false) != kWritten) continue;
+            for (const Layer* layer : layers().loadedParts)
+                for (const engine::Image* image : layer->GetImages())
+                    if (image && image->sprite && !image->sprite->isLoaded()) Pin(image->sprite);
         }
+        pristine_.Restore(layers().layersDictionary);
         DecodeAll(pinned_, threads);
-        preloaded_ = true;
+        decoded_ = true;
     }
 
-    JobStatus Render(const RenderJob& job, const ExportChoices& choices, bool decodeOnThreads, bool quiet) {
-        const auto started = std::chrono::steady_clock::now();
-        engine::Debug::ClearLines();
-        share_.Retarget(job.output);
+    // The editor as it started, then the job's avatar on it: its document (and
+    // background picture) copied into the data folder and loaded as a slot,
+    // or its seed's random avatar. kWritten when the avatar is set up; the
+    // messages go to the error output only when `report` is set.
+    JobStatus SetUp(const RenderJob& job, bool report) {
         pristine_.Restore(layers().layersDictionary);
         if (job.file) {
             // The editor's limits, as for a single render: 1 MiB for the document,
@@ -607,8 +598,9 @@ class RenderSession {
             std::optional<std::vector<uint8_t>> document =
                 engine::AtomicFile::ReadAll(*job.file, &error, AvatarFile::kMaxDocumentBytes);
             if (!document) {
-                std::fprintf(stderr, "render: cannot read the avatar file %s: %s\n", job.file->c_str(),
-                             error.c_str());
+                if (report)
+                    std::fprintf(stderr, "render: cannot read the avatar file %s: %s\n", job.file->c_str(),
+                                 error.c_str());
                 return kBadInput;
             }
             const std::string text(document->begin(), document->end());
@@ -622,27 +614,36 @@ class RenderSession {
                 if (auto bg = engine::AtomicFile::ReadAll(backgroundFile, &error,
                                                           engine::DecodeLimits{}.maxFileBytes))
                     copied = copied && static_cast<bool>(files_->WriteBytes(bgName, *bg));
-                else
+                else if (report)
                     std::fprintf(stderr, "render: the background picture of %s is not used: %s\n",
                                  job.file->c_str(), error.c_str());
             }
             if (!copied) {
-                std::fprintf(stderr, "render: cannot copy %s into the data folder\n", job.file->c_str());
+                if (report)
+                    std::fprintf(stderr, "render: cannot copy %s into the data folder\n", job.file->c_str());
                 return kFailed;
             }
             // As a slot load: from a clear avatar, so every listed part is set.
             layers().ClearAvatar();
             if (!AvatarFile::ApplyDocument(layers(), text, kSaveName, false)) {
-                std::fprintf(stderr, "render: %s is not an avatar document\n", job.file->c_str());
+                if (report) std::fprintf(stderr, "render: %s is not an avatar document\n", job.file->c_str());
                 return kBadInput;
             }
         } else {
             layers().SeededAvatar(job.seed);
         }
+        return kWritten;
+    }
+
+    JobStatus Render(const RenderJob& job, const ExportChoices& choices, bool decodeOnThreads, bool quiet) {
+        const auto started = std::chrono::steady_clock::now();
+        engine::Debug::ClearLines();
+        share_.Retarget(job.output);
+        if (const JobStatus set = SetUp(job, /*report=*/true); set != kWritten) return set;
         if (describe_)
             PrintDescription(layers().layersDictionary, choices.transparent, labelled_ ? job.label : "");
         if (job.output.empty()) return kWritten;
-        if (decodeOnThreads && !preloaded_) DecodePictures(layers().loadedParts);
+        if (decodeOnThreads && !decoded_) DecodePictures(layers().loadedParts);
         engine::TaskHandle task = layers().StartCoroutine(TransparencyCapture::Screenshot(
             &layers(), nullptr, nullptr, layers().loadedParts, false,
             [l = &layers()](float x) { l->UpdateProgress(x); }, choices));
@@ -659,7 +660,7 @@ class RenderSession {
             return kFailed;
         }
         // The pictures of this avatar stay decoded for the next ones.
-        if (!preloaded_)
+        if (!decoded_)
             for (const Layer* layer : layers().loadedParts)
                 for (const engine::Image* image : layer->GetImages())
                     if (image && image->sprite) Pin(image->sprite);
@@ -690,7 +691,7 @@ class RenderSession {
     AvatarSnapshot pristine_;
     std::vector<engine::SpritePtr> pinned_;
     std::set<const engine::Sprite*> pinnedSet_;
-    bool preloaded_ = false;
+    bool decoded_ = false;
     bool describe_ = false;
     bool labelled_ = false;
 };
@@ -701,11 +702,6 @@ struct WorkBoard {
     uint8_t status[1];  // one per job; the mapping is as long as the jobs need
 };
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "the workers' counter must work across processes");
-
-// From this many avatars on, the workers' parent decodes every part picture
-// once before it starts them (and the workers share them), instead of each
-// worker decoding what its avatars ask for.
-constexpr size_t kPreloadFrom = 16;
 
 }  // namespace
 
@@ -756,7 +752,11 @@ int RunRenderJobs(const engine::CommandLine& o) {
             std::fprintf(stderr, "render: cannot create a temporary data folder\n");
             return 2;
         }
-        if (jobs.size() >= kPreloadFrom) session.PreloadCatalogue(std::min<size_t>(workers, 8));
+        // With several workers their parent decodes what the whole batch shows
+        // first, on several threads, and the workers share it instead of each
+        // decoding what its own avatars ask for.
+        if (workers > 1 && !o.renderOutput.empty())
+            session.DecodeShownBy(jobs, std::min<size_t>(workers, engine::ParallelDecode::kMaxThreads));
         session.LabelDescriptions(batch);
 
         if (workers <= 1) {

@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "app/EditorScene.h"
 #include "app/MemoryGameLayout.h"
 #include "app/SlotWindowLayout.h"
 #include "app/Ui.h"
-#include "app/UnlockButtonLayout.h"
 #include "editor/Layers.h"
 #include "files/MenuController.h"
 #include "files/SlotsUnlocker.h"
+#include "model/Catalogue.h"
+#include "model/Layer.h"
+#include "model/LayerDictionary.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/widgets/Button.h"
@@ -73,6 +77,19 @@ SpritePtr CardPicture(const std::string& name, Paint paint) {
     return Sprite::FromTexture(texture, name);
 }
 
+// FNV-1a over a picture's size and pixels.
+uint64_t PixelHash(const Texture2D& t) {
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](uint8_t byte) {
+        h ^= byte;
+        h *= 1099511628211ull;
+    };
+    for (int v : {t.width(), t.height()})
+        for (int k = 0; k < 4; ++k) add(static_cast<uint8_t>(v >> (8 * k)));
+    for (size_t i = 0; i < t.byteSize(); ++i) add(t.data()[i]);
+    return h;
+}
+
 Color Mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -98,18 +115,54 @@ SpritePtr MakeCardWhite() {
     });
 }
 
-std::vector<SpritePtr> MemoryGameFaces() {
-    // Chosen to differ in shape and colour, not only in detail: four hair
-    // styles, five accessories, four pairs of glasses, two beards, sparkles.
-    static const char* const kFaces[] = {"hair_0",        "hair_24",       "hair_32",       "hair_44",
-                                         "accessories_0", "accessories_3", "accessories_4", "accessories_5",
-                                         "accessories_6", "glasses_6",     "glasses_10",    "glasses_16",
-                                         "glasses_20",    "beard_0",       "beard_2",       "details_3"};
+std::vector<SpritePtr> MemoryGameFaces(const LayerDictionary& layers) {
+    // Packaged parts chosen to differ in shape and colour, not only in
+    // detail: four hair styles, five accessories, four pairs of glasses, two
+    // beards, sparkles. Taken first where the catalogue in use has them.
+    static const char* const kPreferred[] = {
+        "hair_0",        "hair_24",       "hair_32",       "hair_44",   "accessories_0", "accessories_3",
+        "accessories_4", "accessories_5", "accessories_6", "glasses_6", "glasses_10",    "glasses_16",
+        "glasses_20",    "beard_0",       "beard_2",       "details_3"};
     std::vector<SpritePtr> faces;
     ResourceStore* resources = Platform::Get().resources;
     if (!resources) return faces;
-    for (const char* face : kFaces)
-        if (SpritePtr sprite = resources->LoadSprite(std::string("p/") + face)) faces.push_back(sprite);
+    std::unordered_set<std::string> tried;
+    std::unordered_set<uint64_t> pictures;
+    auto offer = [&](const std::string& title, int32_t part) {
+        const std::string name = title + "_" + std::to_string(part);
+        if (faces.size() >= kMemoryGameFacePool || tried.size() >= kMemoryGameFaceTries ||
+            !tried.insert(name).second)
+            return;
+        SpritePtr sprite = resources->LoadSprite("p/" + name);
+        if (!sprite || !sprite->texture()) return;
+        // Two parts with the same preview would look like a pair that never matches.
+        if (!pictures.insert(PixelHash(*sprite->texture())).second) return;
+        faces.push_back(sprite);
+    };
+    for (const std::string name : kPreferred) {
+        const size_t cut = name.rfind('_');
+        const std::string title = name.substr(0, cut);
+        const int32_t part = std::stoi(name.substr(cut + 1));
+        if (const Layer* layer = layers.Find(title); layer && part < layer->Size()) offer(title, part);
+    }
+    // Then the catalogue's own previews, a part of each layer in turn so that
+    // the faces come from different layers; the backgrounds, fields of colour
+    // that hardly tell apart, come last.
+    std::vector<const Layer*> order;
+    for (const Layer& layer : layers)
+        if (!Catalogue::IsBackground(layer.GetTitle())) order.push_back(&layer);
+    for (const Layer& layer : layers)
+        if (Catalogue::IsBackground(layer.GetTitle())) order.push_back(&layer);
+    for (int32_t part = 0; faces.size() < kMemoryGameFacePool && tried.size() < kMemoryGameFaceTries;
+         ++part) {
+        bool more = false;
+        for (const Layer* layer : order)
+            if (part < layer->Size()) {
+                more = true;
+                offer(layer->GetTitle(), part);
+            }
+        if (!more) break;
+    }
     return faces;
 }
 
@@ -119,18 +172,15 @@ namespace {
 
 UnlockController* BuildUnlockButton(GameObject* canvas, Layers* layers, EditorScene& scene) {
     // The flow's own object: hidden with the button when nothing is locked
-    // and after a success. Right above the avatar's overlay with the menu
-    // button, below every panel and window.
+    // and after a success. Under the menu, as the undo row is: the open
+    // menu's card and its tap-outside layer cover the button, which may sit
+    // under the menu button where the screen beside the avatar is narrow.
     GameObject* holder = Area(canvas, "UnlockController", {0, 0}, {1, 1});
-    if (GameObject* overlay = canvas->Find("avatarOverlay"))
-        holder->SetSiblingIndex(overlay->GetSiblingIndex() + 1);
+    if (GameObject* outside = canvas->Find("menuOutside"))
+        holder->SetSiblingIndex(outside->GetSiblingIndex());
     GameObject* button = Box(holder, "UnlockButton", {1, 1}, {440, 128}, {-36, -36});
     Button* press = PillButton(button, "ButtonText", "Unlock all", colors::kAccent, colors::kSurface, 38, 24);
     button->SetActive(false);
-    auto* fit = holder->AddComponent<UnlockButtonLayout>();
-    fit->layers = layers;
-    fit->button = button;
-    if (layers->historyButtons) fit->avoid = &layers->historyButtons->transform();
     // The save preview is a capture of the avatar square: the button stays out of it.
     layers->unlockButton = button;
 
@@ -142,9 +192,11 @@ UnlockController* BuildUnlockButton(GameObject* canvas, Layers* layers, EditorSc
     if (scene.UnlockPanel) {
         if (GameObject* line = scene.UnlockPanel->Find("UnlockText"))
             unlock->UnlockText = line->GetComponent<Text>();
-        if (GameObject* confirm = scene.UnlockPanel->Find("unlockConfirm"))
+        if (GameObject* confirm = scene.UnlockPanel->Find("unlockConfirm")) {
+            unlock->ConfirmButton = confirm;
             if (auto* b = confirm->GetComponent<Button>())
                 b->onClick.AddListener([unlock] { unlock->StartUnlockProcess(); });
+        }
     }
     GameObject* panel = scene.UnlockPanel;
     press->onClick.AddListener([panel] {
@@ -214,7 +266,9 @@ MemoryGameController* BuildMiniGame(GameObject* canvas, Layers* layers, UnlockCo
     game->Layers = layers;
     game->UnlockController = unlock;
     game->Timer = timer;
-    game->Sprites = MemoryGameFaces();
+    // The catalogue is read before the first frame; the faces are picked the
+    // first time the unlock flow asks whether a game can be dealt.
+    game->SpriteSource = [layers] { return MemoryGameFaces(layers->AvatarLayers()); };
     for (int k = 0; k < kCards; ++k) {
         GameObject* card = cardTemplate->Instantiate(field);
         card->name = "card" + std::to_string(k);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace engine {
 class GameObject;
 }
 
+class LayerDictionary;
 class Layers;
 struct EditorScene;
 
@@ -24,10 +26,16 @@ struct EditorScene;
 void BuildUnlockFlow(engine::GameObject* canvas, Layers* layers, EditorScene& scene,
                      std::vector<engine::GameObject*>& labels);
 
-// The memory game's pictures: previews of the packaged parts that tell
-// apart at a glance (hair styles, accessories, glasses, beards).
-// Those the asset folder lacks are left out.
-std::vector<engine::SpritePtr> MemoryGameFaces();
+// The memory game's pictures from the catalogue in use: the packaged parts
+// that tell apart at a glance (hair styles, accessories, glasses, beards)
+// where the catalogue has them, then previews of its own layers in turn, at
+// most kMemoryGameFacePool of them and each picture once (two parts with the
+// same preview would make a pair that does not match). At most
+// kMemoryGameFaceTries previews are read, so a huge catalogue of look-alikes
+// costs no more.
+inline constexpr size_t kMemoryGameFacePool = 16;
+inline constexpr size_t kMemoryGameFaceTries = 64;
+std::vector<engine::SpritePtr> MemoryGameFaces(const LayerDictionary& layers);
 
 // The cards' two background pictures, drawn here: the back in the app's
 // accent with a lattice, the front white in a soft frame.

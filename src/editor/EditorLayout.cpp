@@ -21,33 +21,46 @@ float EditorLayout::OneRowHeight(float tileSize) const {
 }
 
 EditorLayout::Arrangement EditorLayout::Arrange(engine::Vector2 canvasSize, float bannerStrip) const {
-    Arrangement a;
     const float width = std::max(canvasSize.x, 0.0f);
     const float height = std::max(canvasSize.y, 0.0f);
+    const Arrangement wide = Arrange(width, height, bannerStrip, true);
+    const Arrangement tall = Arrange(width, height, bannerStrip, false);
+    if (width > height) return tall.avatarSide > wide.avatarSide ? tall : wide;
+    return wide.avatarSide > tall.avatarSide ? wide : tall;
+}
+
+EditorLayout::Arrangement EditorLayout::Arrange(float width, float height, float bannerStrip,
+                                                bool landscape) const {
+    Arrangement a;
     a.bannerStrip = std::clamp(bannerStrip, 0.0f, height);
-    a.landscape = width > height;
+    a.landscape = landscape;
+    const float above = height - a.bannerStrip;
     const float content = minContentHeight ? std::max(0.0f, minContentHeight()) : 0.0f;
     if (a.landscape) {
         a.columns = 2;
         // Beside the avatar the grid's cells grow with the browser's width; the
-        // browser is kept no wider than the height that shows a whole row of them.
-        // (A landscape screen is always tall enough for the other content: its
-        // shorter side is the canvas's full reference height.)
-        const float gridHeight = height - a.bannerStrip - chromeHeight;
+        // browser is kept no wider than the height that shows a whole row of
+        // them, and no lower than its other content needs.
+        const float gridHeight = above - chromeHeight;
         const float widestForOneRow = 2 * (gridHeight - gridPadding - gridPadding / 2) + 3 * gridPadding;
         const float widest = std::max(minBrowserWidth, widestForOneRow);
         const float browserWidth = std::min(std::clamp(width - height, minBrowserWidth, widest), width);
-        a.avatarSide = std::max(0.0f, std::min(height, width - browserWidth));
-        a.avatarCenter = {browserWidth + (width - browserWidth) / 2, height / 2};
-        a.browser = engine::Rect(0, a.bannerStrip, browserWidth, height - a.bannerStrip);
+        a.avatarArea = engine::Rect(browserWidth, a.bannerStrip, width - browserWidth, above);
+        a.avatarSide = std::max(0.0f, std::min(above, width - browserWidth));
+        // Too low for the other content, the browser beside the avatar is no use.
+        if (above < chromeHeight + content) a.avatarSide = 0;
+        a.browser = engine::Rect(0, a.bannerStrip, browserWidth, above);
     } else {
         a.columns = 4;
         const float minBrowserHeight =
             chromeHeight + std::max(content, OneRowHeight(TileSize(width, a.columns)));
-        a.avatarSide = std::max(0.0f, std::min(width, height - a.bannerStrip - minBrowserHeight));
-        a.avatarCenter = {width / 2, height - a.avatarSide / 2};
-        a.browser = engine::Rect(0, a.bannerStrip, width, height - a.avatarSide - a.bannerStrip);
+        a.avatarSide = std::max(0.0f, std::min(width, above - minBrowserHeight));
+        a.avatarArea = engine::Rect(0, height - a.avatarSide, width, a.avatarSide);
+        a.browser = engine::Rect(0, a.bannerStrip, width, above - a.avatarSide);
     }
+    const engine::Rect square = corners.PlaceSquare(a.avatarArea, a.avatarSide, width);
+    a.avatarCenter = square.center();
+    a.corners = corners.Place(square, a.avatarArea, width);
     return a;
 }
 

@@ -32,7 +32,7 @@
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
 
-std::unordered_map<std::string, Layers::Padding>& Layers::paddings = Catalogue::paddings;
+SizeTable& Layers::paddings = Catalogue::paddings;
 
 namespace {
 
@@ -88,7 +88,7 @@ void Layers::Start() {
                                 "; it is kept as it is");
         ShowLocalisedToast(Keys::loadfailed);
     }
-    DecodeShownPictures();
+    if (decodeFirstFrame) DecodeShownPictures();
 }
 
 void Layers::LateUpdate() {
@@ -130,7 +130,7 @@ void Layers::ReadSizeTable() {
 void Layers::BuildCatalogue() {
     if (catalogueBuilt) return;
     catalogueBuilt = true;
-    CatalogueReader reader(layersDictionary, loadedParts, previewsDictonary, HasNewContent);
+    CatalogueReader reader(layersDictionary, loadedParts, HasNewContent);
     reader.spriteTemplate = spriteTemplate;
     reader.containerTemplate = containerTemplate;
     reader.containerParent = gameObject();

@@ -66,7 +66,7 @@ class Layers : public engine::ComponentOf<Layers>,
   public:
     // Image size table (see Catalogue, which holds it for every reader).
     using Padding = Catalogue::Padding;
-    static std::unordered_map<std::string, Padding>& paddings;
+    static SizeTable& paddings;
 
     // How many previews a layer is probed for at most.
     static constexpr int kMaxParts = CatalogueReader::kMaxParts;
@@ -100,7 +100,6 @@ class Layers : public engine::ComponentOf<Layers>,
     engine::GameObject* containerTemplate = nullptr;
     // Leaf layers (the ones that draw), by ascending depth: the drawing and compositing order.
     std::vector<Layer*> loadedParts;
-    std::unordered_map<std::string, engine::SpritePtr> previewsDictonary;
     engine::RectTransform* tabViewTransform = nullptr;
     TabViewController* tabViewController = nullptr;
     engine::ColorPicker* colorPicker = nullptr;
@@ -120,6 +119,9 @@ class Layers : public engine::ComponentOf<Layers>,
     engine::GameObject* ProgressBar = nullptr;
     engine::RectTransform* TransformProgressBar = nullptr;
     bool startAds = false;
+    // Whether the start decodes what its first frame shows; a batch render,
+    // which draws no frame and replaces the avatar at once, does not.
+    bool decodeFirstFrame = true;
     // Run when an export has reached the gallery and its alert was dismissed
     // (the editor's screen shows the rating prompt then); may be empty.
     std::function<void()> onExportSaved;

@@ -50,6 +50,7 @@ RenderScene::RenderScene(engine::Engine& engine) {
     shareButton->transform().anchoredPosition = {-140, 0};
 
     layers = editor->AddComponent<Layers>();
+    layers->decodeFirstFrame = false;
     layers->spriteTemplate = spriteTemplate;
     layers->containerTemplate = containerTemplate;
     layers->exporter = exporter;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "files/MergeKernel.h"
+#include "files/PieceReducer.h"
 #include "files/TransparencyCapture.h"
 #include "model/Catalogue.h"
 #include "model/Layer.h"
@@ -88,13 +89,29 @@ AvatarPicture::Plan AvatarPicture::PlanOf(const std::vector<Layer*>& loadedParts
 
 AvatarPicture::AvatarPicture(ExportChoices choices)
     : choices_(choices),
+      shrink_(ExportChoices::Reduction(choices.size)),
       // Whatever size the first picture has: every picture, the first one
-      // too, is merged onto the avatar's own square.
-      canvas_(std::make_shared<engine::Texture2D>(kSide, kSide, engine::TextureFormat::ARGB32)) {}
+      // too, is merged onto the avatar's own square (reduced for a smaller
+      // picture).
+      canvas_(std::make_shared<engine::Texture2D>(kSide / shrink_, kSide / shrink_,
+                                                  engine::TextureFormat::ARGB32)) {}
 
 void AvatarPicture::Add(const Piece& piece) {
     engine::Texture2D& canvas = *canvas_;
     const engine::Texture2D& picture = *piece.sprite->texture();
+    if (shrink_ > 1) {
+        // Averaged down onto the reduced canvas, then tinted: the tint scales
+        // the averaged colours as it scales each of them, and the reduced
+        // copy is the piece's own.
+        PieceReducer::Reduced reduced = PieceReducer::Reduce(
+            picture.data(), picture.width(), picture.height(), piece.finishX, piece.finishY, shrink_);
+        if (reduced.empty()) return;
+        if (piece.color != engine::Color::white())
+            MergeKernel::Colorize(reduced.pixels.data(), reduced.pixels.size() / 4, piece.color);
+        MergeKernel::MergeOnto(canvas.data(), canvas.width(), reduced.pixels.data(), reduced.width,
+                               reduced.height, reduced.finishX, reduced.finishY);
+        return;
+    }
     if (piece.color == engine::Color::white()) {
         MergeKernel::Merge(canvas, picture, piece.finishX, piece.finishY);
         return;

@@ -51,7 +51,8 @@ class AvatarPicture {
     };
     static Plan PlanOf(const std::vector<Layer*>& loadedParts, const ExportChoices& choices);
 
-    // A transparent canvas of the avatar's own size.
+    // A transparent canvas of the avatar's own size, or reduced by a power of
+    // two for a smaller picture (each piece is then averaged down to it).
     explicit AvatarPicture(ExportChoices choices);
     // Merges one piece onto the canvas, tinted with its colour.
     void Add(const Piece& piece);
@@ -67,5 +68,6 @@ class AvatarPicture {
 
   private:
     ExportChoices choices_;
+    int shrink_ = 1;  // the canvas's reduction for the chosen size (ExportChoices::Reduction)
     engine::TexturePtr canvas_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "files/MergeKernel.h"
 #include "files/PictureScaler.h"
 #include "platform/Platform.h"
 #include "platform/services/Settings.h"
@@ -17,6 +18,14 @@ constexpr const char* kRoundKey = "exportRound";
 
 bool ExportChoices::IsOfferedSize(int size) {
     return std::find(kSizes.begin(), kSizes.end(), size) != kSizes.end();
+}
+
+int ExportChoices::Reduction(int size) {
+    // PieceReducer's blocks stay within 64 x 64 pixels (a 16-pixel picture).
+    constexpr int kMost = 64;
+    int k = 1;
+    while (k < kMost && size > 0 && size * (2 * k) <= MergeKernel::kSide) k *= 2;
+    return k;
 }
 
 ExportChoices ExportChoices::Remembered() {

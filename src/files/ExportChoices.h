@@ -8,10 +8,12 @@
 // export besides the default 1024 x 1024 picture: another size, the
 // background layer left out, and a round crop for profile pictures.
 //
-// The compositor always builds the avatar's own 1024 x 1024 canvas from the
-// part pictures (without the background layer when it is to be transparent);
-// Finish() then scales it to the chosen size and cuts it round. The default
-// choices leave the canvas exactly as it is.
+// The compositor builds the avatar's canvas from the part pictures (without
+// the background layer when it is to be transparent): its own 1024 x 1024
+// one, or for a smaller picture one reduced by a power of two (Reduction),
+// each part averaged down to it first, so that a smaller picture costs less.
+// Finish() then scales the canvas to the chosen size where it differs and
+// cuts it round. The default choices leave the canvas exactly as it is.
 struct ExportChoices {
     static constexpr std::array<int, 4> kSizes = {256, 512, 1024, 2048};
     static constexpr int kDefaultSize = 1024;
@@ -25,6 +27,10 @@ struct ExportChoices {
 
     bool IsDefault() const { return size == kDefaultSize && !transparent && !round; }
     static bool IsOfferedSize(int size);
+    // The factor the compositor's canvas is reduced by for a picture of `size`
+    // pixels: the largest power of two that leaves the canvas at least that
+    // large (4 for 256, 2 for 300 to 512, 1 from 513 up).
+    static int Reduction(int size);
 
     // The last choice made on the export sheet, kept in the settings store;
     // the defaults when there is none (or no store).

@@ -180,18 +180,23 @@ void MergeRow(uint8_t* canvas, const uint8_t* picture, int count) {
 
 void MergeKernel::Merge(uint8_t* canvas, const uint8_t* picture, int width, int height, int finishX,
                         int finishY) {
-    if (!canvas || !picture || width <= 0 || height <= 0) return;
+    MergeOnto(canvas, kSide, picture, width, height, finishX, finishY);
+}
+
+void MergeKernel::MergeOnto(uint8_t* canvas, int side, const uint8_t* picture, int width, int height,
+                            int finishX, int finishY) {
+    if (!canvas || !picture || width <= 0 || height <= 0 || side <= 0) return;
     // In top-down rows the picture's row r lands on canvas row finishY + r, and
-    // its column c on canvas column kSide - width - finishX + c.
-    const long long startX = static_cast<long long>(kSide) - width - finishX;
+    // its column c on canvas column side - width - finishX + c.
+    const long long startX = static_cast<long long>(side) - width - finishX;
     const long long firstRow = std::max<long long>(0, -static_cast<long long>(finishY));
-    const long long endRow = std::min<long long>(height, static_cast<long long>(kSide) - finishY);
+    const long long endRow = std::min<long long>(height, static_cast<long long>(side) - finishY);
     const long long firstColumn = std::max<long long>(0, -startX);
-    const long long endColumn = std::min<long long>(width, kSide - startX);
+    const long long endColumn = std::min<long long>(width, side - startX);
     if (firstRow >= endRow || firstColumn >= endColumn) return;
     const int count = static_cast<int>(endColumn - firstColumn);
     for (long long r = firstRow; r < endRow; ++r) {
-        uint8_t* canvasRow = canvas + ((r + finishY) * kSide + startX + firstColumn) * 4;
+        uint8_t* canvasRow = canvas + ((r + finishY) * side + startX + firstColumn) * 4;
         const uint8_t* pictureRow = picture + (r * width + firstColumn) * 4;
         MergeRow(canvasRow, pictureRow, count);
     }

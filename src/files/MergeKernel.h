@@ -26,6 +26,9 @@ class MergeKernel {
     // Picture pixels outside the canvas are dropped.
     static void Merge(uint8_t* canvas, const uint8_t* picture, int width, int height, int finishX,
                       int finishY);
+    // The same onto a `side` x `side` canvas (a smaller export's, see PieceReducer).
+    static void MergeOnto(uint8_t* canvas, int side, const uint8_t* picture, int width, int height,
+                          int finishX, int finishY);
     // The same for textures; the canvas must be kSide x kSide (anything else is left alone).
     static void Merge(engine::Texture2D& canvas, const engine::Texture2D& picture, int finishX, int finishY);
 

@@ -21,7 +21,8 @@ class GameObject;
 
 // The compositor: rebuilds the avatar's stack of image elements in memory as
 // one 1024 x 1024 picture, merging every picture of every leaf layer in depth
-// order, each tinted with its colour, onto a transparent canvas. An export
+// order, each tinted with its colour, onto a transparent canvas (a smaller
+// one for a smaller export, see ExportChoices). An export
 // hands the picture to the gallery; a share writes it to "shared-avatar.png"
 // and opens the share sheet with it.
 //

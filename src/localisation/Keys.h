@@ -90,6 +90,7 @@
     X(avatarfiletype)               \
     X(datareadonly)                 \
     X(savenotafile)                 \
+    X(unlocklater)                  \
     X(describetitle)                \
     X(describeavatar)               \
     X(describecolored)              \
@@ -195,14 +196,15 @@
 //   avatarfilebad                   toast: an opened or dropped file is not an avatar
 //   nofilechooser                   toast: no file chooser to open a file with
 //   savedto                         toast: where an avatar file went; {0} is the path
+//   nofilechoosersaved              toast: no file chooser, so the avatar file went to {0}
 //   appname, appcomment             the app's name and one line on what it does, for the
 //                                   desktop's menus, software centre and window title
 //   avatarfiletype                  the name file managers give the app's avatar files
-//   nofilechoosersaved              toast: no file chooser, so the avatar file went to {0}
 //   datareadonly                    toast at start: the data folder cannot be written, so
 //                                   nothing will be saved
 //   savenotafile                    toast: the place chosen for an avatar file is a device,
 //                                   a FIFO or a folder
+//   unlocklater                     unlock panel line: no video ready and no game to deal
 //   describetitle                   the title an exported picture carries
 //   describeavatar                  its description: {0} is the list of what it shows
 //   describecolored                 one item of the list: {0} a layer's name, {1} its colour's
@@ -245,4 +247,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 132);
+static_assert(kKeyCount == 133);

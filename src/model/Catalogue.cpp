@@ -6,7 +6,7 @@
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
 
-std::unordered_map<std::string, Catalogue::Padding> Catalogue::paddings;
+SizeTable Catalogue::paddings;
 
 int32_t Catalogue::UnlockedCount(const std::string& title) {
     if (!engine::Platform::Get().settings) return 0;
@@ -28,6 +28,5 @@ void Catalogue::ReadSizeTable() {
 }
 
 const Catalogue::Padding* Catalogue::FindPadding(const std::string& name) {
-    auto it = paddings.find(name);
-    return it == paddings.end() ? nullptr : &it->second;
+    return paddings.find(name);
 }

@@ -3,7 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+
+#include "model/SizeTable.h"
 
 // What the layer record, the avatar files, the compositor and the part browser
 // all read of the packaged catalogue, kept in one place below all of them: the
@@ -15,8 +16,8 @@ class Catalogue {
     // Image size table: part image name ("hair_3") to the three integers of
     // its line; the second and third are the offsets from the right and top
     // edges of the 1024 x 1024 avatar picture. Filled once per process.
-    using Padding = std::array<int32_t, 3>;
-    static std::unordered_map<std::string, Padding> paddings;
+    using Padding = SizeTable::Padding;
+    static SizeTable paddings;
 
     // Side of the avatar picture and of the custom background picture.
     static constexpr int kBackgroundSide = 1024;

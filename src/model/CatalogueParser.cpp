@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <vector>
 
 #include "platform/engine/Log.h"
 
@@ -12,20 +11,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
-}
-
-std::vector<std::string_view> SplitAt(std::string_view s, char separator) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (true) {
-        size_t end = s.find(separator, start);
-        if (end == std::string_view::npos) {
-            parts.push_back(s.substr(start));
-            return parts;
-        }
-        parts.push_back(s.substr(start, end - start));
-        start = end + 1;
-    }
 }
 
 }  // namespace
@@ -52,18 +37,30 @@ std::optional<bool> CatalogueParser::ParseBool(std::string_view text) {
 }
 
 int CatalogueParser::ParseSizeTable(std::string_view text, Paddings& out) {
+    // A table of two hundred thousand lines is read at every start: nothing
+    // is allocated for a line unless it is reported.
     int added = 0;
     int lineNumber = 0;
-    for (std::string_view line : SplitAt(text, '\n')) {
+    auto where = [&lineNumber] { return "Image size table, line " + std::to_string(lineNumber) + ": "; };
+    while (!text.empty()) {
+        const size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.size() < 2) continue;
-        const auto fields = SplitAt(line, ' ');
-        if (fields.size() < 4) continue;
+        std::array<std::string_view, 4> fields;
+        size_t count = 0;
+        for (std::string_view rest = line; count < fields.size();) {
+            const size_t space = rest.find(' ');
+            fields[count++] = rest.substr(0, space);
+            if (space == std::string_view::npos) break;
+            rest.remove_prefix(space + 1);
+        }
+        if (count < 4) continue;
         const auto a = ParseInt(fields[1]), x = ParseInt(fields[2]), y = ParseInt(fields[3]);
-        const std::string where = "Image size table, line " + std::to_string(lineNumber) + ": ";
         if (!a || !x || !y) {
-            engine::Debug::LogWarning(where + "\"" + std::string(line) +
+            engine::Debug::LogWarning(where() + "\"" + std::string(line) +
                                       "\" does not hold three integers; skipped");
             continue;
         }
@@ -71,14 +68,14 @@ int CatalogueParser::ParseSizeTable(std::string_view text, Paddings& out) {
         // the avatar; such a line is damaged, and its numbers are refused
         // before anything negates or adds them.
         if (*x < -kMaxOffset || *x > kMaxOffset || *y < -kMaxOffset || *y > kMaxOffset) {
-            engine::Debug::LogWarning(where + "\"" + std::string(line) + "\" has an offset outside -" +
+            engine::Debug::LogWarning(where() + "\"" + std::string(line) + "\" has an offset outside -" +
                                       std::to_string(kMaxOffset) + " .. " + std::to_string(kMaxOffset) +
                                       "; skipped");
             continue;
         }
-        std::string name(fields[0]);
-        if (!out.emplace(name, std::array<int32_t, 3>{*a, *x, *y}).second) {
-            engine::Debug::LogWarning(where + "repeated name " + name + "; the first entry is kept");
+        if (!out.emplace(fields[0], std::array<int32_t, 3>{*a, *x, *y})) {
+            engine::Debug::LogWarning(where() + "repeated name " + std::string(fields[0]) +
+                                      "; the first entry is kept");
             continue;
         }
         ++added;

@@ -5,14 +5,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "model/SizeTable.h"
 
 // The text formats of the packaged catalogue: the image size table and the
 // attribute values of the layer definition document. Outside input, so every
 // line or value that does not parse is logged and skipped; nothing throws.
 class CatalogueParser {
   public:
-    using Paddings = std::unordered_map<std::string, std::array<int32_t, 3>>;
+    using Paddings = SizeTable;
 
     // The largest offset from the right or top edge that a size table line
     // may give: the side of the avatar picture.

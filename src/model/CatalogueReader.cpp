@@ -128,17 +128,15 @@ bool CatalogueReader::ReadDocument() {
 std::vector<std::string> CatalogueReader::ProbePreviews(Layer& layer) {
     engine::ResourceStore& resources = engine::Platform::Resources();
     std::vector<std::string> found;
-    for (int n = 0; n < kMaxParts; ++n) {
-        const std::string name = layer.GetTitle() + "_" + std::to_string(n);
-        std::string path = "p/" + name;
-        // Only the name is looked up: the picture is read when a grid cell
-        // shows it, and the store keeps nothing of it.
-        engine::SpritePtr sprite = resources.LoadSpriteUncached(path);
-        // Parts are numbered without gaps: the first missing preview ends the list.
-        if (!sprite) break;
-        found.push_back(std::move(path));
+    // Parts are numbered without gaps: the first missing preview ends the
+    // list. Only the names are looked up; a picture is read when a grid cell
+    // shows it.
+    const std::string prefix = "p/" + layer.GetTitle() + "_";
+    const int count = resources.CountSprites(prefix, kMaxParts);
+    found.reserve(static_cast<size_t>(count));
+    for (int n = 0; n < count; ++n) {
+        found.push_back(prefix + std::to_string(n));
         layer.AddPart();
-        previews[name] = sprite;
     }
     return found;
 }

@@ -31,19 +31,16 @@ class xml_node;
 // is logged and skipped, and a document that cannot be read leaves no layer.
 class CatalogueReader {
   public:
-    using Previews = std::unordered_map<std::string, engine::SpritePtr>;
-
     // How many previews a layer is probed for at most.
     static constexpr int kMaxParts = 1000;
 
     // Where the catalogue goes (the editor's fields of the same meaning):
-    // the top-level layers, the leaf layers in drawing order, the previews
-    // found by part image name, and the new-content state of the unlock
-    // counters (-1 none, 0 a counter set up at this start, 1 parts locked
-    // under an older counter; the last layer that met a condition decides).
-    CatalogueReader(LayerDictionary& layers, std::vector<Layer*>& leaves, Previews& previews,
-                    int16_t& hasNewContent)
-        : layers(layers), leaves(leaves), previews(previews), hasNewContent(hasNewContent) {}
+    // the top-level layers, the leaf layers in drawing order, and the
+    // new-content state of the unlock counters (-1 none, 0 a counter set up
+    // at this start, 1 parts locked under an older counter; the last layer
+    // that met a condition decides).
+    CatalogueReader(LayerDictionary& layers, std::vector<Layer*>& leaves, int16_t& hasNewContent)
+        : layers(layers), leaves(leaves), hasNewContent(hasNewContent) {}
 
     // The template of every layer's image elements; may be null.
     engine::Image* spriteTemplate = nullptr;
@@ -64,7 +61,8 @@ class CatalogueReader {
     static std::unique_ptr<Layer> ParseLayer(const pugi::xml_node& part, engine::Image* spriteTemplate);
 
   private:
-    // Counts a layer's parts by its previews; returns their resource names.
+    // Counts a layer's parts by its previews (by name: none is opened, and
+    // no sprite is made for them); returns their resource names.
     std::vector<std::string> ProbePreviews(Layer& layer);
     void SetUpUnlockCounter(Layer& layer, int32_t count);
     void ReadChildLayers(const pugi::xml_node& element, Layer& parent);
@@ -72,6 +70,5 @@ class CatalogueReader {
 
     LayerDictionary& layers;
     std::vector<Layer*>& leaves;
-    Previews& previews;
     int16_t& hasNewContent;
 };

@@ -24,6 +24,9 @@ struct Platform {
     Settings* settings = nullptr;
     ResourceStore* resources = nullptr;
     FileStore* files = nullptr;
+    // The cache folder: files that can be fetched again (downloaded banner
+    // pictures); null keeps them with the data files.
+    FileStore* cache = nullptr;
     NativeShare* share = nullptr;
     ColorPicker* colorPicker = nullptr;
     // The system clipboard; null where there is none (a run without a window).

@@ -14,6 +14,18 @@
 #include "unlock/UnlockController.h"
 #include "unlock/UnlockEditor.h"
 
+namespace {
+
+// The pictures of a pool, each once and in pool order, without empty entries.
+std::vector<engine::SpritePtr> DistinctSprites(const std::vector<engine::SpritePtr>& pool) {
+    std::vector<engine::SpritePtr> distinct;
+    for (const engine::SpritePtr& s : pool)
+        if (s && std::find(distinct.begin(), distinct.end(), s) == distinct.end()) distinct.push_back(s);
+    return distinct;
+}
+
+}  // namespace
+
 MemoryGameController::~MemoryGameController() {
     *alive = false;
 }
@@ -70,22 +82,16 @@ engine::Task MemoryGameController::Deal() {
     selected = nullptr;
     selectedTimer = 0;
 
-    std::vector<engine::SpritePtr> working;
-    for (const engine::SpritePtr& s : Sprites)
-        if (s) working.push_back(s);
-    size_t pairs = GameField.size() / 2;
-    if (working.size() < pairs) {
-        engine::Debug::LogWarning("The memory game has " + std::to_string(working.size()) + " pictures for " +
-                                  std::to_string(pairs) + " pairs; the field is dealt with fewer cards");
-        pairs = working.size();
-    }
-    if (pairs == 0) {
-        engine::Debug::LogError("The memory game has no pictures to deal; it closes");
+    if (!CanDeal()) {
+        engine::Debug::LogError("The memory game has too few different pictures for its " +
+                                std::to_string(GameField.size()) + " cards; it closes");
         // Not from inside the activation that started the deal.
         co_await engine::NextFrame();
         Close(false);
         co_return;
     }
+    std::vector<engine::SpritePtr> working = DistinctSprites(Sprites);
+    const size_t pairs = GameField.size() / 2;
 
     engine::RandomSource& random = gameObject()->engine()->random();
     std::vector<engine::SpritePtr> chosen;
@@ -212,6 +218,11 @@ void MemoryGameController::End() {
 
 void MemoryGameController::Close(bool /*hasWinner*/) {
     gameObject()->SetActive(false);
+}
+
+bool MemoryGameController::CanDeal() {
+    if (Sprites.empty() && SpriteSource) Sprites = SpriteSource();
+    return GameField.size() >= 2 && DistinctSprites(Sprites).size() >= GameField.size() / 2;
 }
 
 // ================================================================ display

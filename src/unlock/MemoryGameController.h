@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ class MemoryGameController : public engine::ComponentOf<MemoryGameController> {
     ::UnlockController* UnlockController = nullptr;
     // The pool of card faces; a game deals half as many pictures as the field has cards.
     std::vector<engine::SpritePtr> Sprites;
+    // Where the pool comes from while it is empty (the catalogue in use, read
+    // once the editor has it); asked again until it gives pictures.
+    std::function<std::vector<engine::SpritePtr>()> SpriteSource;
     // The cards in field order.
     std::vector<MemoryGameCard*> GameField;
     engine::Text* Timer = nullptr;
@@ -78,6 +82,11 @@ class MemoryGameController : public engine::ComponentOf<MemoryGameController> {
 
     // The countdown's text for the current play time: the whole seconds left.
     std::string TimerText() const;
+
+    // Whether the pool holds enough different pictures to fill the whole
+    // field with pairs. A game with fewer would be a game of a few cards
+    // that unlocks everything, so none is dealt then.
+    bool CanDeal();
 
   protected:
     void OnEnable() override;

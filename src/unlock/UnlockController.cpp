@@ -12,6 +12,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/widgets/Text.h"
+#include "unlock/MemoryGameController.h"
 #include "unlock/UnlockEditor.h"
 
 UnlockController::~UnlockController() = default;
@@ -22,8 +23,9 @@ bool UnlockController::UnlocksAtStart(engine::RuntimePlatform platform, bool win
 
 void UnlockController::Start() {
     // The panel may open before Init (a locked part tapped in the first
-    // second): it offers the game until a video is known to be ready.
-    SwitchToGame();
+    // second): it offers the game until a video is known to be ready. Init
+    // looks at whether the game can be dealt, which reads its pictures.
+    SetText(UnlockText, Keys::unlockgame);
     Invoke([this] { Init(); }, kInitDelay);
 }
 
@@ -59,11 +61,19 @@ void UnlockController::Init() {
 }
 
 void UnlockController::SwitchToGame() {
-    SetText(UnlockText, Keys::unlockgame);
+    const bool game = GameReady();
+    SetText(UnlockText, game ? Keys::unlockgame : Keys::unlocklater);
+    if (ConfirmButton) ConfirmButton->SetActive(game);
 }
 
 void UnlockController::SwitchToRewarded() {
     SetText(UnlockText, Keys::unlockads);
+    if (ConfirmButton) ConfirmButton->SetActive(true);
+}
+
+bool UnlockController::GameReady() const {
+    MemoryGameController* game = MiniGame ? MiniGame->GetComponent<MemoryGameController>() : nullptr;
+    return game && game->CanDeal();
 }
 
 void UnlockController::RequestRewardBasedVideo() {
@@ -77,9 +87,12 @@ void UnlockController::RequestRewardBasedVideo() {
 void UnlockController::StartUnlockProcess() {
     if (UnlockPanel) UnlockPanel->SetActive(false);
     if (rewardedVideo && rewardedVideo->Show()) return;
-    if (!MiniGame) {
-        engine::Debug::LogWarning("The unlock panel has no memory game to start");
-        OnFailUnlock();
+    if (!GameReady()) {
+        // Nothing to start: the panel stays and says so, rather than a game of
+        // a few cards that would unlock everything.
+        engine::Debug::LogWarning("The unlock panel has no video ready and no memory game to deal");
+        SwitchToGame();
+        if (UnlockPanel) UnlockPanel->SetActive(true);
         return;
     }
     MiniGame->SetActive(true);

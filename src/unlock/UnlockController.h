@@ -50,6 +50,9 @@ class UnlockController : public engine::ComponentOf<UnlockController>, public en
     // the unlock will happen.
     engine::GameObject* UnlockPanel = nullptr;
     engine::Text* UnlockText = nullptr;
+    // The panel's confirm button: hidden while it would start nothing (no
+    // video is ready and the memory game cannot be dealt).
+    engine::GameObject* ConfirmButton = nullptr;
     // The memory game's root: activating it deals a game.
     engine::GameObject* MiniGame = nullptr;
     engine::RewardBasedVideoAd* rewardBasedVideo = nullptr;
@@ -88,7 +91,10 @@ class UnlockController : public engine::ComponentOf<UnlockController>, public en
 
   private:
     void Init();
+    // The panel offers the game, or says that nothing can unlock right now
+    // when the game has too few pictures for its field.
     void SwitchToGame();
+    bool GameReady() const;
     void SwitchToRewarded();
     void RequestRewardBasedVideo();
 

@@ -26,6 +26,7 @@
 #include "platform/services/FileStore.h"
 #include "platform/services/ImageCodec.h"
 #include "platform/services/LoopbackServer.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 
 namespace adstest {
@@ -79,10 +80,11 @@ inline Banner Default(int id, engine::SpritePtr picture,
 class OfflineAdsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Debug::SetEcho(false);
-        engine::Debug::ClearLines();
+        testsupport::BeginTest();
         files = std::make_unique<engine::FileStore>(dir.path() / "data");
+        cache = std::make_unique<engine::FileStore>(dir.path() / "cache");
         engine::Platform::Get().files = files.get();
+        engine::Platform::Get().cache = cache.get();
         engine::Platform::Get().downloads = &downloads;
         poller = engine.AddPoller([this] { downloads.Poll(); });
         auto& app = engine.application();
@@ -94,8 +96,7 @@ class OfflineAdsTest : public ::testing::Test {
     void TearDown() override {
         engine.Clear();
         engine.RemovePoller(poller);
-        engine::Platform::Get() = engine::Platform{};
-        engine::Debug::SetEcho(true);
+        testsupport::EndTest();
     }
 
     // A start of the component: on the strip's canvas, `width` canvas units wide.
@@ -123,6 +124,13 @@ class OfflineAdsTest : public ::testing::Test {
     }
     std::string Read(const std::string& name) const { return files->ReadText(name).value_or("(none)"); }
     bool Exists(const std::string& name) const { return files->Exists(name); }
+    // Banner pictures, in the cache folder.
+    static std::string PictureName(int id) { return "banner" + std::to_string(id) + ".banner"; }
+    void StorePicture(int id, const std::string& bytes) {
+        ASSERT_TRUE(cache->WriteText(PictureName(id), bytes));
+    }
+    std::string ReadPicture(int id) const { return cache->ReadText(PictureName(id)).value_or("(none)"); }
+    bool PictureStored(int id) const { return cache->Exists(PictureName(id)); }
 
     // Steps frames until `done` holds: while a download is in flight the
     // clock stands still (so waits are measured exactly) and the real one
@@ -161,6 +169,7 @@ class OfflineAdsTest : public ::testing::Test {
 
     testsupport::TempDir dir{"ads"};
     std::unique_ptr<engine::FileStore> files;
+    std::unique_ptr<engine::FileStore> cache;
     LoopbackServer server;
     engine::CurlDownloader downloads;
     engine::Engine engine;

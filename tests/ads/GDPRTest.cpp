@@ -17,6 +17,7 @@
 #include "platform/engine/widgets/Text.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -32,18 +33,14 @@ class GDPRTest : public ::testing::Test {
     GDPRTest()
         : settings(std::make_unique<Settings>(Settings::PathIn(dir.path()))),
           resources(AVATAR_DEFAULT_ASSETS_DIR) {
-        Debug::SetEcho(false);
-        Debug::ClearLines();
+        testsupport::BeginTest();
         Platform::Get().settings = settings.get();
         Platform::Get().resources = &resources;
         Local::ResetInstance();
     }
     ~GDPRTest() override {
         engine.Clear();
-        Local::ResetInstance();
-        Text::DefaultLanguage().clear();
-        Platform::Get() = Platform{};
-        Debug::SetEcho(true);
+        testsupport::EndTest();
     }
 
     // Builds the screen; the step runs before its first frame.

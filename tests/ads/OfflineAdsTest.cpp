@@ -12,24 +12,35 @@ using namespace adstest;
 
 namespace {
 
-TEST_F(OfflineAdsTest, WithNothingStoredADownloadIsKeptButShownOnlyFromTheNextStart) {
+TEST_F(OfflineAdsTest, WithNothingStoredADownloadShowsInTheRunThatFetchedIt) {
     const std::string config = Config(1, {Element(7, server.Url("/p7.png"))});
     const std::string picture = Png(60, 10, engine::Color(0, 0.5f, 1, 1));
     server.Route("/config", Reply{200, config});
-    server.Route("/p7.png", Reply{200, picture});
+    Reply slow{200, picture};
+    slow.delaySeconds = 0.3;
+    server.Route("/p7.png", slow);
     const int64_t before =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     Start();
     EXPECT_EQ(ads->bannerView, nullptr) << "an empty pool has no view";
-    RunUntil([&] { return Exists(OfflineAds::kConfigFile); });
+    // The strip is the house banner's before there is anything to show in it.
+    ads->ShowBanner(50, 1);
+    RunUntil([&] { return ads->bannerView != nullptr; });
+    ASSERT_NE(ads->bannerView, nullptr);
+    EXPECT_EQ(ads->currentVersion, 1);
+    EXPECT_EQ(ReadPicture(7), picture) << "the picture is in before the banner shows";
+    EXPECT_FALSE(Exists("banner7.banner")) << "pictures go to the cache folder";
     ASSERT_EQ(Read(OfflineAds::kConfigFile), config);
     EXPECT_FALSE(Exists(OfflineAds::kNewConfigFile)) << "moved into place";
-    EXPECT_EQ(Read("banner7.banner"), picture);
-    EXPECT_EQ(ads->currentVersion, 1);
-    ads->ShowBanner(50, 1);
+    ASSERT_TRUE(ads->currentBanner);
+    EXPECT_EQ(ads->currentBanner->id, 7);
+    EXPECT_TRUE(ViewShown());
+    EXPECT_EQ(ads->bannerView->sprite->rect().width, 60);
+    // On the strip's bottom edge, as ShowBanner lays it out.
+    EXPECT_EQ(ads->bannerView->rectTransform().anchorMax, (engine::Vector2{1, 0}));
+    EXPECT_EQ(ads->bannerView->rectTransform().sizeDelta.y, 50);
     RunFor(120);
-    EXPECT_EQ(ads->bannerView, nullptr);
     EXPECT_EQ(server.Hits("/config"), 1) << "once per start";
 
     // The address carries the UTC seconds, which only make each request distinct.
@@ -40,20 +51,21 @@ TEST_F(OfflineAdsTest, WithNothingStoredADownloadIsKeptButShownOnlyFromTheNextSt
     EXPECT_GE(sent, before);
     EXPECT_LE(sent, before + 60);
 
-    Start({}, /*check=*/false);
+    // A run whose strip is the network banner's gets the view all the same, hidden.
+    Store(OfflineAds::kConfigFile, Config(0, {}));
+    Start();
+    RunUntil([&] { return ads->bannerView != nullptr; });
     ASSERT_NE(ads->bannerView, nullptr);
+    EXPECT_FALSE(ViewShown());
     ads->ShowBanner(50, 1);
     engine.Frame(0.02f);
-    ASSERT_TRUE(ads->currentBanner);
-    EXPECT_EQ(ads->currentBanner->id, 7);
     EXPECT_TRUE(ViewShown());
-    EXPECT_EQ(ads->bannerView->sprite->rect().width, 60);
 }
 
 TEST_F(OfflineAdsTest, TheSameVersionChangesNothingAGreaterOneTakesOverOnceItsPicturesAreStored) {
     const std::string stored = Config(3, {Element(1, server.Url("/p1.png"))});
     Store(OfflineAds::kConfigFile, stored);
-    Store("banner1.banner", Png(60, 10, engine::Color::white()));
+    StorePicture(1, Png(60, 10, engine::Color::white()));
     server.Route("/config", Reply{200, Config(3, {Element(9, server.Url("/p9.png"))})});
     Start();
     EXPECT_EQ(CurrentIds(), std::vector<int32_t>{1});
@@ -85,7 +97,7 @@ TEST_F(OfflineAdsTest, TheSameVersionChangesNothingAGreaterOneTakesOverOnceItsPi
             return false;
         }
         switched = true;
-        EXPECT_TRUE(Exists("banner2.banner") && Exists("banner3.banner"));
+        EXPECT_TRUE(PictureStored(2) && PictureStored(3));
         EXPECT_EQ(CurrentIds(), (std::vector<int32_t>{2, 3}));
         EXPECT_TRUE(ads->currentBanner && ads->currentBanner->id != 1);
         EXPECT_FLOAT_EQ(ads->LastUpdateBanner, engine::Time::time());
@@ -152,7 +164,7 @@ TEST_F(OfflineAdsTest, EachPlatformKeepsTheBannersWithItsLinkThatAdvertiseAnothe
     Start();
     RunUntil([&] { return ads->currentVersion == 3; });
     EXPECT_EQ(CurrentIds(), std::vector<int32_t>{1});
-    EXPECT_TRUE(Exists("banner2.banner") && Exists("banner3.banner"));
+    EXPECT_TRUE(PictureStored(2) && PictureStored(3));
 }
 
 TEST_F(OfflineAdsTest, ADeviceInRussianGetsTheRussianPictureWhereThereIsOne) {
@@ -168,8 +180,8 @@ TEST_F(OfflineAdsTest, ADeviceInRussianGetsTheRussianPictureWhereThereIsOne) {
     server.Route("/p2.png", Reply{200, plain});
     Start();
     RunUntil([&] { return ads->currentVersion == 1; });
-    EXPECT_EQ(Read("banner1.banner"), russian);
-    EXPECT_EQ(Read("banner2.banner"), plain);
+    EXPECT_EQ(ReadPicture(1), russian);
+    EXPECT_EQ(ReadPicture(2), plain);
     EXPECT_EQ(server.Hits("/p1.png"), 0);
     EXPECT_EQ(server.Hits("/p1-de.png"), 0);
 }
@@ -249,13 +261,13 @@ TEST_F(OfflineAdsTest, APictureThatFailsIsTriedAgainAfterLongerAndLongerWaits) {
     ASSERT_EQ(times.size(), 3u);
     EXPECT_NEAR(times[1] - times[0], 2, 0.3);
     EXPECT_NEAR(times[2] - times[1], 4, 0.3);
-    EXPECT_EQ(Read("banner5.banner"), picture);
+    EXPECT_EQ(ReadPicture(5), picture);
 }
 
 TEST_F(OfflineAdsTest, APictureThatNeverArrivesHoldsTheNewConfigurationBackOnlyUntilTheNextStart) {
     const std::string stored = Config(1, {Element(1, server.Url("/p1.png"))});
     Store(OfflineAds::kConfigFile, stored);
-    Store("banner1.banner", Png(6, 1, engine::Color::white()));
+    StorePicture(1, Png(6, 1, engine::Color::white()));
     const std::string newer = Config(2, {Element(9, server.Url("/never.png"))});
     server.Route("/config", Reply{200, newer});
     Start();
@@ -279,25 +291,9 @@ TEST_F(OfflineAdsTest, APictureThatNeverArrivesHoldsTheNewConfigurationBackOnlyU
     EXPECT_EQ(server.Hits("/never.png"), 9);
 }
 
-TEST_F(OfflineAdsTest, AnUnusableConfigurationChangesNothing) {
+TEST_F(OfflineAdsTest, AnUnusableConfigurationOrAFailedDownloadChangesNothing) {
     const std::string stored = Config(1, {Element(1, server.Url("/p1.png"))});
-    const char* const cases[] = {
-        "",
-        "not JSON {",
-        "[1, 2]",
-        "\"banners\"",
-        R"({"version": "2", "banners": []})",
-        R"({"version": 2.5, "banners": []})",
-        R"({"version": 99999999999, "banners": []})",
-        R"({"version": 2, "banners": {"id": 1}})",
-        R"({"version": 2, "banners": [1]})",
-        R"({"version": 2, "banners": [{"id": "7"}]})",
-        R"({"version": 2, "banners": [{"id": 4294967296}]})",
-        R"({"version": 2, "banners": [{"id": 7, "rate": "high"}]})",
-        R"({"version": 2, "banners": [{"id": 7, "androidUrl": 5}]})",
-        R"({"version": 2, "banners": [{"id": 7, "banner": ["http://x"]}]})",
-        R"({"version": 2, "banners": [{"id": 7, "banner": "http://x", "banner-Klingon": {}}]})",
-    };
+    const char* const cases[] = {"", "not JSON {", "[1, 2]", "\"banners\"", R"({"version": 2, "banners": [)"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         // As the stored configuration: the scene's list stays.
@@ -319,23 +315,129 @@ TEST_F(OfflineAdsTest, AnUnusableConfigurationChangesNothing) {
         EXPECT_EQ(ads->currentVersion, 1);
         EXPECT_EQ(CurrentIds(), std::vector<int32_t>{1});
         EXPECT_EQ(Read(OfflineAds::kConfigFile), stored);
-        EXPECT_EQ(Read(OfflineAds::kNewConfigFile), text) << "the bytes received are kept";
         EXPECT_EQ(CountLogged("newBannersConfig.json is not a usable configuration"), 1);
     }
-    // Missing keys and null values read as empty or 0.
-    const auto config = OfflineAds::ReadConfig(
-        R"({"banners": [{"id": 3, "rate": null, "androidUrl": null}, {}]})", "English");
+
+    // A download that fails keeps nothing of what came with it, nor an older download.
+    Store(OfflineAds::kNewConfigFile, "left by an earlier run");
+    Reply failed{500, Config(9, {Element(9, server.Url("/p9.png"))})};
+    server.Route("/config", failed);
+    const int hits = server.Hits("/config");
+    Start();
+    RunUntil([&] { return server.Hits("/config") > hits && downloads.pending() == 0; });
+    engine.Frame(0.25f);
+    EXPECT_FALSE(Exists(OfflineAds::kNewConfigFile));
+    EXPECT_EQ(Read(OfflineAds::kConfigFile), stored);
+    EXPECT_EQ(ads->currentVersion, 1);
+    EXPECT_EQ(server.Hits("/p9.png"), 0);
+    EXPECT_EQ(CountLogged("the configuration could not be fetched (HTTP 500)"), 1);
+}
+
+// Each banner is read on its own: one that cannot be used is left out and a field of the
+// wrong type reads as empty, with one warning for the whole configuration, and the rest
+// is kept.
+TEST_F(OfflineAdsTest, AConfigurationIsReadBannerByBanner) {
+    auto with = [](int id, const char* key, json value) {
+        json e = Element(id, "");
+        e[key] = std::move(value);
+        return e;
+    };
+    const json good = Element(8, "");
+    const struct {
+        const char* name;
+        json document;
+        std::vector<int32_t> ids;  // kept on Android
+        const char* warning;
+    } cases[] = {
+        {"id as text",
+         {{"version", 2}, {"banners", {with(7, "id", "7"), good}}},
+         {8},
+         "banner 0 is left out: \"id\" is not a whole number"},
+        {"id out of range",
+         {{"version", 2}, {"banners", {with(7, "id", 4294967296LL), good}}},
+         {8},
+         "banner 0 is left out: \"id\" is out of range"},
+        {"not an object",
+         {{"version", 2}, {"banners", {1, good}}},
+         {8},
+         "banner 0 is left out: not an object"},
+        {"rate as text",
+         {{"version", 2}, {"banners", {with(7, "rate", "high"), good}}},
+         {7, 8},
+         "banner 0: \"rate\" is not a number, so read as empty"},
+        {"link of the wrong type",
+         {{"version", 2}, {"banners", {good, with(7, "androidUrl", 5)}}},
+         {8},
+         "banner 1: \"androidUrl\" is not a string, so read as empty"},
+        {"version as text",
+         {{"version", "2"}, {"banners", {good}}},
+         {8},
+         "\"version\" is not a whole number, so it reads as 0"},
+        {"banners not a list", {{"version", 2}, {"banners", {{"id", 1}}}}, {}, "\"banners\" is not a list"},
+        {"three problems and more", {{"version", 2}, {"banners", {1, 2, 3, 4, good}}}, {8}, "; and 1 more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Debug::ClearLines();
+        Store(OfflineAds::kConfigFile, c.document.dump());
+        Start({Default(50, SpriteOf(6, 1))}, /*check=*/false);
+        EXPECT_EQ(CurrentIds(), c.ids);
+        EXPECT_EQ(CountLogged("House banners: bannersConfig.json: "), 1);
+        EXPECT_TRUE(Logged(c.warning)) << c.warning;
+    }
+
+    // A picture address of the wrong type: the language's falls back to the plain one.
+    json element = Element(3, "https://example.org/plain.png");
+    element["banner-Russian"] = {{"url", "x"}};
+    const auto config = OfflineAds::ReadConfig(json{{"banners", {element}}}.dump(), "Russian");
     ASSERT_TRUE(config);
-    EXPECT_EQ(config->version, 0);
-    ASSERT_EQ(config->banners.size(), 2u);
-    EXPECT_EQ(config->banners[0].id, 3);
-    EXPECT_EQ(config->banners[1].androidUrl, "");
-    EXPECT_EQ(config->pictures[1].address, "");
+    EXPECT_EQ(config->pictures.at(0).address, "https://example.org/plain.png");
+    EXPECT_NE(config->warning.find("\"banner-Russian\" is not a string"), std::string::npos);
+    // Missing keys and null values read as empty or 0, and are no problem.
+    const auto plain = OfflineAds::ReadConfig(
+        R"({"banners": [{"id": 3, "rate": null, "androidUrl": null}, {}]})", "English");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->version, 0);
+    ASSERT_EQ(plain->banners.size(), 2u);
+    EXPECT_EQ(plain->banners[1].androidUrl, "");
+    EXPECT_EQ(plain->pictures[1].address, "");
+    EXPECT_EQ(plain->warning, "");
+}
+
+// However many banners a configuration names, the first few dozen are read, only their
+// pictures are fetched, and the cache folder keeps only the pictures of the configuration
+// in use: a picture that nothing names any more is removed, and one that an earlier
+// version kept in the data folder moves to the cache folder.
+TEST_F(OfflineAdsTest, AConfigurationNamesAFewDozenBannersAndOnlyTheirPicturesAreKept) {
+    Store(OfflineAds::kConfigFile, Config(1, {Element(1, ""), Element(2, "")}));
+    Store("banner1.banner", Png(6, 1, engine::Color::white()));  // an earlier version's place
+    Store("banner5.banner", Png(6, 1, engine::Color::white()));
+    StorePicture(2, Png(6, 1, engine::Color::white()));
+    StorePicture(99, Png(6, 1, engine::Color::white()));
+    std::vector<json> many;
+    for (int id = 100; id < 100 + 1000; ++id) many.push_back(Element(id, server.Url("/p.png")));
+    server.Route("/config", Reply{200, Config(2, many)});
+    server.Route("/p.png", Reply{200, Png(6, 1, engine::Color::white())});
+    Start();
+    EXPECT_TRUE(PictureStored(1) && PictureStored(2));
+    EXPECT_FALSE(PictureStored(99));
+    EXPECT_FALSE(Exists("banner1.banner") || Exists("banner5.banner"))
+        << "nothing is left in the data folder";
+    EXPECT_EQ(CurrentIds(), (std::vector<int32_t>{1, 2}));
+
+    RunUntil([&] { return ads->currentVersion == 2; });
+    ASSERT_EQ(ads->currentBanners.size(), OfflineAds::kMaxBanners);
+    EXPECT_EQ(ads->currentBanners.back().id, 100 + static_cast<int>(OfflineAds::kMaxBanners) - 1);
+    EXPECT_EQ(server.Hits("/p.png"), static_cast<int>(OfflineAds::kMaxBanners));
+    EXPECT_EQ(CountLogged("the banners after the first 32 (968) are left out"), 1);
+    const std::vector<std::string> names = cache->Names();
+    EXPECT_EQ(names.size(), OfflineAds::kMaxBanners) << "the old configuration's pictures are gone";
+    EXPECT_FALSE(PictureStored(1) || PictureStored(2));
 }
 
 TEST_F(OfflineAdsTest, AConfigurationThatKeepsNoBannerShowsNothing) {
     Store(OfflineAds::kConfigFile, Config(1, {Element(1, server.Url("/p1.png"))}));
-    Store("banner1.banner", Png(6, 1, engine::Color::white()));
+    StorePicture(1, Png(6, 1, engine::Color::white()));
     json own = Element(2, server.Url("/p2.png"));
     own["androidBundle"] = kSelf;
     server.Route("/config", Reply{200, Config(2, {own})});
@@ -358,10 +460,10 @@ TEST_F(OfflineAdsTest, AConfigurationThatKeepsNoBannerShowsNothing) {
 TEST_F(OfflineAdsTest, ABannerWithoutAUsablePictureIsLeftOutWithOneWarning) {
     Store(OfflineAds::kConfigFile,
           Config(1, {Element(1, ""), Element(2, ""), Element(3, ""), Element(4, "")}));
-    Store("banner1.banner", Png(60, 10, engine::Color::white()));
-    Store("banner2.banner", "<html>not a picture</html>");
+    StorePicture(1, Png(60, 10, engine::Color::white()));
+    StorePicture(2, "<html>not a picture</html>");
     // A valid header of a picture beyond the decode limits.
-    Store("banner3.banner", Png(9000, 1, engine::Color::white()));
+    StorePicture(3, Png(9000, 1, engine::Color::white()));
     Start({}, /*check=*/false);
     for (int i = 0; i < 30; ++i) {
         ads->ShowBanner(50, 1);
@@ -392,6 +494,9 @@ TEST_F(OfflineAdsTest, ATapOpensOnlyWebAndStoreAddresses) {
         {"market://search?q=avatar", P::Desktop, ""},
         {"market://details?id=com.x%22;reboot", P::Desktop, ""},
         {"market://details?id=", P::Desktop, ""},
+        {"itms-apps://apps.apple.com/app/id1234", P::IPhonePlayer, "itms-apps://apps.apple.com/app/id1234"},
+        {"itms-apps://apps.apple.com/app/id1234", P::Android, ""},
+        {"itms-apps://", P::IPhonePlayer, ""},
         {"javascript:alert(1)", P::Android, ""},
         {"file:///etc/passwd", P::Desktop, ""},
         {"intent://scan/#Intent;scheme=zxing;end", P::Android, ""},
@@ -407,7 +512,7 @@ TEST_F(OfflineAdsTest, ATapOpensOnlyWebAndStoreAddresses) {
 
     // Through the view's button: the link of the running platform, or a log line.
     Banner b = Default(1, SpriteOf(60, 10), "javascript:alert(1)");
-    b.iosUrl = "https://example.org/ios";
+    b.iosUrl = "itms-apps://apps.apple.com/app/id1234";
     Start({b}, /*check=*/false);
     ads->ShowBanner(50, 1);
     engine.Frame(0.02f);
@@ -417,7 +522,9 @@ TEST_F(OfflineAdsTest, ATapOpensOnlyWebAndStoreAddresses) {
     EXPECT_EQ(CountLogged("javascript:alert(1) is not opened: refused scheme javascript"), 1);
     engine.application().platform = P::IPhonePlayer;
     button->onClick.Invoke();
-    EXPECT_EQ(engine.application().openedUrls, std::vector<std::string>{"https://example.org/ios"});
+    EXPECT_EQ(engine.application().openedUrls,
+              std::vector<std::string>{"itms-apps://apps.apple.com/app/id1234"})
+        << "an iOS configuration's App Store link";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/engine/script/SceneDump.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/services/Settings.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -29,7 +30,7 @@ constexpr float kFrame = 1 / 60.0f;
 class PostSplashControllerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Debug::SetEcho(false);
+        testsupport::BeginTest();
         settings = std::make_unique<engine::Settings>(engine::Settings::PathIn(dir.path()));
         engine::Platform::Get().settings = settings.get();
         units.ANDROIDinterstitialId = "unit-resume";
@@ -37,8 +38,7 @@ class PostSplashControllerTest : public ::testing::Test {
     }
     void TearDown() override {
         Quit();
-        engine::Platform::Get() = engine::Platform{};
-        engine::Debug::SetEcho(true);
+        testsupport::EndTest();
     }
 
     void Quit() {

@@ -12,24 +12,15 @@
 
 #include "app/AboutScene.h"
 #include "platform/services/Settings.h"
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
 
 using namespace programtest;
 using nlohmann::json;
-
-const json* Find(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    const json& children = node.contains("children") ? node["children"] : node["roots"];
-    for (const json& c : children)
-        if (const json* found = Find(c, name)) return found;
-    return nullptr;
-}
-
-bool Active(const json* node) {
-    return node && node->value("activeInHierarchy", false);
-}
+using testsupport::Find;
+using testsupport::Shown;
 
 // Layer container and sprite of every picture the avatar shows.
 std::vector<std::string> Avatar(const json& dump) {
@@ -37,9 +28,9 @@ std::vector<std::string> Avatar(const json& dump) {
     const json* layers = Find(dump, "Layers");
     if (!layers) return pieces;
     for (const json& container : (*layers)["children"]) {
-        if (!Active(&container)) continue;
+        if (!Shown(&container)) continue;
         for (const json& image : container["children"])
-            if (Active(&image) && image.contains("image") && !image["image"]["sprite"].is_null())
+            if (Shown(&image) && image.contains("image") && !image["image"]["sprite"].is_null())
                 pieces.push_back(container["name"].get<std::string>() + "/" +
                                  image["image"]["sprite"].get<std::string>());
     }
@@ -97,9 +88,9 @@ quit
     ASSERT_FALSE(avatar.empty());
 
     const json about = ReadJson(dir / "about.json");
-    ASSERT_TRUE(Active(Find(about, "About")));
+    ASSERT_TRUE(Shown(Find(about, "About")));
     EXPECT_EQ(Find(about, "Layers"), nullptr) << "the editor's scene has ended";
-    EXPECT_FALSE(Active(Find(about, "VKButton"))) << "the maker page is offered in three languages only";
+    EXPECT_FALSE(Shown(Find(about, "VKButton"))) << "the maker page is offered in three languages only";
     EXPECT_EQ(Find(about, "abouttitle")->value("text", ""), "About the app");
     EXPECT_NE(Find(about, "appVersion")->value("text", "").find("Version 1."), std::string::npos);
     EXPECT_NE(Find(about, "licenceText")->value("text", "").find("Lorelei"), std::string::npos);
@@ -130,7 +121,9 @@ quit
 )",
                     "Ukrainian");
     ASSERT_EQ(r.result.status, 0) << r.result.output;
-    EXPECT_NE(r.result.output.find("Opening https://vk.com/"), std::string::npos) << r.result.output;
+    // Until the maker's page is set (--maker-link), a placeholder on a domain reserved for examples.
+    EXPECT_NE(r.result.output.find("Opening https://example.org/avatar-maker/maker"), std::string::npos)
+        << r.result.output;
 }
 
 const char* const kExport = R"(wait 0.5
@@ -153,7 +146,7 @@ tap-object cancelButton
 await-gone RatingPanel 2
 )" + kExport + "dump DIR/first.json\nquit\n");
     ASSERT_EQ(first.result.status, 0) << first.result.output;
-    EXPECT_FALSE(Active(Find(ReadJson(dir / "first.json"), "RatingPanel"))) << "once a run";
+    EXPECT_FALSE(Shown(Find(ReadJson(dir / "first.json"), "RatingPanel"))) << "once a run";
     {
         engine::Settings settings(engine::Settings::PathIn(dir / "data"));
         ASSERT_TRUE(settings.HasKey("showTime"));
@@ -162,7 +155,7 @@ await-gone RatingPanel 2
 
     Played second = Play(dir, "second", std::string(kExport) + "dump DIR/second.json\nquit\n");
     ASSERT_EQ(second.result.status, 0) << second.result.output;
-    EXPECT_FALSE(Active(Find(ReadJson(dir / "second.json"), "RatingPanel"))) << "not due yet";
+    EXPECT_FALSE(Shown(Find(ReadJson(dir / "second.json"), "RatingPanel"))) << "not due yet";
 
     Played third = Play(dir, "third", "advance-utc 604900\n" + std::string(kExport) + R"(await RatingPanel 2
 tap-object okButton
@@ -209,7 +202,7 @@ quit
         opened.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // Two helpers run side by side, so either may write first.
-    EXPECT_NE(opened.find("https://avatarmaker.app/privacy\n"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("https://example.org/avatar-maker/privacy\n"), std::string::npos) << opened;
     EXPECT_NE(opened.find("https://play.google.com/store/apps/details?id=com.avatarmaker.app\n"),
               std::string::npos)
         << opened;

@@ -13,13 +13,17 @@
 #include "platform/services/ImageCodec.h"
 #include "platform/services/LoopbackServer.h"
 #include "platform/services/Settings.h"
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
 
 using namespace programtest;
 using nlohmann::json;
+using testsupport::Find;
 using testsupport::LoopbackServer;
+using testsupport::ReadPng;
+using testsupport::Shown;
 
 const engine::Color kHouseColor(0.95f, 0.45f, 0.1f, 1);
 
@@ -65,29 +69,10 @@ await-gone adInterstitial 2
 quit
 )";
 
-const json* Find(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    const json& children = node.contains("children") ? node["children"] : node["roots"];
-    for (const json& c : children)
-        if (const json* found = Find(c, name)) return found;
-    return nullptr;
-}
-
-bool Active(const json& dump, const std::string& name) {
-    const json* node = Find(dump, name);
-    return node && node->value("activeInHierarchy", false);
-}
-
 // Whether the simulated network has its banner creative on the screen.
 bool NetworkBannerShown(const json& dump) {
     const json& banners = dump["ads"]["banners"];
     return banners.size() == 1 && banners[0]["shown"] == true;
-}
-
-engine::TexturePtr ReadPng(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return engine::ImageCodec::DecodeImage(bytes).texture;
 }
 
 bool Near(engine::Color a, engine::Color b) {
@@ -101,16 +86,21 @@ void Keep(const fs::path& dir, const std::vector<std::string>& shots) {
         fs::copy_file(dir / shot, fs::path(keep) / ("ads-" + shot), fs::copy_options::overwrite_existing);
 }
 
-TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
-    LoopbackServer server;
+// Serves "/config", a house banner configuration of one banner with this id, and its picture.
+void ServeHouseBanner(LoopbackServer& server, int id) {
     const json config = {{"version", 1},
                          {"banners",
-                          {{{"id", 4},
+                          {{{"id", id},
                             {"androidBundle", "com.maker.cats"},
                             {"androidUrl", "https://example.org/cats"},
                             {"banner", server.Url("/cats.png")}}}}};
     server.Route("/config", LoopbackServer::Reply{200, config.dump()});
     server.Route("/cats.png", LoopbackServer::Reply{200, HousePicture()});
+}
+
+TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
+    LoopbackServer server;
+    ServeHouseBanner(server, 4);
 
     const fs::path dir = TempDir("ads-flow");
     const fs::path data = dir / "data";
@@ -127,9 +117,9 @@ TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
     const ProgramRun first = run(kFirstStart, "first.txt");
     ASSERT_EQ(first.status, 0) << first.output;
     const json consent = ReadJson(dir / "consent.json");
-    EXPECT_TRUE(Active(consent, "GDPRPanel"));
+    EXPECT_TRUE(Shown(consent, "GDPRPanel"));
     for (const char* label : {"gdpr", "gdprtip", "gdprlink", "gdpryes", "gdprno"})
-        EXPECT_TRUE(Active(consent, label)) << label;
+        EXPECT_TRUE(Shown(consent, label)) << label;
     EXPECT_TRUE(consent["ads"]["lastRequests"]["banner"].is_null());
     EXPECT_TRUE(consent["ads"]["lastRequests"]["interstitial"].is_null());
     EXPECT_TRUE(first.output.find("InternetAvailable") != std::string::npos ||
@@ -138,7 +128,7 @@ TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
 
     // The refusal: stored, the panel gone, and every request non-personalised from then on.
     const json held = ReadJson(dir / "held.json");
-    EXPECT_FALSE(Active(held, "GDPRPanel"));
+    EXPECT_FALSE(Shown(held, "GDPRPanel"));
     EXPECT_EQ(held["ads"]["lastRequests"]["banner"]["extras"]["npa"], "1");
     EXPECT_EQ(held["ads"]["lastRequests"]["interstitial"]["extras"]["npa"], "1");
     EXPECT_NE(first.output.find("ad request banner unit=test-android-banner npa=1"), std::string::npos);
@@ -153,29 +143,33 @@ TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
     const json* privacy = Find(network, "gdprButton");
     ASSERT_NE(privacy, nullptr);
     EXPECT_TRUE(privacy->value("activeSelf", false)) << "the menu offers the question again";
-    // The house banners were fetched meanwhile; with none at the start there was no view.
+    // The house banners were fetched meanwhile: the configuration in the data folder, the
+    // picture in the cache folder (inside the data folder given), and a banner view that
+    // waits behind the network banner.
     EXPECT_TRUE(fs::exists(data / "bannersConfig.json"));
-    EXPECT_TRUE(fs::exists(data / "banner4.banner"));
-    EXPECT_EQ(Find(network, "Offline banner"), nullptr);
+    EXPECT_TRUE(fs::exists(data / "cache" / "banner4.banner"));
+    EXPECT_FALSE(fs::exists(data / "banner4.banner"));
+    EXPECT_NE(Find(network, "Offline banner"), nullptr);
+    EXPECT_FALSE(Shown(network, "Offline banner"));
 
     // Second start: no question; the first frame restarts the banner, so the house banner
     // holds the strip until the network banner has loaded and been held back.
     const ProgramRun second = run(kSecondStart, "second.txt");
     ASSERT_EQ(second.status, 0) << second.output;
     const json again = ReadJson(dir / "second.json");
-    EXPECT_FALSE(Active(again, "GDPRPanel"));
-    EXPECT_TRUE(Active(again, "Offline banner"));
+    EXPECT_FALSE(Shown(again, "GDPRPanel"));
+    EXPECT_TRUE(Shown(again, "Offline banner"));
     EXPECT_FALSE(NetworkBannerShown(again));
     const json later = ReadJson(dir / "second-network.json");
     EXPECT_TRUE(NetworkBannerShown(later));
-    EXPECT_FALSE(Active(later, "Offline banner"));
+    EXPECT_FALSE(Shown(later, "Offline banner"));
 
     // A failed load on the turned screen: the house banner at once, bottom left, and kept.
     const json restarted = ReadJson(dir / "restarted.json");
-    EXPECT_TRUE(Active(restarted, "Offline banner"));
+    EXPECT_TRUE(Shown(restarted, "Offline banner"));
     EXPECT_FALSE(NetworkBannerShown(restarted));
     const json house = ReadJson(dir / "house.json");
-    ASSERT_TRUE(Active(house, "Offline banner"));
+    ASSERT_TRUE(Shown(house, "Offline banner"));
     EXPECT_EQ(house["ads"]["banners"][0]["loaded"], false);
     EXPECT_EQ(house["ads"]["banners"][0]["positionCode"], 4);
     EXPECT_NE(second.output.find("ad failed banner"), std::string::npos);
@@ -191,7 +185,7 @@ TEST(AdsFlow, ConsentNetworkBannerHouseBannerAndInterstitial) {
     EXPECT_FALSE(Near(shot->GetPixel(400, 130), kHouseColor)) << "and only in the strip";
 
     // Random offers the interstitial that loaded at the start.
-    EXPECT_TRUE(Active(ReadJson(dir / "interstitial.json"), "adInterstitial"));
+    EXPECT_TRUE(Shown(ReadJson(dir / "interstitial.json"), "adInterstitial"));
     EXPECT_NE(second.output.find("ad shown interstitial unit=test-android-interstitial"), std::string::npos);
 
     Keep(dir, {"consent.png", "network.png", "house.png", "interstitial.png"});
@@ -273,7 +267,7 @@ TEST(AdsFlow, NoRequestBeforeTheConsentAnswerAndAChangedAnswerAsksAgain) {
     ASSERT_EQ(first.status, 0) << first.output;
     const RequestLog log(first.output);
     EXPECT_TRUE(log.After(0).empty()) << "a request left while the consent panel was up";
-    EXPECT_TRUE(Active(ReadJson(dir / "asking.json"), "GDPRPanel"));
+    EXPECT_TRUE(Shown(ReadJson(dir / "asking.json"), "GDPRPanel"));
     const auto refused = log.After(1);
     const auto accepted = log.After(2);
     for (const char* kind : {"banner", "interstitial", "rewarded"}) {
@@ -307,6 +301,30 @@ TEST(AdsFlow, NoRequestBeforeTheConsentAnswerAndAChangedAnswerAsksAgain) {
     EXPECT_EQ(RequestLog::Count(secondLog.After(1), "interstitial"),
               RequestLog::Count(refused, "interstitial") + 1)
         << "the resume interstitial too, once answered";
+    fs::remove_all(dir);
+}
+
+// A first start on a phone without a network banner: the house banner configuration it
+// fetches shows in the same run, once its picture is in the cache folder.
+TEST(AdsFlow, AHouseBannerFetchedAtTheFirstStartShowsInThatRun) {
+    LoopbackServer server;
+    ServeHouseBanner(server, 6);
+    const fs::path dir = TempDir("ads-first-house");
+    WriteFile(dir / "script.txt", "await \"Offline banner\" 20\nwait 0.5\ndump " +
+                                      (dir / "house.json").string() + "\nshot " +
+                                      (dir / "first-house.png").string() + "\nquit\n");
+    const ProgramRun run =
+        RunProgram("--headless --platform android --screen 540x960 --ad-fill banner=no --banner-config '" +
+                   server.Url("/config") + "' --data-dir '" + (dir / "data").string() + "' --script '" +
+                   (dir / "script.txt").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const json house = ReadJson(dir / "house.json");
+    EXPECT_TRUE(Shown(house, "Offline banner"));
+    EXPECT_TRUE(fs::exists(dir / "data" / "cache" / "banner6.banner"));
+    const engine::TexturePtr shot = ReadPng(dir / "first-house.png");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(Near(shot->GetPixel(400, 20), kHouseColor)) << "the house banner is in the strip";
+    Keep(dir, {"first-house.png"});
     fs::remove_all(dir);
 }
 

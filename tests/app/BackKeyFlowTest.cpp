@@ -8,25 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
 
 using namespace programtest;
 using nlohmann::json;
-
-const json* Find(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    const json& children = node.contains("children") ? node["children"] : node["roots"];
-    for (const json& c : children)
-        if (const json* found = Find(c, name)) return found;
-    return nullptr;
-}
-
-bool Shown(const json& dump, const std::string& name) {
-    const json* node = Find(dump, name);
-    return node && node->value("activeInHierarchy", false);
-}
+using testsupport::Shown;
 
 struct Case {
     const char* name;

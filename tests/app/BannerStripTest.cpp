@@ -30,6 +30,7 @@
 #include "platform/services/LoopbackServer.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -53,7 +54,7 @@ std::string BannerPicture() {
 class BannerStripTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Debug::SetEcho(false);
+        testsupport::BeginTest();
         settings = std::make_unique<engine::Settings>(engine::Settings::PathIn(data()));
         files = std::make_unique<engine::FileStore>(data());
         resources = std::make_unique<engine::ResourceStore>(AVATAR_DEFAULT_ASSETS_DIR);
@@ -71,8 +72,7 @@ class BannerStripTest : public ::testing::Test {
     void TearDown() override {
         engine.Clear();
         engine.RemovePoller(poller);
-        engine::Platform::Get() = engine::Platform{};
-        engine::Debug::SetEcho(true);
+        testsupport::EndTest();
     }
     std::string data() const { return (dir.path() / "data").string(); }
 
@@ -110,7 +110,7 @@ TEST_F(BannerStripTest, TheHouseBannerStandsOnTheEditorsBottomEdgeAboveEverythin
     server.Route("/cats.png", LoopbackServer::Reply{200, BannerPicture()});
 
     // The first start fetches the configuration and stores it; the strip
-    // had nothing to show when it began, so it shows nothing this time.
+    // had nothing to show when it began, and has the banner view from then on.
     EditorScene scene = Open(server.Url("/config"));
     ASSERT_NE(scene.offlineAds, nullptr);
     EXPECT_EQ(scene.layers->offlineAds, scene.offlineAds);
@@ -121,9 +121,9 @@ TEST_F(BannerStripTest, TheHouseBannerStandsOnTheEditorsBottomEdgeAboveEverythin
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(files->Exists(OfflineAds::kConfigFile));
-    EXPECT_EQ(scene.offlineAds->bannerView, nullptr);
+    EXPECT_NE(scene.offlineAds->bannerView, nullptr);
 
-    // The next start shows it, once the ad placements ask for the strip.
+    // The next start has it from the start, and shows it once the ad placements ask for the strip.
     scene = Open("");
     OfflineAds* ads = scene.offlineAds;
     ASSERT_NE(ads->bannerView, nullptr);

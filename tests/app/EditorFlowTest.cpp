@@ -9,12 +9,16 @@
 
 #include "platform/engine/Texture.h"
 #include "platform/services/ImageCodec.h"
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
 
 using namespace programtest;
 using nlohmann::json;
+using testsupport::Find;
+using testsupport::ReadPng;
+using testsupport::Shown;
 
 // Screen pixels of a small portrait phone; the tab bar's middle is at y 648.
 const char* const kFlow = R"(wait 0.5
@@ -105,18 +109,6 @@ std::string WithDir(std::string text, const fs::path& dir) {
     return std::regex_replace(text, std::regex("DIR"), dir.string());
 }
 
-const json* Find(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    const json& children = node.contains("children") ? node["children"] : node["roots"];
-    for (const json& c : children)
-        if (const json* found = Find(c, name)) return found;
-    return nullptr;
-}
-
-bool Active(const json* node) {
-    return node && node->value("activeInHierarchy", false);
-}
-
 struct Piece {
     std::string layer, sprite;
     std::array<float, 4> color;
@@ -129,9 +121,9 @@ std::vector<Piece> Avatar(const json& dump) {
     const json* layers = Find(dump, "Layers");
     if (!layers) return pieces;
     for (const json& container : (*layers)["children"]) {
-        if (!Active(&container)) continue;
+        if (!Shown(&container)) continue;
         for (const json& image : container["children"]) {
-            if (!Active(&image) || !image.contains("image") || image["image"]["sprite"].is_null()) continue;
+            if (!Shown(&image) || !image.contains("image") || image["image"]["sprite"].is_null()) continue;
             Piece p{container["name"], image["image"]["sprite"], {}};
             for (size_t k = 0; k < 4; ++k) p.color[k] = image["image"]["color"][k];
             pieces.push_back(p);
@@ -152,12 +144,6 @@ std::array<float, 4> ColorOf(const json& dump, const std::string& name) {
     if (const json* node = Find(dump, name))
         for (size_t k = 0; k < 4; ++k) c[k] = (*node)["image"]["color"][k];
     return c;
-}
-
-engine::TexturePtr ReadPng(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return engine::ImageCodec::DecodeImage(bytes).texture;
 }
 
 // Mean difference per channel (0..255) of two pictures shrunk to 64 x 64,
@@ -248,7 +234,7 @@ TEST(EditorFlow, EditExportShareAndComeBack) {
         for (const Piece& p : Of(first, skin)) EXPECT_EQ(p.color, ColorOf(coloured, "Preset3")) << p.sprite;
 
     // Two accessories at once, glasses taken off again, the unlock panel for a locked earring.
-    EXPECT_TRUE(Active(Find(ReadJson(s.dir / "locked.json"), "UnlockPanel")));
+    EXPECT_TRUE(Shown(Find(ReadJson(s.dir / "locked.json"), "UnlockPanel")));
     const std::vector<Piece> edited = Avatar(ReadJson(s.dir / "edited.json"));
     EXPECT_EQ(Of(edited, "accessories").size(), 2u);
     EXPECT_TRUE(Of(edited, "glasses").empty());
@@ -275,7 +261,7 @@ TEST(EditorFlow, EditExportShareAndComeBack) {
         std::string::npos)
         << s.run.output;
     EXPECT_NE(s.run.output.find("/store/apps/details?id="), std::string::npos);
-    EXPECT_FALSE(Active(Find(ReadJson(s.dir / "shared.json"), "exporter")));
+    EXPECT_FALSE(Shown(Find(ReadJson(s.dir / "shared.json"), "exporter")));
     bool captured = false;
     for (const fs::path& file : Files(s.data))
         captured |= file.filename().string().rfind("Screenshot", 0) == 0 && file.extension() == ".png";

@@ -7,12 +7,14 @@
 
 #include "platform/engine/Texture.h"
 #include "platform/services/ImageCodec.h"
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
 
 using namespace programtest;
 using nlohmann::json;
+using testsupport::Find;
 
 const char* const kSession = R"(wait 0.5
 dump DIR/start.json
@@ -80,14 +82,6 @@ wait 0.2
 dump DIR/damaged.json
 quit
 )";
-
-const json* Find(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    const json& children = node.contains("children") ? node["children"] : node["roots"];
-    for (const json& c : children)
-        if (const json* found = Find(c, name)) return found;
-    return nullptr;
-}
 
 bool HasText(const json& node, const std::string& text) {
     if (node.value("text", "") == text && node.value("activeInHierarchy", false)) return true;

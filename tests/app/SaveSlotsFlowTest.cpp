@@ -11,27 +11,19 @@
 #include "platform/engine/Texture.h"
 #include "platform/services/ImageCodec.h"
 #include "platform/services/Settings.h"
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
 
 using namespace programtest;
 using nlohmann::json;
+using testsupport::Find;
+using testsupport::ReadPng;
+using testsupport::Shown;
 
 std::string WithDir(std::string text, const fs::path& dir) {
     return std::regex_replace(text, std::regex("DIR"), dir.string());
-}
-
-const json* Node(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    const json& children = node.contains("children") ? node["children"] : node["roots"];
-    for (const json& c : children)
-        if (const json* found = Node(c, name)) return found;
-    return nullptr;
-}
-
-bool Shown(const json* node) {
-    return node && node->value("activeInHierarchy", false);
 }
 
 struct Box {
@@ -57,7 +49,7 @@ struct Piece {
 
 std::vector<Piece> AvatarOf(const json& dump) {
     std::vector<Piece> pieces;
-    const json* layers = Node(dump, "Layers");
+    const json* layers = Find(dump, "Layers");
     if (!layers) return pieces;
     for (const json& container : (*layers)["children"]) {
         if (!Shown(&container)) continue;
@@ -87,12 +79,6 @@ std::vector<Piece> AvatarOf(const json& dump) {
                                                      << a[i].color[k] << " against " << b[i].color[k];
     }
     return ::testing::AssertionSuccess();
-}
-
-engine::TexturePtr ReadPng(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return engine::ImageCodec::DecodeImage(bytes).texture;
 }
 
 bool SamePixels(const engine::Texture2D& a, const engine::Texture2D& b) {
@@ -212,7 +198,7 @@ TEST(SaveSlotsFlow, SaveTwoSlotsLoadEachBackAndAgainAfterARestart) {
     const json window = ReadJson(dir / "window.json");
     for (int n = 1; n <= 10; ++n) {
         const std::string name = "slot" + std::to_string(n);
-        const json* slot = Node(window, name);
+        const json* slot = Find(window, name);
         ASSERT_TRUE(Shown(slot)) << name;
         const bool saved = n <= 2;
         EXPECT_EQ((*slot)["button"]["interactable"].get<bool>(), saved) << name;
@@ -248,7 +234,7 @@ TEST(SaveSlotsFlow, SaveTwoSlotsLoadEachBackAndAgainAfterARestart) {
     ASSERT_FALSE(SameAvatar(fourth, second));
     EXPECT_TRUE(SameAvatar(AvatarOf(ReadJson(dir / "restarted.json")), fourth));
     const json window2 = ReadJson(dir / "window2.json");
-    for (const char* name : {"slot1", "slot2"}) EXPECT_EQ((*Node(window2, name))["image"]["sprite"], name);
+    for (const char* name : {"slot1", "slot2"}) EXPECT_EQ((*Find(window2, name))["image"]["sprite"], name);
     EXPECT_TRUE(SameAvatar(AvatarOf(ReadJson(dir / "reloaded1.json")), first));
 }
 
@@ -289,13 +275,13 @@ TEST(SaveSlotsFlow, TheWindowFitsEveryScreenAndScrollsAHundredSlots) {
             SCOPED_TRACE(tag);
             const json dump = ReadJson(dir / (tag + ".json"));
             const Box screen{0, 0, static_cast<double>(w), static_cast<double>(h)};
-            const Box card = RectOf(*Node(dump, "saveLoadCard"));
-            const Box viewport = RectOf(*Node(dump, "slotsViewport"));
+            const Box card = RectOf(*Find(dump, "saveLoadCard"));
+            const Box viewport = RectOf(*Find(dump, "slotsViewport"));
             EXPECT_TRUE(Inside(card, screen));
-            EXPECT_TRUE(Inside(RectOf(*Node(dump, "closeSlots")), card));
+            EXPECT_TRUE(Inside(RectOf(*Find(dump, "closeSlots")), card));
             EXPECT_TRUE(Inside(viewport, card));
             std::vector<Box> slots;
-            for (int n = 1; n <= count; ++n) slots.push_back(RectOf(*Node(dump, "slot" + std::to_string(n))));
+            for (int n = 1; n <= count; ++n) slots.push_back(RectOf(*Find(dump, "slot" + std::to_string(n))));
             EXPECT_TRUE(Inside(slots.front(), viewport)) << "the first slot is in view";
             // Big enough to hit with a finger: at least a seventh of the short side.
             EXPECT_GE(slots.front().w, std::min(w, h) / 7.0);
@@ -316,8 +302,8 @@ TEST(SaveSlotsFlow, TheWindowFitsEveryScreenAndScrollsAHundredSlots) {
             }
         }
         const json scrolled = ReadJson(dir / "scrolled.json");
-        const Box viewport = RectOf(*Node(scrolled, "slotsViewport"));
-        EXPECT_TRUE(Inside(RectOf(*Node(scrolled, "slot" + std::to_string(count))), viewport));
+        const Box viewport = RectOf(*Find(scrolled, "slotsViewport"));
+        EXPECT_TRUE(Inside(RectOf(*Find(scrolled, "slot" + std::to_string(count))), viewport));
     }
 }
 

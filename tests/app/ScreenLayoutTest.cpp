@@ -16,33 +16,15 @@
 #include "editor/Layers.h"
 #include "files/MenuController.h"
 #include "platform/engine/widgets/ScrollRect.h"
+#include "support/ScreenBox.h"
 
 namespace {
 
 using engine::RuntimePlatform;
 using nlohmann::json;
+using screenbox::Box;
+using screenbox::BoxOf;
 using screentest::EditorScreen;
-
-struct Box {
-    double x = 0, y = 0, w = 0, h = 0;  // screen pixels, y down
-    double right() const { return x + w; }
-    double bottom() const { return y + h; }
-    bool empty() const { return w <= 0 || h <= 0; }
-    Box Intersect(const Box& o) const {
-        const double x0 = std::max(x, o.x), y0 = std::max(y, o.y);
-        const double x1 = std::min(right(), o.right()), y1 = std::min(bottom(), o.bottom());
-        return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
-    }
-    bool Inside(const Box& o, double slack = 0.5) const {
-        return x >= o.x - slack && y >= o.y - slack && right() <= o.right() + slack &&
-               bottom() <= o.bottom() + slack;
-    }
-};
-
-Box BoxOf(const json& node) {
-    const json& r = node["rect"];
-    return {r["x"].get<double>(), r["y"].get<double>(), r["w"].get<double>(), r["h"].get<double>()};
-}
 
 struct Control {
     std::string path;
@@ -139,7 +121,8 @@ void CheckState(const EditorScreen& editor, const Screen& s, const char* state, 
             EXPECT_TRUE(nested || overlap.w * overlap.h < 1) << a.path << " overlaps " << b.path;
         }
     if (gridShown) {
-        const size_t columns = s.width > s.height ? 2 : 4;
+        // Two beside the avatar, four below it.
+        const size_t columns = static_cast<size_t>(editor.scene.layers->CurrentArrangement().columns);
         EXPECT_GE(walk.gridCells.size(), columns) << "no whole row of cells in view";
     }
 }
@@ -182,9 +165,16 @@ TEST(ScreenLayout, EveryScreenShapeKeepsTheEditorUsable) {
         const double expectedBottom = s.platform == RuntimePlatform::Desktop ? s.height : s.height - strip;
         EXPECT_NEAR(browser.bottom(), expectedBottom, 1) << "the banner strip";
         EXPECT_NEAR(avatar.w, avatar.h, 1) << "the avatar stays square";
-        EXPECT_GT(avatar.w, 0.2 * std::min(s.width, s.height));
+        EXPECT_GE(avatar.w, 0.3 * std::min(s.width, s.height)) << "the avatar is too small to edit";
         const Box between = avatar.Intersect(browser);
         EXPECT_LT(between.w * between.h, 1) << "the avatar square and the browser overlap";
+        double covered = 0;
+        for (const char* control : {"menuButton", "UnlockButton", "undoButton", "redoButton"})
+            if (const engine::GameObject* o = editor.Visible(control)) {
+                const engine::Rect r = o->transform().WorldRect();
+                covered += avatar.Intersect({r.x, s.height - r.yMax(), r.width, r.height}).area();
+            }
+        EXPECT_LE(covered, 0.2 * avatar.w * avatar.h + 1) << "the corner controls bury the avatar";
 
         CheckState(editor, s, "grid", true);
         // Scrolled to the bottom, the indicator stays in the grid's panel.
@@ -259,11 +249,16 @@ TEST(ScreenLayout, TheAvatarShrinksOnlyWhereTheBrowserNeedsTheRoom) {
         EXPECT_NEAR(a.browser.y, c.strip, 0.01);
     }
     // Very wide: the browser stops growing where a row of its two columns would
-    // no longer fit its height, and the avatar square is centred in the rest.
+    // no longer fit its height; the avatar square sits in the rest above the
+    // strip, where its corner controls cover the least of it.
     const EditorLayout::Arrangement wide = layout.Arrange({2376, 1080}, 160);
     const float tile = layout.TileSize(wide.browser.width, 2);
     EXPECT_LE(layout.chromeHeight + layout.OneRowHeight(tile), wide.browser.height + 0.01);
-    EXPECT_NEAR(wide.avatarCenter.x, wide.browser.width + (2376 - wide.browser.width) / 2, 0.01);
+    EXPECT_NEAR(wide.avatarSide, 1080 - 160, 0.01);
+    EXPECT_NEAR(wide.avatarCenter.y, 160 + wide.avatarSide / 2, 0.01);
+    EXPECT_GE(wide.avatarCenter.x - wide.avatarSide / 2, wide.browser.xMax() - 0.01);
+    EXPECT_LE(wide.avatarCenter.x + wide.avatarSide / 2, 2376 + 0.01);
+    EXPECT_LE(wide.corners.covered, 0.2f * wide.avatarSide * wide.avatarSide);
 
     EXPECT_EQ(EditorLayout::BannerStripHeight(RuntimePlatform::Desktop, 420, 1920), 0);
     EXPECT_EQ(EditorLayout::BannerStripHeight(RuntimePlatform::Desktop, 420, 1920, std::nullopt, true), 165)

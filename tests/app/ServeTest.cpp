@@ -156,7 +156,17 @@ TEST(Serve, TagsCachesAndAnswersHeadAndRevalidation) {
     const std::optional<Reply> health = Get(port, "/healthz");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
-    const std::optional<Reply> metrics = Get(port, "/metrics");
+    // A request is counted when its connection reports it finished, which may
+    // come a moment after the client has read the answer: ask until the last
+    // ones are in.
+    std::optional<Reply> metrics;
+    for (int tries = 0; tries < 200; ++tries) {
+        metrics = Get(port, "/metrics");
+        if (!metrics ||
+            Metric(metrics->body, "avatar_http_request_duration_seconds_bucket{le=\"+Inf\"}") >= 10)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_TRUE(metrics);
     ASSERT_EQ(metrics->status, 200);
     const std::string& m = metrics->body;
@@ -308,13 +318,21 @@ TEST(Serve, SigtermFinishesWhatIsInFlightAndAcceptsNothingNew) {
     ASSERT_GT(service.port(), 0) << service.printed();
     const int port = service.port();
 
-    // Four large renders in flight on one thread when the signal comes.
+    // Four large renders in flight on one thread when the signal comes. A
+    // sanitizer build draws several times slower, so there the pictures are
+    // smaller: still in flight when the signal comes, but four of them fit
+    // the stop's 10 s even on a loaded machine.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string size = "1024";
+#else
+    const std::string size = "2048";
+#endif
     constexpr int kInFlight = 4;
     std::vector<std::optional<Reply>> replies(kInFlight);
     std::vector<std::thread> clients;
     for (int i = 0; i < kInFlight; ++i)
         clients.emplace_back([&, i] {
-            replies[i] = Get(port, "/v1/avatar.png?seed=stop" + std::to_string(i) + "&size=2048");
+            replies[i] = Get(port, "/v1/avatar.png?seed=stop" + std::to_string(i) + "&size=" + size);
         });
     // Until all of them are in: each is counted as a miss as it is queued.
     for (int tries = 0; tries < 400; ++tries) {

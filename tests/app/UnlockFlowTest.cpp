@@ -9,31 +9,22 @@
 #include <vector>
 
 #include "platform/services/Settings.h"
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
 
 using namespace programtest;
 using nlohmann::json;
+using testsupport::Find;
+using testsupport::Shown;
 
 std::string WithDir(std::string text, const fs::path& dir) {
     return std::regex_replace(text, std::regex("DIR"), dir.string());
 }
 
-const json* Node(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    const json& children = node.contains("children") ? node["children"] : node["roots"];
-    for (const json& c : children)
-        if (const json* found = Node(c, name)) return found;
-    return nullptr;
-}
-
-bool Shown(const json* node) {
-    return node && node->value("activeInHierarchy", false);
-}
-
 std::string TextOf(const json& dump, const std::string& name) {
-    const json* node = Node(dump, name);
+    const json* node = Find(dump, name);
     return node && node->contains("text") ? (*node)["text"].get<std::string>() : "";
 }
 
@@ -105,15 +96,15 @@ TEST(UnlockFlow, ALockedPartIsUnlockedByAVideoThatCountsDown) {
     ASSERT_EQ(run.status, 0) << run.output;
 
     const json panel = ReadJson(dir / "panel.json");
-    EXPECT_TRUE(Shown(Node(panel, "UnlockPanel")));
+    EXPECT_TRUE(Shown(Find(panel, "UnlockPanel")));
     EXPECT_EQ(TextOf(panel, "UnlockText"), "Watch a short video to unlock all parts.");
     EXPECT_EQ(TextOf(panel, "ButtonText"), "Unlock all");
-    EXPECT_TRUE(Shown(Node(panel, "UnlockButton")));
+    EXPECT_TRUE(Shown(Find(panel, "UnlockButton")));
     EXPECT_EQ(CountShown(panel, "lockBadge"), 2) << "a badge on each of the two locked heads";
 
     // The video counts down, then grants its reward.
     const json counting = ReadJson(dir / "counting.json");
-    EXPECT_FALSE(Shown(Node(counting, "UnlockPanel")));
+    EXPECT_FALSE(Shown(Find(counting, "UnlockPanel")));
     EXPECT_EQ(counting["ads"]["rewarded"]["showing"], true);
     EXPECT_EQ(counting["ads"]["rewarded"]["rewardGranted"], false);
     EXPECT_NE(TextOf(counting, "adStatus").find("Reward in"), std::string::npos)
@@ -125,15 +116,15 @@ TEST(UnlockFlow, ALockedPartIsUnlockedByAVideoThatCountsDown) {
     // success is what the user is told: the video was the unlock panel's, so
     // the extra slots take no part in it.
     const json unlocked = ReadJson(dir / "unlocked.json");
-    EXPECT_FALSE(Shown(Node(unlocked, "UnlockButton")));
-    EXPECT_FALSE(Shown(Node(unlocked, "UnlockPanel")));
+    EXPECT_FALSE(Shown(Find(unlocked, "UnlockButton")));
+    EXPECT_FALSE(Shown(Find(unlocked, "UnlockPanel")));
     EXPECT_EQ(Toasts(unlocked), std::vector<std::string>{"All parts are unlocked!"});
     const json chosen = ReadJson(dir / "chosen.json");
-    const json* head = Node(*Node(chosen, "Layers"), "head");
+    const json* head = Find(*Find(chosen, "Layers"), "head");
     ASSERT_TRUE(head && !(*head)["children"].empty());
     EXPECT_EQ((*head)["children"][0]["image"]["sprite"], "head_2")
         << "the part locked before is on the avatar";
-    EXPECT_FALSE(Shown(Node(chosen, "UnlockPanel")));
+    EXPECT_FALSE(Shown(Find(chosen, "UnlockPanel")));
     EXPECT_TRUE(EverythingUnlocked(data));
     EXPECT_EQ(CountShown(chosen, "lockBadge"), 0);
     engine::Settings settings(engine::Settings::PathIn(data));
@@ -160,7 +151,7 @@ dump DIR/deal.json
 std::vector<std::string> Faces(const json& dump) {
     std::vector<std::string> faces;
     for (int k = 0; k < 16; ++k) {
-        const json* face = Node(*Node(dump, "card" + std::to_string(k)), "cardFace");
+        const json* face = Find(*Find(dump, "card" + std::to_string(k)), "cardFace");
         faces.push_back(face && !(*face)["image"]["sprite"].is_null()
                             ? (*face)["image"]["sprite"].get<std::string>()
                             : "");
@@ -206,16 +197,43 @@ TEST(UnlockFlow, WithoutAVideoTheMemoryGameIsWonByAScriptThatReadTheDeal) {
     EXPECT_EQ(Faces(ReadJson(dir / "deal.json")), faces) << "the same deal";
 
     const json cleared = ReadJson(dir / "cleared.json");
-    for (int k = 0; k < 16; ++k) EXPECT_FALSE(Shown(Node(cleared, "card" + std::to_string(k)))) << k;
+    for (int k = 0; k < 16; ++k) EXPECT_FALSE(Shown(Find(cleared, "card" + std::to_string(k)))) << k;
     EXPECT_NE(TextOf(cleared, "Timer"), "0");
     const json won = ReadJson(dir / "won.json");
-    EXPECT_FALSE(Shown(Node(won, "MiniGame")));
-    EXPECT_FALSE(Shown(Node(won, "UnlockButton")));
-    EXPECT_FALSE(Shown(Node(won, "UnlockPanel")));
+    EXPECT_FALSE(Shown(Find(won, "MiniGame")));
+    EXPECT_FALSE(Shown(Find(won, "UnlockButton")));
+    EXPECT_FALSE(Shown(Find(won, "UnlockPanel")));
     EXPECT_EQ(Toasts(won), std::vector<std::string>{"All parts are unlocked!"});
     EXPECT_TRUE(EverythingUnlocked(data));
     engine::Settings settings(engine::Settings::PathIn(data));
     EXPECT_FALSE(settings.HasKey("SlotsCount")) << "a game grants no slots";
+}
+
+// A run that starts without videos: the failed load is tried again, and once a video
+// loads the panel offers it instead of the game.
+TEST(UnlockFlow, AVideoThatLoadsLaterBringsTheOfferBack) {
+    const fs::path dir = TempDir("unlock-retry");
+    WriteFile(dir / "script.txt", WithDir(R"(wait 2
+tap-object UnlockButton
+await UnlockPanel 2
+dump DIR/without.json
+ad-fill rewarded yes
+wait 15
+dump DIR/with.json
+quit
+)",
+                                          dir));
+    ProgramRun run = RunProgram(
+        "--headless --screen 540x960 --platform android --ad-fill rewarded=no,interstitial=no --language "
+        "English "
+        "--data-dir '" +
+        (dir / "data").string() + "' --script '" + (dir / "script.txt").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(TextOf(ReadJson(dir / "without.json"), "UnlockText"),
+              "Find all pairs in 60 seconds to unlock all parts.");
+    EXPECT_EQ(TextOf(ReadJson(dir / "with.json"), "UnlockText"), "Watch a short video to unlock all parts.");
+    EXPECT_NE(run.output.find("ad rewarded video is tried again in 15 s"), std::string::npos);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/PackIndex.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -165,6 +167,39 @@ TEST_F(AssetPackTest, StringTablesAreCopiedUnchanged) {
         EXPECT_EQ(ReadFile(copy), ReadFile(entry.path())) << copy;
     }
     EXPECT_GT(tables, 0);
+}
+
+TEST_F(AssetPackTest, TheIndexListsEveryFileWithItsPictureSize) {
+    std::string why;
+    const std::optional<engine::PackIndex> index = engine::PackIndex::Read(kPack, &why);
+    ASSERT_TRUE(index) << why;
+    // Every file the index lists, runs spelled out, with the size it gives.
+    std::map<std::string, Size> listed;
+    auto inFolder = [](const std::string& dir, const std::string& name) {
+        return dir.empty() ? name : dir + "/" + name;
+    };
+    for (const engine::PackIndex::File& file : index->files)
+        listed[inFolder(file.dir, file.name)] = {file.width, file.height};
+    for (const engine::PackIndex::Run& run : index->runs)
+        for (int64_t n = run.first; n < run.first + run.count; ++n) {
+            const auto [width, height] = run.SizeOf(n);
+            listed[inFolder(run.dir, run.prefix + std::to_string(n) + run.ext)] = {width, height};
+        }
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kPack)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.starts_with(".") || name == engine::PackIndex::kFileName)
+            continue;
+        ++files;
+        const std::string relative = entry.path().lexically_relative(kPack).generic_string();
+        const auto found = listed.find(relative);
+        ASSERT_NE(found, listed.end()) << relative << " is not in the index";
+        const Size size = PngSize(entry.path()).value_or(Size{});
+        EXPECT_EQ(found->second.width, size.width) << relative;
+        EXPECT_EQ(found->second.height, size.height) << relative;
+    }
+    EXPECT_EQ(files, listed.size()) << "the index lists files that are not there";
+    EXPECT_LT(index->files.size() + index->runs.size(), files / 4) << "numbered files go in runs";
 }
 
 }  // namespace

@@ -67,8 +67,6 @@ TEST_F(CatalogueTest, PreviewsCountThePartsUpToTheFirstGap) {
     ASSERT_NE(eyes, nullptr);
     EXPECT_EQ(eyes->Size(), 5);
     EXPECT_EQ(eyes->GetImagesCount(), 5);
-    EXPECT_EQ(layers->previewsDictonary.size(), 5u);
-    EXPECT_TRUE(layers->previewsDictonary.count("eyes_4"));
     // Previews are only counted: the store keeps none of them cached.
     EXPECT_EQ(store->cachedCount(), 1u);  // the part image eyes_0 shown by default
 }

@@ -177,8 +177,13 @@ TEST_F(EditorTest, APickAnsweredAfterTheEditorClosedIsIgnored) {
     layers->ChangePart(0);
     engine::Destroy(editor);
     engine.Frame(0.01f);
+    const std::string saved = SavedBackground();  // the closing editor's own save
+    ASSERT_FALSE(saved.empty());
     share.Answer("", std::make_shared<engine::Texture2D>(8, 8));  // must not touch the freed editor
-    SUCCEED();
+    // The late picture reaches neither the save nor the screen.
+    EXPECT_EQ(SavedBackground(), saved);
+    EXPECT_FALSE(files->Exists("autoSave_bg.bg"));
+    EXPECT_TRUE(share.toasts.empty());
 }
 
 TEST_F(EditorTest, ColoursReachEveryLayerOfTheirKey) {

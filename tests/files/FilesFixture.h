@@ -27,6 +27,7 @@
 #include "platform/services/Settings.h"
 #include "support/AssetFolder.h"
 #include "support/FakeShare.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 
 namespace filestest {
@@ -67,18 +68,13 @@ inline void WriteStrings(const testsupport::AssetFolder& assets) {
 class FilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Debug::SetEcho(false);
-        engine::Debug::ClearLines();
-        Layers::paddings.clear();
+        testsupport::BeginTest();
         WriteStrings(assets);
     }
     void TearDown() override {
         engine.Clear();
         host.reset();
-        Local::ResetInstance();
-        engine::Platform::Get() = engine::Platform{};
-        Layers::paddings.clear();
-        engine::Debug::SetEcho(true);
+        testsupport::EndTest();
     }
 
     // Indexes the assets, installs the services and runs the editor's first

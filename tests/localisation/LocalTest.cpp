@@ -17,6 +17,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/services/ResourceStore.h"
+#include "support/ProcessState.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -32,18 +33,13 @@ std::string Table(const std::string& entries) {
 class LocalTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Debug::SetEcho(false);
-        Debug::ClearLines();
+        testsupport::BeginTest();
         std::string pattern = (fs::temp_directory_path() / "avatar-local-XXXXXX").string();
         dir_ = ::mkdtemp(pattern.data());
-        Local::ResetInstance();
     }
     void TearDown() override {
-        Local::ResetInstance();
-        Platform::Get().resources = nullptr;
-        Text::DefaultLanguage().clear();
+        testsupport::EndTest();
         fs::remove_all(dir_);
-        Debug::SetEcho(true);
     }
     void Install(const std::map<std::string, std::string>& tables) {
         for (const auto& [code, text] : tables) {

@@ -25,10 +25,17 @@ TEST(CatalogueParserTest, SizeTableLines) {
         "nose_1 0 0 2147483647\n"
         "nose_2 0 1025 0\n"
         "nose_3 0 0 -1025\n"
-        "nose_4 -2147483648 -1024 1024\n",
+        "nose_4 -2147483648 -1024 1024\n"
+        // Names are names: a number with a leading zero is another part, and
+        // a name need not be numbered at all.
+        "hair_03 7 8 9\n"
+        "MediaIcon 4 5 6\n",
         table);
-    EXPECT_EQ(added, 3);
-    EXPECT_EQ(table.size(), 3u);
+    EXPECT_EQ(added, 5);
+    EXPECT_EQ(table.size(), 5u);
+    EXPECT_EQ(table.at("hair_03"), (std::array<int32_t, 3>{7, 8, 9}));
+    EXPECT_EQ(table.at("MediaIcon"), (std::array<int32_t, 3>{4, 5, 6}));
+    EXPECT_FALSE(table.count("hair_30"));
     EXPECT_EQ(table.at("nose_4"), (std::array<int32_t, 3>{-2147483648, -1024, 1024}));
     for (const char* refused : {"nose_0", "nose_1", "nose_2", "nose_3"})
         EXPECT_FALSE(table.count(refused)) << refused;

@@ -20,6 +20,7 @@
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
 #include "support/AssetFolder.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 
 namespace modeltest {
@@ -38,9 +39,7 @@ using testsupport::AssetFolder;
 class ModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Debug::SetEcho(false);
-        engine::Debug::ClearLines();
-        Catalogue::paddings.clear();
+        testsupport::BeginTest();
         templates = engine.CreateRoot("templates");
         templates->SetActive(false);
         auto* imageObject = templates->CreateChild("spriteTemplate");
@@ -57,9 +56,7 @@ class ModelTest : public ::testing::Test {
     }
     void TearDown() override {
         engine.Clear();
-        engine::Platform::Get() = engine::Platform{};
-        Catalogue::paddings.clear();
-        engine::Debug::SetEcho(true);
+        testsupport::EndTest();
     }
 
     void Install() {

@@ -18,6 +18,7 @@
 #include "screens/OpenBrowser.h"
 #include "screens/Rater.h"
 #include "screens/VKButton.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -56,8 +57,7 @@ class DiskWitness : public ComponentOf<DiskWitness> {
 class LinksTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Debug::SetEcho(false);
-        Debug::ClearLines();
+        testsupport::BeginTest();
         std::filesystem::create_directories(assets.path() / "Localization");
         std::ofstream(assets.path() / "Localization/strings-en.xml")
             << "<resources><string name=\"gratitude\">Thanks!</string>"
@@ -75,10 +75,7 @@ class LinksTest : public ::testing::Test {
     }
     void TearDown() override {
         engine.Clear();
-        Platform::Get() = Platform{};
-        Local::ResetInstance();
-        Rater::ForgetThisRun();
-        Debug::SetEcho(true);
+        testsupport::EndTest();
     }
 
     // A rating panel, hidden as the scene sets it up, with its rater.

@@ -154,6 +154,51 @@ TEST_F(UnlockControllerTest, ConfirmingShowsALoadedVideoAndOtherwiseTheGame) {
     EXPECT_FALSE(unlockPanel->activeSelf());
 }
 
+TEST_F(UnlockControllerTest, AGameWithTooFewDifferentPicturesIsNeverOffered) {
+    struct Case {
+        const char* name;
+        std::vector<int> pool;  // indices into the fixture's faces
+        bool game;
+    };
+    const Case cases[] = {
+        {"seven pictures", {0, 1, 2, 3, 4, 5, 6}, false},
+        {"sixteen entries, seven different", {0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6, 6, 6}, false},
+        {"eight pictures", {0, 1, 2, 3, 4, 5, 6, 7}, true},
+    };
+    StartAndInit();
+    engine::GameObject* confirm = unlockPanel->CreateChild("unlockConfirm");
+    unlock->ConfirmButton = confirm;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->Sprites.clear();
+        for (int i : c.pool) game->Sprites.push_back(faces[static_cast<size_t>(i)]);
+        // No video: the failed load words the panel by what the game can do.
+        video().onAdFailedToLoad.Invoke({"no fill"});
+        EXPECT_EQ(unlockText->text, c.game ? "By game" : "Nothing now");
+        EXPECT_EQ(confirm->activeSelf(), c.game);
+        unlockPanel->SetActive(true);
+        share.toasts.clear();
+        unlock->StartUnlockProcess();
+        Step(2);
+        EXPECT_EQ(miniGame->activeSelf(), c.game);
+        EXPECT_EQ(unlockPanel->activeSelf(), !c.game) << "the panel stays, saying why";
+        EXPECT_TRUE(share.toasts.empty());
+        miniGame->SetActive(false);
+        // A ready video is offered whatever the game can do.
+        video().loaded = true;
+        video().onAdLoaded.Invoke();
+        EXPECT_EQ(unlockText->text, "By video");
+        EXPECT_TRUE(confirm->activeSelf());
+        video().loaded = false;
+    }
+    // Started all the same, the game deals nothing and closes without an outcome.
+    game->Sprites.resize(7);
+    miniGame->SetActive(true);
+    Step(2);
+    EXPECT_FALSE(miniGame->activeSelf());
+    EXPECT_FALSE(AllUnlocked());
+}
+
 TEST_F(UnlockControllerTest, AVideoLoadedBeforeInitIsOfferedAtOnce) {
     // Loaded in an earlier screen of the run: nothing more is asked for.
     video().loaded = true;

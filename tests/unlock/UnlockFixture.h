@@ -1,8 +1,9 @@
 #pragma once
 
-// The unlock flow, the memory game and the extra slots on a real editor, with
-// a rewarded video that the test drives: it decides when a video is loaded and
-// fires the video's events itself, as the network would during a frame.
+// The unlock flow, the memory game and the extra slots on the editor screen
+// as the program builds it, with a rewarded video that the test drives: it
+// decides when a video is loaded and fires the video's events itself, as the
+// network would during a frame.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/EditorScene.h"
 #include "editor/Layers.h"
-#include "editor/RenderScene.h"
 #include "files/MenuController.h"
 #include "files/SlotsUnlocker.h"
 #include "localisation/Local.h"
@@ -33,6 +34,7 @@
 #include "platform/services/Settings.h"
 #include "support/AssetFolder.h"
 #include "support/FakeShare.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 #include "unlock/MemoryGameCard.h"
 #include "unlock/MemoryGameController.h"
@@ -61,14 +63,32 @@ class FakeRewardedVideo : public engine::RewardBasedVideoAd {
     int shows = 0;
 };
 
+// The editor screen's banner and interstitials, which never fill.
+class EmptyBanner : public engine::BannerView {
+  public:
+    void LoadAd(const engine::AdRequest&) override {}
+    void Show() override {}
+    void Hide() override {}
+    void Destroy() override {}
+    float GetHeightInPixels() const override { return 0; }
+    float GetWidthInPixels() const override { return 0; }
+};
+class EmptyInterstitial : public engine::InterstitialAd {
+  public:
+    void LoadAd(const engine::AdRequest&) override {}
+    bool IsLoaded() const override { return false; }
+    void Show() override {}
+    void Destroy() override {}
+};
+
 class FakeAdNetwork : public engine::AdNetwork {
   public:
     std::unique_ptr<engine::BannerView> CreateBannerView(const std::string&, engine::AdSize,
                                                          engine::AdPosition) override {
-        return nullptr;
+        return std::make_unique<EmptyBanner>();
     }
     std::unique_ptr<engine::InterstitialAd> CreateInterstitial(const std::string&) override {
-        return nullptr;
+        return std::make_unique<EmptyInterstitial>();
     }
     engine::RewardBasedVideoAd& RewardBasedVideo() override { return *video; }
 
@@ -76,8 +96,10 @@ class FakeAdNetwork : public engine::AdNetwork {
 };
 
 // Stands in for the editor where the memory game offers its interstitial.
-class InterstitialCounter : public Layers {
+class InterstitialCounter : public UnlockEditor {
   public:
+    int16_t NewContent() const override { return -1; }
+    void UnlockAll() override {}
     void ShowInterstitial() override { ++shown; }
     int shown = 0;
 };
@@ -90,15 +112,14 @@ class UnlockTest : public ::testing::Test {
     static constexpr int64_t kStartUtc = 1'700'000'000;
 
     void SetUp() override {
-        engine::Debug::SetEcho(false);
-        engine::Debug::ClearLines();
-        Layers::paddings.clear();
+        testsupport::BeginTest();
         assets.Text("Localization/strings-en.xml",
                     "<resources>"
                     "<string name=\"unlockall\">Unlock all</string>"
                     "<string name=\"unlocknew\">Unlock new</string>"
                     "<string name=\"unlockads\">By video</string>"
                     "<string name=\"unlockgame\">By game</string>"
+                    "<string name=\"unlocklater\">Nothing now</string>"
                     "<string name=\"unlocksuccess\">Unlocked</string>"
                     "<string name=\"unlockfail\">Not unlocked</string>"
                     "<string name=\"getmoreslotslocked\">Later</string>"
@@ -118,10 +139,7 @@ class UnlockTest : public ::testing::Test {
     void TearDown() override {
         engine.Clear();
         host.reset();
-        Local::ResetInstance();
-        engine::Platform::Get() = engine::Platform{};
-        Layers::paddings.clear();
-        engine::Debug::SetEcho(true);
+        testsupport::EndTest();
     }
 
     // A new case of a table: everything as before the first start, the data folder emptied.
@@ -167,8 +185,8 @@ class UnlockTest : public ::testing::Test {
         engine.application().persistentDataPath = data.path().string();
         Local::ResetInstance();
         host = std::make_unique<engine::HeadlessHost>(engine, 1080, 1920, /*render=*/false);
-        scene = std::make_unique<RenderScene>(engine);
-        BuildFlow();
+        scene = BuildEditorScene(engine);
+        TakeFlow();
         Step();
     }
 
@@ -208,7 +226,7 @@ class UnlockTest : public ::testing::Test {
         ASSERT_FALSE(video().loaded) << "the more-slots button did not show the video";
         video().onAdOpening.Invoke();
     }
-    Layers& editor() { return *scene->layers; }
+    Layers& editor() { return *scene.layers; }
     bool AllUnlocked() {
         for (const char* t : {"background", "hair", "glasses"})
             if (settings->GetInt(std::string("unlocks-") + t, 0) != kParts) return false;
@@ -254,7 +272,7 @@ class UnlockTest : public ::testing::Test {
     std::unique_ptr<engine::FileStore> files;
     engine::Engine engine;
     std::unique_ptr<engine::HeadlessHost> host;
-    std::unique_ptr<RenderScene> scene;
+    EditorScene scene;
     int64_t utcNow = kStartUtc;
     // Set before Start: the program runs on Windows.
     bool windowsHost = false;
@@ -277,84 +295,30 @@ class UnlockTest : public ::testing::Test {
     engine::Text* moreSlotsText = nullptr;
 
   private:
-    void BuildFlow() {
-        engine::GameObject* canvas = scene->canvas;
-        unlockPanel = canvas->CreateChild("UnlockPanel");
-        unlockPanel->SetActive(false);
-        unlockText = unlockPanel->CreateChild("UnlockText")->AddComponent<engine::Text>();
-
-        miniGame = canvas->CreateChild("MiniGame");
-        miniGame->SetActive(false);
-        timer = miniGame->CreateChild("Timer")->AddComponent<engine::Text>();
+    // The flow's objects as the editor screen has them; the game deals the
+    // test's faces and offers its interstitial to the counter.
+    void TakeFlow() {
+        unlockPanel = scene.UnlockPanel;
+        unlockText = unlockPanel->Find("UnlockText")->GetComponent<engine::Text>();
+        unlock = scene.unlockController;
+        unlock->windowsHost = windowsHost;
+        unlockButton = unlock->Button;
+        buttonText = unlock->ButtonText;
+        miniGame = scene.MiniGame;
+        game = scene.memoryGame;
+        timer = game->Timer;
         faces.clear();
         for (int i = 0; i < kFaces; ++i) {
             auto texture = std::make_shared<engine::Texture2D>(2, 2);
             faces.push_back(engine::Sprite::FromTexture(texture, "face" + std::to_string(i)));
         }
-        auto back = engine::Sprite::FromTexture(std::make_shared<engine::Texture2D>(2, 2), "CardBack");
-        auto white = engine::Sprite::FromTexture(std::make_shared<engine::Texture2D>(2, 2), "CardWhite");
-        std::vector<MemoryGameCard*> cards;
-        for (int k = 0; k < kCards; ++k) {
-            engine::GameObject* o = miniGame->CreateChild("card" + std::to_string(k));
-            auto* card = o->AddComponent<MemoryGameCard>();
-            card->Button = o->AddComponent<engine::Button>();
-            engine::GameObject* background = o->CreateChild("cardBackground");
-            card->Background = background->AddComponent<engine::Image>();
-            engine::GameObject* face = background->CreateChild("cardFace");
-            card->Image = face->AddComponent<engine::Image>();
-            face->SetActive(false);
-            card->CardBack = back;
-            card->CardWhite = white;
-            cards.push_back(card);
-        }
-        game = miniGame->AddComponent<MemoryGameController>();
-        game->Layers = &interstitials;
         game->Sprites = faces;
-        game->GameField = cards;
-        game->Timer = timer;
-
-        engine::GameObject* holder = canvas->CreateChild("UnlockController");
-        unlockButton = holder->CreateChild("UnlockButton");
-        unlockButton->SetActive(false);
-        buttonText = unlockButton->CreateChild("ButtonText")->AddComponent<engine::Text>();
-        unlock = holder->AddComponent<UnlockController>();
-        unlock->Layers = scene->layers;
-        unlock->Button = unlockButton;
-        unlock->ButtonText = buttonText;
-        unlock->UnlockPanel = unlockPanel;
-        unlock->UnlockText = unlockText;
-        unlock->MiniGame = miniGame;
-        unlock->windowsHost = windowsHost;
-        game->UnlockController = unlock;
-
-        // The slot menu, as the scene makes it: references first, then woken.
-        engine::GameObject* window = canvas->CreateChild("saveLoadWindow");
-        window->SetActive(false);
-        slots = window->CreateChild("saveLoadSlots");
-        engine::GameObject* slotTemplate = window->CreateChild("slotTemplate");
-        slotTemplate->AddComponent<engine::Image>();
-        slotTemplate->AddComponent<engine::Button>();
-        slotTemplate->CreateChild("caption")->AddComponent<engine::Text>();
-        slotTemplate->SetActive(false);
-        engine::GameObject* menuHolder = canvas->CreateChild("MenuController");
-        menuHolder->SetActive(false);
-        menu = menuHolder->AddComponent<MenuController>();
-        menu->layers = scene->layers;
-        menu->slotTemplate = slotTemplate;
-        menu->saveLoadSlots = slots;
-        menu->saveLoadWindow = window;
-        menu->unlockPanel = unlockPanel;
-        menu->miniGame = miniGame;
-        menuHolder->SetActive(true);
-
-        engine::GameObject* more = window->CreateChild("MoreSlots");
-        moreSlots = more->AddComponent<engine::Button>();
-        moreSlotsText = more->CreateChild("MoreSlotsText")->AddComponent<engine::Text>();
-        slotsUnlocker = canvas->CreateChild("SlotsUnlocker")->AddComponent<SlotsUnlocker>();
-        slotsUnlocker->MoreSlots = moreSlots;
-        slotsUnlocker->MoreSlotsText = moreSlotsText;
-        slotsUnlocker->Layers = scene->layers;
-        slotsUnlocker->MenuController = menu;
+        game->Layers = &interstitials;
+        menu = scene.menuController;
+        slots = menu->saveLoadSlots;
+        slotsUnlocker = scene.slotsUnlocker;
+        moreSlots = slotsUnlocker->MoreSlots;
+        moreSlotsText = slotsUnlocker->MoreSlotsText;
     }
 };
 

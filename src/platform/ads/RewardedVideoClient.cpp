@@ -63,6 +63,8 @@ class RewardedVideoClient::Hub : public std::enable_shared_from_this<Hub> {
             waitingForConsent_ = true;
             return;
         }
+        // A load failed a moment ago: the waiting retry asks, not every feature's start.
+        if (retry_.waiting()) return;
         Load();
     }
 

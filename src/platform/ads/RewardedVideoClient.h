@@ -44,7 +44,8 @@ class RewardedVideoClient {
     RewardedVideoClient(const RewardedVideoClient&) = delete;
     RewardedVideoClient& operator=(const RewardedVideoClient&) = delete;
 
-    // Asks for a video for this ad unit, unless one is ready or on its way.
+    // Asks for a video for this ad unit, unless one is ready or on its way, or a
+    // failed load waits to be tried again.
     void Request(const std::string& adUnitId);
     // Whether a video is ready to show: loaded, and asked for with the current answer.
     bool IsLoaded() const;

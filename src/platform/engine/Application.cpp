@@ -30,12 +30,17 @@ void Quit() {
     A().quitRequested = true;
 }
 bool IsOpenableAddress(const std::string& url) {
+    return IsOpenableAddress(url, platform());
+}
+bool IsOpenableAddress(const std::string& url, RuntimePlatform platform) {
     const size_t colon = url.find(':');
     if (colon == std::string::npos) return false;
     std::string scheme = url.substr(0, colon);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme != "http" && scheme != "https" && scheme != "market") return false;
+    const bool store =
+        scheme == "market" || (scheme == kIosStoreScheme && platform == RuntimePlatform::IPhonePlayer);
+    if (scheme != "http" && scheme != "https" && !store) return false;
     // Something must follow "scheme://", and an address never holds a space or
     // a control character: one that does came from a damaged or hostile source.
     if (url.compare(colon, 3, "://") != 0 || url.size() == colon + 3) return false;
@@ -53,7 +58,7 @@ void OpenURL(const std::string& url) {
         for (unsigned char c : url.substr(0, 200))
             shown += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
         if (url.size() > 200) shown += "...";
-        Debug::LogWarning("Not opening \"" + shown + "\": only http, https and market addresses are opened");
+        Debug::LogWarning("Not opening \"" + shown + "\": only web and app store addresses are opened");
         return;
     }
     A().openedUrls.push_back(url);

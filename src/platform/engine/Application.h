@@ -34,12 +34,17 @@ const std::string& identifier();
 const std::string& region();
 void Quit();
 // Opens an address with the system: the one way the app opens addresses.
-// Only http, https and market addresses without spaces or control characters
-// are handed on; anything else is refused with a log line.
+// Only http, https and market addresses (and on iOS the App Store's
+// itms-apps addresses) without spaces or control characters are handed on;
+// anything else is refused with a log line.
 void OpenURL(const std::string& url);
-// Whether OpenURL hands this address on.
+// Whether OpenURL hands this address on, on the running platform.
 bool IsOpenableAddress(const std::string& url);
+bool IsOpenableAddress(const std::string& url, RuntimePlatform platform);
 }  // namespace Application
+
+// The App Store's scheme of an iOS app page ("itms-apps://apps.apple.com/app/id...").
+inline constexpr const char* kIosStoreScheme = "itms-apps";
 
 // Language names as the engine reports device languages.
 const std::vector<std::string>& SystemLanguageNames();

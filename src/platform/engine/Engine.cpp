@@ -242,7 +242,7 @@ void Engine::MarkDestroyed(Component* c) {
     pendingComponents_.push_back(c);
 }
 
-void Engine::DestroyNow(GameObject* obj) {
+void Engine::DestroyNow(GameObject* obj, bool keepMemory) {
     if (obj->activeInHierarchy()) NotifyDeactivated(obj);
     ForEachInTree(obj, false, [&](GameObject* o) {
         o->destroyPending_ = true;
@@ -259,7 +259,10 @@ void Engine::DestroyNow(GameObject* obj) {
         t.root.destroy();
         return true;
     });
-    self.reset();
+    if (keepMemory)
+        static_cast<void>(self.release());
+    else
+        self.reset();
 }
 
 void Engine::DestroyPending() {
@@ -291,6 +294,14 @@ void Engine::DestroyPending() {
 void Engine::Clear() {
     DestroyPending();
     while (!roots_.empty()) DestroyNow(roots_.back().get());
+    DestroyPending();
+    for (auto& t : tasks_) t.root.destroy();
+    tasks_.clear();
+}
+
+void Engine::ClearForExit() {
+    DestroyPending();
+    while (!roots_.empty()) DestroyNow(roots_.back().get(), /*keepMemory=*/true);
     DestroyPending();
     for (auto& t : tasks_) t.root.destroy();
     tasks_.clear();

@@ -67,6 +67,11 @@ class Engine {
     bool isPaused() const { return paused_; }
     // Removes every root object, delivering OnDisable/OnDestroy as for Destroy().
     void Clear();
+    // The same for a process about to end: every hook runs (what saves on
+    // destruction saves), but the objects' memory is left to the system,
+    // which takes it back at once when the process goes. Nothing of the
+    // scene may be used afterwards.
+    void ClearForExit();
     // The same for a scene switch: every root object goes, the running tasks
     // of other owners stay.
     void UnloadScene();
@@ -123,7 +128,8 @@ class Engine {
     void ResumeTasks(bool endOfFrame);
     void ResumeOne(RunningTask& t);
     void DestroyPending();
-    void DestroyNow(GameObject* obj);
+    // `keepMemory`: the object's hooks run and it leaves the scene, but it is not freed.
+    void DestroyNow(GameObject* obj, bool keepMemory = false);
     void CallDisable(Component* c);
     void ActivateComponent(Component* c);
 

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -27,6 +29,12 @@ DesktopUrlOpener::~DesktopUrlOpener() {
 
 std::string DesktopUrlOpener::DesktopAddress(const std::string& url) {
     if (auto web = StorePage::WebAddressOfMarket(url)) return *web;
+    // An App Store address names the store's web page of the same app.
+    const std::string ios = std::string(kIosStoreScheme) + "://";
+    if (url.size() > ios.size() && std::equal(ios.begin(), ios.end(), url.begin(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        }))
+        return "https://" + url.substr(ios.size());
     return url;
 }
 
@@ -35,7 +43,8 @@ bool DesktopUrlOpener::Open(const std::string& url) {
     const std::string address = DesktopAddress(url);
     // Checked here too, as this is what runs a program: an argument that is
     // not an address (one starting with "-" would be an option) never reaches it.
-    if (!Application::IsOpenableAddress(address)) {
+    // Desktop rules: its store addresses have become web pages above.
+    if (!Application::IsOpenableAddress(address, RuntimePlatform::Desktop)) {
         Debug::LogWarning("Not opening an address that is not an http, https or market address");
         return false;
     }

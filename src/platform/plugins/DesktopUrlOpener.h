@@ -11,7 +11,8 @@ namespace engine {
 // started directly (never through a shell, so nothing in an address is ever
 // interpreted), with its input and output on /dev/null so that the browser it
 // starts never writes into the app. A desktop has no app store app, so an app
-// store address "market://details?id=X" opens the store's web page instead.
+// store address ("market://details?id=X", "itms-apps://HOST/PATH") opens the
+// store's web page instead.
 //
 // Install it as the engine's urlOpener; Application::OpenURL has already
 // refused any address that is not http, https or market. Poll() once a frame

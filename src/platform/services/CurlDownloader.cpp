@@ -1,6 +1,9 @@
 #include "platform/services/CurlDownloader.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cmath>
@@ -61,6 +64,8 @@ struct CurlDownloader::Transfer {
     std::vector<uint8_t> body;
     bool tooLarge = false;
     int redirects = 0;
+    // A hop after a redirect tried to reach a link-local address.
+    bool refusedLinkLocal = false;
     Clock::time_point started = Clock::now();
     // Stall watch: bytes (headers and body) received, and the span in which
     // they have to grow by stallBytesPerSecond * stallSeconds.
@@ -131,6 +136,36 @@ bool Aim(Transfer& t) {
     return true;
 }
 
+// Link-local addresses (169.254.0.0/16, fe80::/10, and the first as an
+// IPv4-mapped IPv6 address) are where cloud machines answer with their
+// credentials: a configured server may be anywhere, but no reply of it may
+// send the app there.
+bool IsLinkLocal(const sockaddr* address) {
+    if (address->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(address);
+        const uint32_t ip = ntohl(in->sin_addr.s_addr);
+        return (ip >> 16) == 0xA9FE;
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
+        const uint8_t* b = in6->sin6_addr.s6_addr;
+        if (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) return true;
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) return b[12] == 169 && b[13] == 254;
+    }
+    return false;
+}
+
+// Every connection is opened here, after the name is looked up, so a name
+// that leads to a link-local address is caught as well as a literal one.
+curl_socket_t OpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
+    auto* t = static_cast<Transfer*>(user);
+    if (purpose == CURLSOCKTYPE_IPCXN && t->redirects > 0 && IsLinkLocal(&address->addr)) {
+        t->refusedLinkLocal = true;
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype, address->protocol);
+}
+
 bool Prepare(Transfer& t) {
     t.easy = curl_easy_init();
     if (!t.easy) return false;
@@ -153,6 +188,8 @@ bool Prepare(Transfer& t) {
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "AvatarMaker/1.0");
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &t);
     return Aim(t);
 }
 
@@ -162,6 +199,7 @@ std::string StallText(const Transfer& t) {
 }
 
 std::string FailureText(const Transfer& t, CURLcode code) {
+    if (t.refusedLinkLocal) return "refused redirect to a link-local address (" + AddressForLog(t.url) + ")";
     switch (code) {
         case CURLE_WRITE_ERROR:
         case CURLE_FILESIZE_EXCEEDED:

@@ -16,6 +16,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/services/Settings.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -41,8 +42,7 @@ struct Feature : RewardedVideoListener {
 class RewardedVideoClientTest : public ::testing::Test {
   protected:
     RewardedVideoClientTest() : settings(Settings::PathIn(dir.path())) {
-        Debug::SetEcho(false);
-        Debug::ClearLines();
+        testsupport::BeginTest();
         engine.application().platform = RuntimePlatform::Android;
         engine.application().region = "US";
         network = std::make_unique<SimulatedAdNetwork>(engine);
@@ -53,8 +53,7 @@ class RewardedVideoClientTest : public ::testing::Test {
         slots.reset();
         engine.Clear();
         network.reset();
-        Platform::Get() = Platform{};
-        Debug::SetEcho(true);
+        testsupport::EndTest();
     }
 
     void Join() {
@@ -164,6 +163,9 @@ TEST_F(RewardedVideoClientTest, AFailedLoadIsTriedAgainAfterGrowingWaitsOrWhenTh
     slots->Request(kUnit);
     untilFailed();
     ASSERT_EQ(Requests(), 1);
+    // The other feature starts meanwhile: its wish waits for the retry too.
+    unlock->Request(kUnit);
+    EXPECT_EQ(Requests(), 1);
     // Each wait in turn from the failure, and not a request before it is over.
     for (double wait : {15.0, 30.0, 60.0}) {
         SCOPED_TRACE(wait);

@@ -44,6 +44,13 @@ TEST(Application, OpensOnlyWebAndStoreAddresses) {
     EXPECT_EQ(engine.application().openedUrls, expected);
     // A refused address is logged in printable characters only.
     EXPECT_TRUE(Debug::Contains("https://example.com/?forged line"));
+
+    // The App Store's own addresses are opened on iOS only, where its configurations use them.
+    const std::string appStore = "itms-apps://apps.apple.com/app/id1234";
+    EXPECT_FALSE(Application::IsOpenableAddress(appStore, RuntimePlatform::Android));
+    EXPECT_FALSE(Application::IsOpenableAddress(appStore, RuntimePlatform::Desktop));
+    EXPECT_TRUE(Application::IsOpenableAddress(appStore, RuntimePlatform::IPhonePlayer));
+    EXPECT_FALSE(Application::IsOpenableAddress("itms-apps://", RuntimePlatform::IPhonePlayer));
     Debug::SetEcho(true);
 }
 

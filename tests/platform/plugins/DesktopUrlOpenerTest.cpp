@@ -70,6 +70,9 @@ TEST(DesktopUrlOpener, StoreAddressesOpenTheStoresWebPage) {
     DesktopUrlOpener opener(fake.program());
     ASSERT_TRUE(opener.Open("market://details?id=com.example.app"));
     EXPECT_EQ(fake.Arguments(opener), "https://play.google.com/store/apps/details?id=com.example.app\nend\n");
+    // An iOS build run on the desktop: the App Store's page on the web.
+    EXPECT_EQ(DesktopUrlOpener::DesktopAddress("itms-apps://apps.apple.com/app/id1234"),
+              "https://apps.apple.com/app/id1234");
     Debug::SetEcho(true);
 }
 

@@ -84,6 +84,9 @@ TEST_F(DownloadTest, EachOutcomeHasItsReasonLoggedOnce) {
     server.Route("/relative", Reply::Redirect("/hop6", 301));
     server.Route("/to-ftp", Reply::Redirect("ftp://127.0.0.1/banner.png"));
     server.Route("/to-file", Reply::Redirect("file:///etc/passwd", 307));
+    // Where cloud machines hand out their credentials.
+    server.Route("/to-metadata", Reply::Redirect("http://169.254.169.254/latest/meta-data/"));
+    server.Route("/to-link-local", Reply::Redirect("http://[fe80::1]/x", 301));
     server.Route("/big", Reply{200, std::string(2000, 'x')});
     Reply endless{200, std::string(4096, 'y')};
     endless.endless = true;
@@ -126,6 +129,12 @@ TEST_F(DownloadTest, EachOutcomeHasItsReasonLoggedOnce) {
         {"http://127.0.0.1/a b", {}, "refused malformed address", 0, ""},
         {server.Url("/to-ftp"), {}, "refused scheme ftp (redirected to ftp://127.0.0.1/banner.png)", 302, ""},
         {server.Url("/to-file"), {}, "refused scheme file", 307, ""},
+        {server.Url("/to-metadata"),
+         {},
+         "refused redirect to a link-local address (http://169.254.169.254/",
+         0,
+         ""},
+        {server.Url("/to-link-local"), {}, "refused redirect to a link-local address", 0, ""},
         {server.Url("/big"), small, "too large (over 1000 bytes)", 0, ""},
         {server.Url("/endless"), {}, "too large (over 1 MiB)", 0, ""},
         {server.Url("/cut"), {}, "cut off before the end of the reply", 0, ""},

@@ -94,6 +94,16 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
     };
 
     using Setter = std::function<std::string(const std::string&)>;
+    // An address the app opens in a browser: http or https only.
+    auto webAddress = [](std::string& field) {
+        return Setter([&field](const std::string& v) {
+            const std::string lower = Lower(v.substr(0, 8));
+            if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0)
+                return std::string("expects an http or https address");
+            field = v;
+            return std::string();
+        });
+    };
     auto text = [](std::string& field) {
         return Setter([&field](const std::string& v) {
             if (v.empty()) return std::string("needs a non-empty value");
@@ -211,14 +221,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
              cl.pingAddress = v;
              return std::string();
          }},
-        {"--privacy-link",
-         [&](const std::string& v) {
-             const std::string lower = Lower(v.substr(0, 8));
-             if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0)
-                 return std::string("expects an http or https address");
-             cl.privacyLink = v;
-             return std::string();
-         }},
+        {"--privacy-link", webAddress(cl.privacyLink)},
+        {"--maker-link", webAddress(cl.makerLink)},
         {"--data-dir", text(cl.dataDir)},
         {"--assets", text(cl.assetsDir)},
         {"--script", text(cl.script)},
@@ -473,7 +477,10 @@ std::string CommandLine::Usage(const std::string& program) {
            "  --banner-config URL   address of the house banner configuration (default: none, so no\n"
            "                        new banners are looked for)\n"
            "  --ping-address IP     numeric address the connectivity watcher pings (default 8.8.8.8)\n"
-           "  --privacy-link URL    privacy page the consent panel links to\n"
+           "  --privacy-link URL    privacy page of the consent panel and the About screen\n"
+           "                        (default: a placeholder page)\n"
+           "  --maker-link URL      the maker's page that the About screen offers in Russian,\n"
+           "                        Belarusian and Ukrainian (default: a placeholder page)\n"
            "  --verbose             in a window, also show the log's plain lines in the terminal (they\n"
            "                        always go to the log file in the state folder)\n"
            "  --help                print this text\n"

@@ -55,10 +55,11 @@ struct CommandLine {
     std::vector<std::pair<std::string, std::string>> adUnits;
     // Address of the house banner configuration; empty: no check for new banners.
     std::string bannerConfig;
-    // The address the connectivity watcher pings and the consent panel's privacy page;
+    // The address the connectivity watcher pings, the privacy page and the maker's page;
     // empty: the defaults.
     std::string pingAddress;
     std::string privacyLink;
+    std::string makerLink;
     bool help = false;
 
     // The render subcommand: draw an avatar file into a PNG without a UI.

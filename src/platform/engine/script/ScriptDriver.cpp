@@ -11,6 +11,7 @@
 #include "platform/engine/Host.h"
 #include "platform/engine/script/CommandLine.h"
 #include "platform/engine/script/SceneDump.h"
+#include "platform/engine/widgets/ScrollRect.h"
 
 namespace engine {
 namespace {
@@ -91,6 +92,13 @@ const ScriptKey* FindScriptKey(const std::string& name) {
     return nullptr;
 }
 
+// Active objects of a name in scene order, those scrolled out of view included.
+void CollectActive(GameObject* obj, const std::string& name, std::vector<GameObject*>& out) {
+    if (!obj->activeSelf() || obj->isDestroyed()) return;
+    if (obj->name == name) out.push_back(obj);
+    for (auto& child : obj->children()) CollectActive(child.get(), name, out);
+}
+
 bool EndsWith(const std::string& s, const std::string& suffix) {
     if (s.size() < suffix.size()) return false;
     for (size_t i = 0; i < suffix.size(); ++i)
@@ -136,9 +144,9 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         c.op = Op::Tap;
         if (!(why = arity(2, "tap X Y")).empty()) return why;
         return numbers(1, 2);
-    } else if (name == "tap-object") {
-        c.op = Op::TapObject;
-        if (args != 1 && args != 2) return "expected: tap-object NAME [INDEX]";
+    } else if (name == "tap-object" || name == "scroll-tap") {
+        c.op = name == "tap-object" ? Op::TapObject : Op::ScrollTap;
+        if (args != 1 && args != 2) return "expected: " + name + " NAME [INDEX]";
         if (w[1].empty()) return "the object name is empty";
         c.argument = w[1];
         int index = 0;
@@ -323,9 +331,23 @@ bool ScriptDriver::Run(const Command& c) {
 
         case Op::Tap:
         case Op::TapObject:
+        case Op::ScrollTap:
             if (phase_ == 0) {
                 if (c.op == Op::Tap) {
                     point_ = {c.numbers[0], static_cast<float>(engine.screenHeight) - c.numbers[1]};
+                } else if (c.op == Op::ScrollTap) {
+                    std::vector<GameObject*> found;
+                    for (auto& root : engine.roots()) CollectActive(root.get(), c.argument, found);
+                    const size_t k = static_cast<size_t>(c.numbers[0]);
+                    if (k >= found.size())
+                        return Fail(c, "no object \"" + c.argument + "\" number " + std::to_string(k) + " (" +
+                                           std::to_string(found.size()) + " in the scene)");
+                    for (GameObject* a = found[k]->parent(); a; a = a->parent())
+                        if (auto* scroll = a->GetComponent<ScrollRect>(); scroll && scroll->enabled())
+                            scroll->ScrollIntoView(found[k]->transform());
+                    auto visible = SceneDump::VisibleRect(engine, *found[k]);
+                    if (!visible) return Fail(c, "\"" + c.argument + "\" cannot be scrolled into view");
+                    point_ = visible->center();
                 } else {
                     auto found = SceneDump::FindVisibleObjects(engine, c.argument);
                     const size_t k = static_cast<size_t>(c.numbers[0]);

@@ -20,6 +20,11 @@ class Texture2D;
 //   wait SECONDS              game time
 //   tap X Y                   screen pixels, origin top left
 //   tap-object NAME [K]       centre of the K-th visible object of that name
+//   scroll-tap NAME [K]       the K-th active object of that name in scene order,
+//                             shown or scrolled out of view, is scrolled into view
+//                             in every scroll view above it (as a drag would) and
+//                             tapped; for content that keeps its objects in place
+//                             (the tab bar), not for recycled grid cells
 //   await NAME [SECONDS]      until an object of that name is visible (default 30 s)
 //   await-gone NAME [SECONDS] until none is visible; either fails at the limit
 //   drag X1 Y1 X2 Y2 SECONDS  press, move over SECONDS of game time, release
@@ -92,6 +97,7 @@ class ScriptDriver {
         AwaitGone,
         Tap,
         TapObject,
+        ScrollTap,
         Drag,
         Key,
         Resize,

@@ -78,11 +78,13 @@ TEST(CommandLine, GoodCommandLines) {
                  c.adUnits,
                  (std::vector<std::pair<std::string, std::string>>{{"ANDROIDbannerId", "ca-app-pub-1/2=3"}}));
          }},
-        {{"--ping-address", "127.0.0.1", "--privacy-link", "https://example.org/privacy"},
+        {{"--ping-address", "127.0.0.1", "--privacy-link", "https://example.org/privacy", "--maker-link",
+          "HTTPS://example.org/maker"},
          "",
          [](const CommandLine& c) {
              EXPECT_EQ(c.pingAddress, "127.0.0.1");
              EXPECT_EQ(c.privacyLink, "https://example.org/privacy");
+             EXPECT_EQ(c.makerLink, "HTTPS://example.org/maker");
          }},
         {{"--ping-address", "::1"}, "", [](const CommandLine& c) { EXPECT_EQ(c.pingAddress, "::1"); }},
         {{"render", "me.avatar", "-o", "out.png", "--assets", "/a"},
@@ -206,6 +208,7 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"--ping-address", "dns.example.org"}, "--ping-address"},
         {{"--ping-address", "127.0.0.1; reboot"}, "--ping-address"},
         {{"--privacy-link", "javascript:alert(1)"}, "--privacy-link"},
+        {{"--maker-link", "file:///etc/passwd"}, "--maker-link"},
         {{"serve", "--port", "65536"}, "--port"},
         {{"serve", "--bind", "localhost"}, "--bind"},
         {{"serve", "--threads", "0"}, "--threads"},

@@ -16,6 +16,7 @@
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/RectMask.h"
+#include "platform/engine/widgets/ScrollRect.h"
 
 using namespace engine;
 using scripttest::Box;
@@ -161,6 +162,28 @@ TEST_F(ScriptDriverTest, TapObjectAimsAtThePartInsideTheViewport) {
     EXPECT_EQ(driver.exitStatus(), 1);
     EXPECT_NE(driver.error().find("line 3"), std::string::npos) << driver.error();
     EXPECT_NE(driver.error().find("tap-object Gone"), std::string::npos) << driver.error();
+}
+
+// A row of tabs wider than its view: scroll-tap counts them in scene order,
+// whether shown or not, and scrolls the one it taps into view.
+TEST_F(ScriptDriverTest, ScrollTapBringsTheKthObjectIntoViewAndPressesIt) {
+    GameObject* view = Box(root, "View", {0, 400, 400, 100});
+    view->AddComponent<RectMask>();
+    GameObject* row = Box(view, "Row", {0, 0, 1000, 100});
+    auto* scroll = view->AddComponent<ScrollRect>();
+    scroll->content = &row->transform();
+    scroll->horizontal = true;
+    scroll->vertical = false;
+    std::vector<int*> tabs;
+    for (int i = 0; i < 5; ++i) tabs.push_back(AddButton(row, "Tab", {200.0f * i, 0, 200, 100}));
+
+    ASSERT_TRUE(driver.LoadText("scroll-tap Tab 4\nscroll-tap Tab 3\nscroll-tap Tab 0\nscroll-tap Tab 5\n"));
+    Play(host, driver);
+    EXPECT_EQ((std::vector<int>{*tabs[0], *tabs[1], *tabs[2], *tabs[3], *tabs[4]}),
+              (std::vector<int>{1, 0, 0, 1, 1}));
+    EXPECT_NEAR(row->transform().anchoredPosition.x, 0, 0.01) << "back at the start for the first tab";
+    EXPECT_NE(driver.error().find("line 4"), std::string::npos) << driver.error();
+    EXPECT_NE(driver.error().find("5 in the scene"), std::string::npos) << driver.error();
 }
 
 TEST_F(ScriptDriverTest, TapAndDragUseTopLeftPixelsAndGameTime) {

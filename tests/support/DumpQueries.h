@@ -1,0 +1,48 @@
+#pragma once
+
+// Questions to the program's scene dumps (the script command "dump FILE"),
+// and to its screenshots, shared by the end-to-end tests.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Texture.h"
+#include "platform/services/ImageCodec.h"
+
+namespace testsupport {
+
+// The children of a dumped object, or the roots of the whole dump.
+inline const nlohmann::json& DumpChildren(const nlohmann::json& node) {
+    return node.contains("children") ? node["children"] : node["roots"];
+}
+
+// The first object of that name, depth first in scene order; null when there is none.
+inline const nlohmann::json* Find(const nlohmann::json& node, const std::string& name) {
+    if (node.value("name", "") == name) return &node;
+    for (const nlohmann::json& child : DumpChildren(node))
+        if (const nlohmann::json* found = Find(child, name)) return found;
+    return nullptr;
+}
+
+// Whether the object is there and active in the hierarchy.
+inline bool Shown(const nlohmann::json* node) {
+    return node && node->value("activeInHierarchy", false);
+}
+inline bool Shown(const nlohmann::json& dump, const std::string& name) {
+    return Shown(Find(dump, name));
+}
+
+// A screenshot (or any PNG the program wrote); null when it cannot be read.
+inline engine::TexturePtr ReadPng(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return engine::ImageCodec::DecodeImage(bytes).texture;
+}
+
+}  // namespace testsupport
