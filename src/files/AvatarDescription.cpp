@@ -212,9 +212,13 @@ engine::png::PictureText AvatarDescription::Describe(const LayerDictionary& laye
         // layer whose parts carry their own colours is named by its picture's.
         std::optional<std::string> colorName;
         if (!layer->isMultiselect() && (firstOfTag || !colourable)) {
-            const AvatarPicture::Piece& first = pieces.front();
-            if (const std::optional<engine::Color> main = CachedMainColor(*first.sprite->texture()))
-                colorName = Text(NameOf(*main * first.color));
+            // The first picture that shows anything (a hair style may have
+            // nothing behind the head).
+            for (const AvatarPicture::Piece& piece : pieces)
+                if (const std::optional<engine::Color> main = CachedMainColor(*piece.sprite->texture())) {
+                    colorName = Text(NameOf(*main * piece.color));
+                    break;
+                }
         }
         items.push_back(colorName ? FormatText(*colored, {*name, *colorName}) : *name);
     }

@@ -64,6 +64,17 @@ TEST_F(AvatarDescriptionTest, NamesTheLayersShownAndTheirColoursInTheUsersLangua
     EXPECT_EQ(Describe(false).description, "Avatar with peach skin, dark brown hair, blue clothes and black glasses");
 }
 
+// A coloured layer is named with its colour whatever part it shows, also a
+// hair style with nothing behind the head.
+TEST_F(AvatarDescriptionTest, EveryHairStyleIsNamedWithItsColour) {
+    if (!StartPackaged()) GTEST_SKIP() << "no packaged data";
+    Local::getInstance().initLocal("en");
+    for (int32_t n = 0; n < L("hair").Size(); ++n) {
+        L("hair").SetPart(n);
+        EXPECT_NE(Describe().description.find("dark brown hair"), std::string::npos) << "hair " << n;
+    }
+}
+
 // Every change a viewer sees in the avatar's look reads differently.
 TEST_F(AvatarDescriptionTest, EveryVisibleChangeChangesTheDescription) {
     if (!StartPackaged()) GTEST_SKIP() << "no packaged data";
