@@ -11,6 +11,7 @@
 #include "app/AboutScene.h"
 #include "app/EditorScene.h"
 #include "app/Installation.h"
+#include "app/MotionSwitch.h"
 #include "app/PluginTexts.h"
 #include "app/ProcessEnd.h"
 #include "editor/Layers.h"
@@ -166,6 +167,7 @@ int RunApp(const CommandLine& o) {
     Engine engine;
     ApplyOptions(engine, o, dataDir);
     Services services(engine, dataDir, Installation::CacheFolder(o, dataDir), assetsDir);
+    MotionSwitch::Apply(engine, o.reduceMotion);
     // What a crash left: temporary files of unfinished writes, and saves
     // stopped between their document and their picture.
     services.files->RemoveLeftoverTemporaries();

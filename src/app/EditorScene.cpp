@@ -14,6 +14,7 @@
 #include "app/EditorKeys.h"
 #include "app/EditorPrompts.h"
 #include "app/MenuPanel.h"
+#include "app/MotionSwitch.h"
 #include "app/SlotWindowLayout.h"
 #include "app/Ui.h"
 #include "app/UnlockScene.h"
@@ -516,6 +517,10 @@ void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
                 panel->SetActive(false);
                 action();
             });
+    // A switch: the menu stays open to show the new state.
+    Button* motion = MenuPanel::AddEntry(panel, "reduceMotionButton", "reducemotion", "Reduce motion", labels);
+    MotionSwitch::AddTo(motion->gameObject(), colors::kAccent, Color(0.82f, 0.81f, 0.88f, 1));
+    motion->onClick.AddListener([] { MotionSwitch::Toggle(); });
 }
 
 // One switch of the export sheet: the whole row takes the tap; the knob sits

@@ -340,6 +340,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             cl.verbose = true;
             continue;
         }
+        if (option == "--reduce-motion") {
+            cl.reduceMotion = true;
+            continue;
+        }
         if (option == "--current" && cl.render) {
             cl.renderCurrent = true;
             continue;
@@ -483,6 +487,7 @@ std::string CommandLine::Usage(const std::string& program) {
            "                        Belarusian and Ukrainian (default: a placeholder page)\n"
            "  --verbose             in a window, also show the log's plain lines in the terminal (they\n"
            "                        always go to the log file in the state folder)\n"
+           "  --reduce-motion       keep the decorative animations still (as the menu's Reduce motion)\n"
            "  --help                print this text\n"
            "\n"
            "A FILE.avatar named on the command line opens in the editor.\n";

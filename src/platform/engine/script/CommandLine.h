@@ -29,6 +29,8 @@ struct CommandLine {
     // A window writes its log to a file and shows only warnings and errors in the
     // terminal; --verbose shows every line there too.
     bool verbose = false;
+    // Decorative animations stand still from the start (as the menu's Reduce motion).
+    bool reduceMotion = false;
     // An avatar file to open once the editor is up; empty: the automatic save.
     std::string openFile;
     // Pixels; 0 when not given. Headless runs get 1080 x 1920 then, while a
