@@ -518,7 +518,8 @@ void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
                 action();
             });
     // A switch: the menu stays open to show the new state.
-    Button* motion = MenuPanel::AddEntry(panel, "reduceMotionButton", "reducemotion", "Reduce motion", labels);
+    Button* motion =
+        MenuPanel::AddEntry(panel, "reduceMotionButton", "reducemotion", "Reduce motion", labels);
     MotionSwitch::AddTo(motion->gameObject(), colors::kAccent, Color(0.82f, 0.81f, 0.88f, 1));
     motion->onClick.AddListener([] { MotionSwitch::Toggle(); });
 }

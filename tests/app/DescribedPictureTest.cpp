@@ -39,7 +39,8 @@ TEST(DescribedPicture, RenderDescribesInTheLanguageAskedForAndWritesTheSameWords
     } cases[] = {{"English", "en", "hair"}, {"German", "de", "Haaren"}, {"Japanese", "ja", "髪"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
-        const ProgramRun said = RunProgram(std::string("render --seed walk --describe --language ") + c.language);
+        const ProgramRun said =
+            RunProgram(std::string("render --seed walk --describe --language ") + c.language);
         ASSERT_EQ(said.status, 0) << said.output;
         const std::string description = FirstLine(said.output);
         EXPECT_NE(description.find(c.hair), std::string::npos) << description;
@@ -66,13 +67,14 @@ TEST(DescribedPicture, TheEditorsExportAndShareCarryTheDescription) {
     const fs::path dir = TempDir("described-export");
     const fs::path data = dir / "data", gallery = dir / "gallery";
     fs::create_directories(data);
-    WriteFile(dir / "s.txt",
-              "wait 0.5\ntap-object shareButton\nawait exporter 2\nawait-gone exporter 30\nwait 0.5\n"
-              "tap-object exportButton\nawait DialogButton 30\ntap-object DialogButton\nawait-gone exporter 10\n"
-              "quit\n");
-    const ProgramRun run = RunProgram("--headless --seed 3 --language German --data-dir '" + data.string() +
-                                      "' --gallery-dir '" + gallery.string() + "' --script '" +
-                                      (dir / "s.txt").string() + "'");
+    WriteFile(
+        dir / "s.txt",
+        "wait 0.5\ntap-object shareButton\nawait exporter 2\nawait-gone exporter 30\nwait 0.5\n"
+        "tap-object exportButton\nawait DialogButton 30\ntap-object DialogButton\nawait-gone exporter 10\n"
+        "quit\n");
+    const ProgramRun run =
+        RunProgram("--headless --seed 3 --language German --data-dir '" + data.string() +
+                   "' --gallery-dir '" + gallery.string() + "' --script '" + (dir / "s.txt").string() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<fs::path> pictures;
     for (const auto& entry : fs::directory_iterator(gallery))
@@ -91,7 +93,8 @@ TEST(DescribedPicture, TheEditorsExportAndShareCarryTheDescription) {
     EXPECT_EQ(texts.at("Description").text, FirstLine(description));
 
     const fs::path rendered = dir / "rendered.png";
-    ASSERT_EQ(RunProgram("render --current --data-dir '" + data.string() + "' -o '" + rendered.string() + "'").status,
+    ASSERT_EQ(RunProgram("render --current --data-dir '" + data.string() + "' -o '" + rendered.string() + "'")
+                  .status,
               0);
     const std::vector<uint8_t> pixels = Pixels(exported);
     ASSERT_FALSE(pixels.empty());

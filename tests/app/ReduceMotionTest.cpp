@@ -36,7 +36,8 @@ struct Session {
 
 // The About screen twice, a second apart; with `menuSwitch` the menu's switch
 // is used first (before About), otherwise the data folder's choice stands.
-Session AboutTwice(const std::string& name, const std::string& options, bool menuSwitch, const fs::path& data) {
+Session AboutTwice(const std::string& name, const std::string& options, bool menuSwitch,
+                   const fs::path& data) {
     Session s{TempDir("motion-" + name), {}};
     std::string script = "wait 0.5\ntap-object menuButton\nawait menuPanel 3\n";
     if (menuSwitch) script += "tap-object reduceMotionButton\nwait 0.2\n";
@@ -52,11 +53,13 @@ TEST(ReduceMotion, TheAboutScreenStandsStillAndTheChoiceIsKept) {
     const fs::path data = TempDir("motion-data");
     const Session moving = AboutTwice("moving", "", false, data);
     ASSERT_EQ(moving.run.status, 0) << moving.run.output;
-    EXPECT_NE(ReadBytes(moving.dir / "a.png"), ReadBytes(moving.dir / "b.png")) << "About does not move at all";
+    EXPECT_NE(ReadBytes(moving.dir / "a.png"), ReadBytes(moving.dir / "b.png"))
+        << "About does not move at all";
 
     const Session flag = AboutTwice("flag", "--reduce-motion", false, data);
     ASSERT_EQ(flag.run.status, 0) << flag.run.output;
-    EXPECT_EQ(ReadBytes(flag.dir / "a.png"), ReadBytes(flag.dir / "b.png")) << "--reduce-motion left it moving";
+    EXPECT_EQ(ReadBytes(flag.dir / "a.png"), ReadBytes(flag.dir / "b.png"))
+        << "--reduce-motion left it moving";
 
     // The menu's switch, then a start without the option: still at rest.
     const Session switched = AboutTwice("switched", "", true, data);
@@ -74,9 +77,9 @@ TEST(ReduceMotion, TheExportSpinnerStillTurns) {
     WriteFile(dir / "s.txt", "wait 0.5\ntap-object exportButton\nawait exportSpinner 3\ndump " +
                                  (dir / "a.json").string() + "\nwait 0.2\ndump " + (dir / "b.json").string() +
                                  "\nquit\n");
-    const ProgramRun run = RunProgram("--headless --reduce-motion --data-dir '" + (dir / "data").string() +
-                                      "' --gallery-dir '" + (dir / "gallery").string() + "' --script '" +
-                                      (dir / "s.txt").string() + "'");
+    const ProgramRun run =
+        RunProgram("--headless --reduce-motion --data-dir '" + (dir / "data").string() + "' --gallery-dir '" +
+                   (dir / "gallery").string() + "' --script '" + (dir / "s.txt").string() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string before = SpriteOf(ReadJson(dir / "a.json"), "exportSpinner");
     ASSERT_FALSE(before.empty());

@@ -61,7 +61,8 @@ TEST_F(AvatarDescriptionTest, NamesTheLayersShownAndTheirColoursInTheUsersLangua
     }
     // A transparent export has no background to speak of.
     Local::getInstance().initLocal("en");
-    EXPECT_EQ(Describe(false).description, "Avatar with peach skin, dark brown hair, blue clothes and black glasses");
+    EXPECT_EQ(Describe(false).description,
+              "Avatar with peach skin, dark brown hair, blue clothes and black glasses");
 }
 
 // A coloured layer is named with its colour whatever part it shows, also a

@@ -272,7 +272,8 @@ TEST_F(AnimationsTest, ReducedMotionStopsTheDecorationsButNotTheSpinner) {
     engine.application().reduceMotion = true;
     engine.Frame(0.02f);
     const Look still = look();
-    EXPECT_TRUE(still.x == 100 || still.x == 300) << "the part rests where its leg starts, not at " << still.x;
+    EXPECT_TRUE(still.x == 100 || still.x == 300)
+        << "the part rests where its leg starts, not at " << still.x;
     EXPECT_EQ(still.angle, 0) << "the icon stands upright";
     std::set<std::string> frames;
     Run(2, 0.02f, [&] {

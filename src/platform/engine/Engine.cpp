@@ -32,7 +32,8 @@ void detail::WaitAwaiter::await_suspend(std::coroutine_handle<Task::promise_type
     if (kind == WaitKind::Until) state->condition = std::move(condition);
 }
 
-Engine::Engine() : events_(std::make_unique<EventSystem>(*this)), focus_(std::make_unique<FocusSystem>(*this)) {
+Engine::Engine()
+    : events_(std::make_unique<EventSystem>(*this)), focus_(std::make_unique<FocusSystem>(*this)) {
     previous_ = currentEngine;
     currentEngine = this;
 }

@@ -41,7 +41,8 @@ bool Draws(const GameObject& o) {
         if (!g || !g->enabled()) continue;
         const Color shown = g->color * g->tint;
         if (shown.a <= 0.01f) continue;
-        if (const auto* image = dynamic_cast<const Image*>(g); image && image->sprite && !image->sprite->texture())
+        if (const auto* image = dynamic_cast<const Image*>(g);
+            image && image->sprite && !image->sprite->texture())
             continue;
         return true;
     }
@@ -86,7 +87,8 @@ struct Walk {
                 const Rect visible = world.Intersect(clip);
                 // Scrolled out of its view it stays a control of its group, for the arrows.
                 if ((visible.width > 0 && visible.height > 0) || scroll) {
-                    controls.push_back({o, visible.width > 0 && visible.height > 0 ? visible : Rect(), group, scroll});
+                    controls.push_back(
+                        {o, visible.width > 0 && visible.height > 0 ? visible : Rect(), group, scroll});
                     controlOrder.push_back(order);
                 }
             }
@@ -122,9 +124,10 @@ void SortReading(std::vector<T>& items, RectOf rectOf, bool rightToLeft) {
             if (middle < first.yMin() || middle > first.yMax()) break;
             ++end;
         }
-        std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(end),
-                         [&](const T& a, const T& b) {
-                             return rightToLeft ? rectOf(a).xMax() > rectOf(b).xMax() : rectOf(a).x < rectOf(b).x;
+        std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(i),
+                         items.begin() + static_cast<std::ptrdiff_t>(end), [&](const T& a, const T& b) {
+                             return rightToLeft ? rectOf(a).xMax() > rectOf(b).xMax()
+                                                : rectOf(a).x < rectOf(b).x;
                          });
         i = end;
     }
@@ -203,7 +206,8 @@ void DrawRingAround(Renderer& renderer, Rect r, float radius, float width, Color
 }  // namespace
 
 std::vector<FocusSystem::Control> FocusSystem::Controls(GameObject** backdrop) const {
-    const Rect screen(0, 0, static_cast<float>(engine_.screenWidth), static_cast<float>(engine_.screenHeight));
+    const Rect screen(0, 0, static_cast<float>(engine_.screenWidth),
+                      static_cast<float>(engine_.screenHeight));
     Walk walk{screen, {}, 0, 0, nullptr, {}};
     for (const auto& root : engine_.roots()) walk.Visit(root.get(), screen, nullptr, nullptr);
     std::vector<Control> top;
@@ -245,19 +249,22 @@ std::vector<FocusSystem::Stop> FocusSystem::Stops(const std::vector<Control>& co
         if (c.scroll && c.scroll->viewport) rect = c.scroll->viewport->WorldRect();
         stops.push_back({rect, c.group, entry});
     }
-    SortReading(stops, [](const Stop& s) { return s.rect; }, rightToLeft);
+    SortReading(
+        stops, [](const Stop& s) { return s.rect; }, rightToLeft);
     return stops;
 }
 
 GameObject* FocusSystem::EntryOf(GameObject* group, const std::vector<Control>& controls) const {
     if (auto it = lastInGroup_.find(group); it != lastInGroup_.end())
-        if (const Control* c = Find(controls, it->second); c && c->group == group && Shown(*c)) return c->object;
+        if (const Control* c = Find(controls, it->second); c && c->group == group && Shown(*c))
+            return c->object;
     std::vector<const Control*> shown;
     for (const Control& c : controls)
         if (c.group == group && Shown(c)) shown.push_back(&c);
     if (shown.empty()) return nullptr;
     // The first one wholly in view, in reading order.
-    SortReading(shown, [](const Control* c) { return c->visible; }, rightToLeft);
+    SortReading(
+        shown, [](const Control* c) { return c->visible; }, rightToLeft);
     for (const Control* c : shown) {
         const Rect whole = c->object->transform().WorldRect();
         if (c->visible.width >= whole.width - 1 && c->visible.height >= whole.height - 1) return c->object;
@@ -267,7 +274,8 @@ GameObject* FocusSystem::EntryOf(GameObject* group, const std::vector<Control>& 
 
 void FocusSystem::FollowLayers(const std::vector<Control>& controls, GameObject* backdrop) {
     if (layers_.empty() || layers_.back().backdrop != backdrop) {
-        auto below = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.backdrop == backdrop; });
+        auto below = std::find_if(layers_.begin(), layers_.end(),
+                                  [&](const Layer& l) { return l.backdrop == backdrop; });
         if (below != layers_.end()) {
             // Back to a layer below: the focus returns where it was on it.
             layers_.erase(below + 1, layers_.end());
@@ -339,7 +347,8 @@ void FocusSystem::MoveTab(bool back, const std::vector<Control>& controls) {
     const Control* current = Find(controls, focused_);
     ptrdiff_t at = -1;
     for (size_t i = 0; i < stops.size() && current; ++i)
-        if ((current->group && stops[i].group == current->group) || stops[i].item == focused_) at = static_cast<ptrdiff_t>(i);
+        if ((current->group && stops[i].group == current->group) || stops[i].item == focused_)
+            at = static_cast<ptrdiff_t>(i);
     const ptrdiff_t n = static_cast<ptrdiff_t>(stops.size());
     const ptrdiff_t next = at < 0 ? (back ? n - 1 : 0) : ((at + (back ? -1 : 1)) % n + n) % n;
     SetFocused(stops[static_cast<size_t>(next)].item, controls);
@@ -393,15 +402,18 @@ void FocusSystem::DrawRing(Renderer& renderer) const {
     // Inside the viewports the control is clipped to.
     Rect clip(0, 0, static_cast<float>(engine_.screenWidth), static_cast<float>(engine_.screenHeight));
     for (const GameObject* a = obj->parent(); a; a = a->parent())
-        if (const RectMask* m = a->GetComponent<RectMask>(); m && m->enabled()) clip = clip.Intersect(a->transform().WorldRect());
+        if (const RectMask* m = a->GetComponent<RectMask>(); m && m->enabled())
+            clip = clip.Intersect(a->transform().WorldRect());
     if (clip.width <= 0 || clip.height <= 0) return;
     const float dp = engine_.dpi > 0 ? engine_.dpi / 160.0f : 1.0f;
     const Rect world = obj->transform().WorldRect();
     float corner = 0;
-    if (const Image* image = obj->GetComponent<Image>()) corner = image->cornerRadius * std::fabs(obj->transform().lossyScale().y);
+    if (const Image* image = obj->GetComponent<Image>())
+        corner = image->cornerRadius * std::fabs(obj->transform().lossyScale().y);
     const float h = static_cast<float>(engine_.screenHeight);
     auto around = [&](float outset) {
-        return Rect(world.x - outset, h - world.yMax() - outset, world.width + 2 * outset, world.height + 2 * outset);
+        return Rect(world.x - outset, h - world.yMax() - outset, world.width + 2 * outset,
+                    world.height + 2 * outset);
     };
     const float gap = kRingGapDp * dp, band = kRingBandDp * dp, dark = kRingDarkDp * dp;
     const Rect screenClip(clip.x, h - clip.yMax(), clip.width, clip.height);

@@ -60,9 +60,9 @@ class FocusSystem {
     // A control of the layer on top (exposed for tests and the dump).
     struct Control {
         GameObject* object = nullptr;
-        Rect visible;              // on screen, inside its clipping viewports (empty when scrolled away)
-        GameObject* group = nullptr;  // the group it belongs to, or null
-        ScrollRect* scroll = nullptr; // the group's scroll view, if it is one
+        Rect visible;                  // on screen, inside its clipping viewports (empty when scrolled away)
+        GameObject* group = nullptr;   // the group it belongs to, or null
+        ScrollRect* scroll = nullptr;  // the group's scroll view, if it is one
     };
     // The controls of the layer on top, in drawing order, and that layer's backdrop.
     std::vector<Control> Controls(GameObject** backdrop = nullptr) const;
