@@ -510,13 +510,20 @@ void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
         {"openAvatarButton", "openavatarbutton", "Open avatar file", [files] { files->OpenWithChooser(); }},
         {"saveAvatarButton", "saveavatarbutton", "Save avatar file", [files] { files->SaveWithChooser(); }},
         {"copyCodeButton", "copycodebutton", "Copy code", [files] { files->CopyCode(); }},
+        {"pasteCodeButton", "pastecodebutton", "Paste code", [files] { files->PasteFromClipboard(); }},
     };
-    for (const Entry& e : entries)
-        MenuPanel::AddEntry(panel, e.object, e.key, e.text, labels)
-            ->onClick.AddListener([panel, action = e.action] {
-                panel->SetActive(false);
-                action();
-            });
+    GameObject* paste = nullptr;
+    for (const Entry& e : entries) {
+        Button* button = MenuPanel::AddEntry(panel, e.object, e.key, e.text, labels);
+        button->onClick.AddListener([panel, action = e.action] {
+            panel->SetActive(false);
+            action();
+        });
+        if (std::string(e.object) == "pasteCodeButton") paste = button->gameObject();
+    }
+    // Offered only while the clipboard holds a code, looked at each time the menu opens.
+    if (auto* menu = panel->GetComponent<MenuPanel>(); menu && paste && files)
+        menu->onOpened = [paste, files] { paste->SetActive(files->ClipboardHoldsCode()); };
     // A switch: the menu stays open to show the new state.
     Button* motion =
         MenuPanel::AddEntry(panel, "reduceMotionButton", "reducemotion", "Reduce motion", labels);

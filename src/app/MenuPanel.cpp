@@ -42,6 +42,7 @@ std::vector<GameObject*> MenuPanel::Entries() const {
 }
 
 void MenuPanel::OnEnable() {
+    if (onOpened) onOpened();
     // The card is laid out as it opens, not a frame later.
     Layout();
 }

@@ -25,6 +25,9 @@ class MenuPanel : public engine::ComponentOf<MenuPanel> {
     // outside, the back key, or an entry that acts and closes it. (Not when
     // the screen it is on goes away.)
     std::function<void()> onClosed;
+    // Runs as the panel opens, before its entries are laid out, so that an
+    // entry that depends on the moment (Paste code) can show or hide.
+    std::function<void()> onOpened;
 
     // Appends an entry: a pill button named `object` whose label is named
     // after its localisation key (and joins `labels`, for the localiser).

@@ -19,6 +19,15 @@ namespace {
 constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 // A code longer than this is not one (the longest real codes are a fraction of it).
 constexpr size_t kMaxCodeLength = 4096;
+// The version, the catalogue's mark and the checksum alone take ten letters.
+constexpr size_t kMinCodeLength = 10;
+
+// Spaces and line breaks around a pasted code are not part of it.
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
 constexpr size_t kMaxLiteralKey = 200;
 
 // Whether a key spelt out in a code is UTF-8 text, as every title and part
@@ -269,11 +278,19 @@ std::string AvatarCode::Encode(const EditorAvatar& layers) {
     return Base64Url(w.bytes);
 }
 
+bool AvatarCode::LooksLikeCode(std::string_view text) {
+    text = Trimmed(text);
+    return text.size() >= kMinCodeLength && text.size() <= kMaxCodeLength &&
+           text.find_first_not_of(kAlphabet) == std::string_view::npos;
+}
+
 std::optional<std::string> AvatarCode::Decode(const EditorAvatar& layers, std::string_view code,
-                                              std::string* why) {
-    // Spaces and line breaks around a pasted code are not part of it.
-    while (!code.empty() && std::isspace(static_cast<unsigned char>(code.front()))) code.remove_prefix(1);
-    while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back()))) code.remove_suffix(1);
+                                              std::string* why, Refusal* refusal) {
+    Refusal ignored;
+    Refusal& kind = refusal ? *refusal : ignored;
+    // A text with a code's look whose letters do not make one is a mistyped code.
+    kind = LooksLikeCode(code) ? Refusal::Damaged : Refusal::NotACode;
+    code = Trimmed(code);
     if (code.empty() || code.size() > kMaxCodeLength) {
         Fail(why, code.empty() ? "the code is empty" : "the text is far too long for a code");
         return std::nullopt;
@@ -281,6 +298,10 @@ std::optional<std::string> AvatarCode::Decode(const EditorAvatar& layers, std::s
     const auto bytes = FromBase64Url(code);
     if (!bytes) {
         Fail(why, "the code has characters a code never has");
+        return std::nullopt;
+    }
+    if (code.size() < kMinCodeLength) {
+        Fail(why, "the text is too short for a code");
         return std::nullopt;
     }
     if (bytes->size() < 3 + 4) {
@@ -301,10 +322,12 @@ std::optional<std::string> AvatarCode::Decode(const EditorAvatar& layers, std::s
     r.Byte(version);
     r.U16(mark);
     if (version != kVersion) {
+        kind = Refusal::OtherVersion;
         Fail(why, "the code is of version " + std::to_string(version) + ", not " + std::to_string(kVersion));
         return std::nullopt;
     }
     if (mark != CatalogueMark(layers)) {
+        kind = Refusal::OtherCatalogue;
         Fail(why, "the code was made for another catalogue of layers");
         return std::nullopt;
     }

@@ -34,12 +34,23 @@ class AvatarCode {
   public:
     static constexpr uint8_t kVersion = 1;
 
+    // Why a text was not taken as a code, in the terms the user is told.
+    enum class Refusal {
+        NotACode,        // no code at all: other text, or letters a code never has
+        Damaged,         // cut short, mistyped, a character changed
+        OtherVersion,    // written by another version of the app
+        OtherCatalogue,  // made for other layers and parts
+    };
+
     static std::string Encode(const EditorAvatar& layers);
     // The avatar document the code stands for, in the editor's catalogue, for
-    // AvatarFile::ApplyDocument; nothing (and why, for the log) when the code
-    // is damaged or made for another catalogue.
+    // AvatarFile::ApplyDocument; nothing (and why, for the log and the user)
+    // when the code is damaged or made for another catalogue.
     static std::optional<std::string> Decode(const EditorAvatar& layers, std::string_view code,
-                                             std::string* why = nullptr);
+                                             std::string* why = nullptr, Refusal* refusal = nullptr);
+    // Whether a text has the look of a code (spaces around it aside): only the
+    // code's letters, and long enough to hold one. It may still be damaged.
+    static bool LooksLikeCode(std::string_view text);
 
     // The pieces, public for tests.
     static std::string Base64Url(const std::vector<uint8_t>& bytes);

@@ -14,6 +14,8 @@
 #include "model/Layer.h"
 #include "model/LayerDictionary.h"
 #include "platform/Platform.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/plugins/FileChooser.h"
 #include "platform/plugins/NativeShare.h"
@@ -28,6 +30,20 @@ std::string Text(Keys key) {
 void Toast(const std::string& text) {
     if (engine::NativeShare* share = engine::Platform::Get().share)
         share->ShowToast(text, engine::NativeShare::ToastLength::Long);
+}
+
+Keys RefusalText(AvatarCode::Refusal refusal) {
+    switch (refusal) {
+        case AvatarCode::Refusal::NotACode:
+            return Keys::codenone;
+        case AvatarCode::Refusal::OtherVersion:
+            return Keys::codeversion;
+        case AvatarCode::Refusal::OtherCatalogue:
+            return Keys::codecatalogue;
+        case AvatarCode::Refusal::Damaged:
+            break;
+    }
+    return Keys::codedamaged;
 }
 
 std::string Lower(std::string s) {
@@ -143,16 +159,22 @@ void DesktopAvatarFiles::CopyCode() {
         Toast(Text(Keys::copyfailed));
         return;
     }
-    Toast(Text(Keys::codecopied));
+    // A phone has no keyboard to paste with: the menu's entry is the way there.
+    engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    const engine::RuntimePlatform platform = e ? e->application().platform : engine::RuntimePlatform::Desktop;
+    const bool phone =
+        platform == engine::RuntimePlatform::Android || platform == engine::RuntimePlatform::IPhonePlayer;
+    Toast(Text(phone ? Keys::codecopiedmenu : Keys::codecopied));
 }
 
 bool DesktopAvatarFiles::PasteCode(const std::string& code) {
     if (!editor) return false;
     std::string why;
-    const std::optional<std::string> document = AvatarCode::Decode(*editor, code, &why);
+    AvatarCode::Refusal refusal = AvatarCode::Refusal::Damaged;
+    const std::optional<std::string> document = AvatarCode::Decode(*editor, code, &why, &refusal);
     if (!document) {
         engine::Debug::LogWarning("The pasted text is not an avatar code: " + why);
-        Toast(Text(Keys::codedamaged));
+        Toast(Text(RefusalText(refusal)));
         return false;
     }
     // A code cannot carry the user's picture: the one on screen stays, if any.
@@ -166,14 +188,23 @@ bool DesktopAvatarFiles::PasteCode(const std::string& code) {
         Toast(Text(Keys::codedamaged));
         return false;
     }
+    // Applying the document has said that the avatar loaded.
     editor->AvatarChanged();
     return true;
 }
 
 void DesktopAvatarFiles::PasteFromClipboard() {
     engine::Clipboard* clipboard = engine::Platform::Get().clipboard;
-    if (!clipboard) return;
-    const std::optional<std::string> text = clipboard->GetText();
-    if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos) return;
+    const std::optional<std::string> text = clipboard ? clipboard->GetText() : std::nullopt;
+    if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos) {
+        Toast(Text(Keys::codenone));
+        return;
+    }
     PasteCode(*text);
+}
+
+bool DesktopAvatarFiles::ClipboardHoldsCode() const {
+    engine::Clipboard* clipboard = engine::Platform::Get().clipboard;
+    const std::optional<std::string> text = clipboard ? clipboard->GetText() : std::nullopt;
+    return text && AvatarCode::LooksLikeCode(*text);
 }

@@ -39,10 +39,15 @@ class DesktopAvatarFiles : public engine::ComponentOf<DesktopAvatarFiles> {
 
     // The avatar code of the avatar on screen, to the clipboard.
     void CopyCode();
-    // Loads the avatar a code stands for; a damaged code is refused with a toast.
+    // Loads the avatar a code stands for (which says so); a text that is no code,
+    // a damaged code or one made elsewhere is refused with a toast saying why.
     bool PasteCode(const std::string& code);
-    // Pastes the clipboard's text, when it holds one.
+    // Pastes the clipboard's text (Ctrl+V and the menu's Paste code entry);
+    // an empty clipboard is told as one without a code.
     void PasteFromClipboard();
+    // Whether the clipboard holds a text that looks like an avatar code: the
+    // menu offers to paste it then.
+    bool ClipboardHoldsCode() const;
 
     // Whether a file name is an avatar file's (by its extension, in any case).
     static bool IsAvatarFile(const std::filesystem::path& path);

@@ -91,6 +91,11 @@
     X(datareadonly)                 \
     X(savenotafile)                 \
     X(unlocklater)                  \
+    X(pastecodebutton)              \
+    X(codecopiedmenu)               \
+    X(codenone)                     \
+    X(codeversion)                  \
+    X(codecatalogue)                \
     X(describetitle)                \
     X(describeavatar)               \
     X(describecolored)              \
@@ -205,6 +210,11 @@
 //   savenotafile                    toast: the place chosen for an avatar file is a device,
 //                                   a FIFO or a folder
 //   unlocklater                     unlock panel line: no video ready and no game to deal
+//   pastecodebutton                 menu caption: load the avatar code on the clipboard
+//   codecopiedmenu                  toast after copying the code where there is no keyboard
+//   codenone, codeversion,
+//   codecatalogue                   toasts: a paste found no code, a code of another version
+//                                   of the app, a code made for other parts
 //   describetitle                   the title an exported picture carries
 //   describeavatar                  its description: {0} is the list of what it shows
 //   describecolored                 one item of the list: {0} a layer's name, {1} its colour's
@@ -247,4 +257,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 133);
+static_assert(kKeyCount == 138);

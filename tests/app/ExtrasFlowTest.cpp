@@ -74,12 +74,33 @@ await-gone exporter 5
 quit
 )";
 
-// A pasted text that is not a code, before anything else shows a toast.
-const char* const kDamaged = R"(wait 0.5
+// Pasting on a phone, where the menu is the way to paste: the entry shows
+// only while the clipboard holds a code, and every paste says how it went.
+const char* const kPaste = R"(wait 0.5
+tap-object menuButton
+wait 0.2
+dump DIR/menu-empty.json
+tap-object menuButton
 clipboard "not a code at all"
 key ctrl+v
 wait 0.2
-dump DIR/damaged.json
+dump DIR/no-code.json
+wait 4
+tap-object menuButton
+tap-object copyCodeButton
+wait 0.2
+dump DIR/copied.json
+wait 4
+tap-object randomButton
+wait 0.2
+tap-object menuButton
+wait 0.2
+dump DIR/menu-code.json
+shot DIR/menu-code.png
+tap-object pasteCodeButton
+wait 0.2
+dump DIR/pasted.json
+shot DIR/pasted.png
 quit
 )";
 
@@ -148,13 +169,29 @@ TEST(ExtrasFlow, UndoRedoFilesCodesAndTheExportSheet) {
     EXPECT_EQ(picture.texture->width(), 256);
     EXPECT_EQ(picture.texture->RowTopDown(0)[3], 0) << "transparent outside the circle";
     EXPECT_EQ(picture.texture->RowTopDown(128)[128 * 4 + 3], 255);
+}
 
-    WriteFile(dir / "damaged.txt", std::regex_replace(kDamaged, std::regex("DIR"), dir.string()));
-    ProgramRun d =
-        RunProgram("--headless --screen 540x960 --language English --data-dir '" + (dir / "data2").string() +
-                   "' --script '" + (dir / "damaged.txt").string() + "'");
-    ASSERT_EQ(d.status, 0) << d.output;
-    EXPECT_TRUE(HasText(ReadJson(dir / "damaged.json"), "This avatar code is damaged and can't be loaded."));
+TEST(ExtrasFlow, OnAPhoneTheMenuPastesACodeAndEveryPasteSaysHowItWent) {
+    fs::path dir = TempDir("paste");
+    WriteFile(dir / "paste.txt", std::regex_replace(kPaste, std::regex("DIR"), dir.string()));
+    ProgramRun r = RunProgram(
+        "--headless --platform android --ad-fill interstitial=no --screen 540x960 --seed 3 --language "
+        "English "
+        "--data-dir '" +
+        (dir / "data").string() + "' --script '" + (dir / "paste.txt").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto shown = [](const json& dump, const char* name) {
+        const json* node = Find(dump, name);
+        return node && node->value("activeInHierarchy", false);
+    };
+    EXPECT_FALSE(shown(ReadJson(dir / "menu-empty.json"), "pasteCodeButton")) << "nothing to paste yet";
+    EXPECT_TRUE(HasText(ReadJson(dir / "no-code.json"), "There is no avatar code on the clipboard."));
+    EXPECT_TRUE(HasText(ReadJson(dir / "copied.json"),
+                        "Avatar code copied. To load it again, open the menu and tap Paste code."));
+    EXPECT_TRUE(shown(ReadJson(dir / "menu-code.json"), "pasteCodeButton"));
+    const json pasted = ReadJson(dir / "pasted.json");
+    EXPECT_TRUE(HasText(pasted, "Avatar loaded"));
+    EXPECT_FALSE(shown(pasted, "menuPanel"));
 }
 
 // A desktop without a file chooser (no zenity on the path): the menu's open

@@ -105,14 +105,17 @@ TEST_F(AvatarCodeTest, DamagedCodesAreRefusedAndTheAvatarStays) {
     editor().RandomAvatar();
     const std::string shown = AvatarFile::BuildDocument(editor());
 
-    std::vector<std::string> damaged = {"",
-                                        "hello world",
-                                        "!!!!",
-                                        "AAAA",
-                                        code.substr(1),
-                                        code + "A",
-                                        code.substr(0, code.size() - 1),
-                                        "https://example.com/?c=" + code};
+    // Texts that are no code at all are told apart from damaged codes.
+    for (const std::string& text :
+         std::vector<std::string>{"", "hello world", "!!!!", "AAAA", "https://example.com/?c=" + code}) {
+        SCOPED_TRACE(text);
+        share.toasts.clear();
+        EXPECT_FALSE(AvatarCode::LooksLikeCode(text));
+        EXPECT_FALSE(files->PasteCode(text));
+        EXPECT_EQ(AvatarFile::BuildDocument(editor()), shown);
+        EXPECT_EQ(share.toasts, std::vector<std::string>{Text(Keys::codenone)});
+    }
+    std::vector<std::string> damaged = {code.substr(1), code + "A", code.substr(0, code.size() - 1)};
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     for (size_t at = 0; at < code.size(); ++at) {
         std::string one = code;
@@ -120,7 +123,9 @@ TEST_F(AvatarCodeTest, DamagedCodesAreRefusedAndTheAvatarStays) {
         damaged.push_back(one);
     }
     // Well-formed bytes with a right checksum but nonsense inside.
-    std::vector<uint8_t> junk = {AvatarCode::kVersion, 0, 0, 200, 1, 2, 3};
+    const auto sound = AvatarCode::FromBase64Url(code);
+    ASSERT_TRUE(sound && sound->size() > 3);
+    std::vector<uint8_t> junk = {AvatarCode::kVersion, (*sound)[1], (*sound)[2], 200, 1, 2, 3};
     const uint32_t crc = AvatarCode::Crc32(junk.data(), junk.size());
     for (int shift = 24; shift >= 0; shift -= 8) junk.push_back(static_cast<uint8_t>(crc >> shift));
     damaged.push_back(AvatarCode::Base64Url(junk));
@@ -128,11 +133,19 @@ TEST_F(AvatarCodeTest, DamagedCodesAreRefusedAndTheAvatarStays) {
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
         share.toasts.clear();
+        EXPECT_TRUE(AvatarCode::LooksLikeCode(text)) << "the menu offers to paste it";
         EXPECT_FALSE(files->PasteCode(text));
         EXPECT_EQ(AvatarFile::BuildDocument(editor()), shown) << "the avatar on screen stays";
         ASSERT_EQ(share.toasts.size(), 1u);
         EXPECT_EQ(share.toasts[0], Text(Keys::codedamaged));
     }
+    // A sound code of another version of the app says so.
+    std::vector<uint8_t> later = {AvatarCode::kVersion + 1, 0, 0, 0};
+    const uint32_t laterCrc = AvatarCode::Crc32(later.data(), later.size());
+    for (int shift = 24; shift >= 0; shift -= 8) later.push_back(static_cast<uint8_t>(laterCrc >> shift));
+    share.toasts.clear();
+    EXPECT_FALSE(files->PasteCode(AvatarCode::Base64Url(later)));
+    EXPECT_EQ(share.toasts, std::vector<std::string>{Text(Keys::codeversion)});
     // Spaces and line breaks around a good code do not matter.
     EXPECT_TRUE(files->PasteCode("  " + code + "\n"));
 }
@@ -149,8 +162,10 @@ TEST_F(AvatarCodeTest, ACodeForAnotherCatalogueIsRefused) {
     TearDown();
     SetUp();
     if (!StartPackaged()) GTEST_SKIP() << "no packaged data";
-    EXPECT_FALSE(AvatarCode::Decode(editor(), code, &why));
+    AvatarCode::Refusal refusal = AvatarCode::Refusal::Damaged;
+    EXPECT_FALSE(AvatarCode::Decode(editor(), code, &why, &refusal));
     EXPECT_NE(why.find("another catalogue"), std::string::npos) << why;
+    EXPECT_EQ(refusal, AvatarCode::Refusal::OtherCatalogue);
 }
 
 TEST_F(AvatarCodeTest, TheUsersPictureStaysWhereItIsShownAndGivesWayElsewhere) {

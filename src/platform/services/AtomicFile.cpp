@@ -271,52 +271,48 @@ IoResult AtomicFile::Remove(const fs::path& file) {
     return SyncFolder(FolderOf(file));
 }
 
+namespace {
+
+// Deletes a temporary file older than `olderThan`; true when it went. The
+// entry's own type and time count: a link is judged (and deleted) itself,
+// never its target.
+bool RemoveIfOld(const fs::path& path, std::chrono::seconds olderThan) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) return false;
+    if (std::time(nullptr) - info.st_mtime < olderThan.count()) return false;
+    if (IoResult r = AtomicFile::Remove(path); !r) {
+        Debug::LogWarning(r.error);
+        return false;
+    }
+    Debug::Log("Removed the left-over temporary file " + path.string());
+    return true;
+}
+
+}  // namespace
+
 int AtomicFile::RemoveLeftoverTemporaries(const fs::path& folder, std::chrono::seconds olderThan,
                                           const std::function<bool(std::string_view target)>& ours) {
-    const std::time_t now = std::time(nullptr);
     int removed = 0;
     std::error_code ec;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
-        const fs::path& path = it->path();
-        const std::optional<std::string> target = TemporaryTarget(path.filename().string());
-        if (!target || !ours(*target)) continue;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) continue;
-        if (now - info.st_mtime < olderThan.count()) continue;
-        if (IoResult r = Remove(path); r) {
-            ++removed;
-            Debug::Log("Removed the left-over temporary file " + path.string());
-        } else {
-            Debug::LogWarning(r.error);
-        }
+        const std::optional<std::string> target = TemporaryTarget(it->path().filename().string());
+        if (target && ours(*target) && RemoveIfOld(it->path(), olderThan)) ++removed;
     }
     return removed;
 }
 
 int AtomicFile::RemoveLeftoverTemporaries(const fs::path& folder, std::chrono::seconds olderThan) {
-    const std::time_t now = std::time(nullptr);
     int removed = 0;
     std::error_code ec;
     // Links to folders are not followed: only the folder's own files are ours to clean.
     for (auto it =
              fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path& path = it->path();
         // The app's files lie at most two folders deep; a data folder that
         // was pointed at a big tree is not searched through.
         if (it.depth() >= kMaxDepth) it.disable_recursion_pending();
-        if (!IsTemporaryName(path.filename().string())) continue;
-        // The entry's own type and time: a link is judged (and deleted) itself, never its target.
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) continue;
-        if (now - info.st_mtime < olderThan.count()) continue;
-        if (IoResult r = Remove(path); r) {
-            ++removed;
-            Debug::Log("Removed the left-over temporary file " + path.string());
-        } else {
-            Debug::LogWarning(r.error);
-        }
+        if (IsTemporaryName(it->path().filename().string()) && RemoveIfOld(it->path(), olderThan)) ++removed;
     }
     return removed;
 }

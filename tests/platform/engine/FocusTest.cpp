@@ -146,10 +146,12 @@ TEST_F(FocusTest, ArrowsMoveInsideAGroupAndScrollItsControlsIntoView) {
     // Three rows of three cells; the last row below the view.
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            Control(content, "cell" + std::to_string(row * 3 + col), {50.0f + col * 300, 1000.0f - row * 350, 200, 150});
+            Control(content, "cell" + std::to_string(row * 3 + col),
+                    {50.0f + col * 300, 1000.0f - row * 350, 200, 150});
     GameObject* swatches = Box(canvas, "swatches", {0, 100, 1000, 120});
     swatches->AddComponent<FocusGroup>();
-    for (int i = 0; i < 3; ++i) Control(swatches, "swatch" + std::to_string(i), {100.0f + i * 300, 0, 100, 100});
+    for (int i = 0; i < 3; ++i)
+        Control(swatches, "swatch" + std::to_string(i), {100.0f + i * 300, 0, 100, 100});
     engine.Frame(0.02f);
 
     EXPECT_EQ(TabWalk(3), (std::vector<std::string>{"before", "cell0", "swatch0"}));
