@@ -111,7 +111,7 @@ SpritePtr MakeCardBack() {
 
 SpritePtr MakeCardWhite() {
     return CardPicture("CardWhite", [](int, int, int, float d) {
-        return d > -6 ? Color(0.80f, 0.78f, 0.95f, 1) : colors::kSurface;
+        return d > -6 ? colors::kOutline : colors::kSurface;
     });
 }
 

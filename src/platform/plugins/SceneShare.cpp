@@ -25,7 +25,7 @@ constexpr float kToastFontSize = 38;
 constexpr float kDialogTitleSize = 48;
 constexpr float kDialogMessageSize = 38;
 constexpr Color kInk{0.13f, 0.13f, 0.16f, 1};
-constexpr Color kAccent{0.42f, 0.36f, 0.9f, 1};
+constexpr Color kAccent{0.353f, 0.282f, 0.839f, 1};
 constexpr Color kAccentSoft{0.90f, 0.89f, 0.99f, 1};
 
 // A rough width of a text in layout units, for sizing a box before the rasterizer has

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/FocusSystem.h"
 #include "platform/engine/Host.h"
 #include "platform/engine/script/CommandLine.h"
 #include "platform/engine/script/SceneDump.h"
@@ -19,6 +20,10 @@ namespace {
 // How long an await lasts when the script does not say: an export of a full
 // avatar takes well under this on the game clock.
 constexpr float kDefaultAwaitSeconds = 30;
+
+// How often tab-to presses Tab at most when the script does not say: more
+// stops than any screen has.
+constexpr int kDefaultTabPresses = 40;
 
 // Game time is compared with a little slack, as the clock is a sum of frame lengths.
 constexpr double kTimeSlack = 1e-9;
@@ -144,6 +149,18 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         c.op = Op::Tap;
         if (!(why = arity(2, "tap X Y")).empty()) return why;
         return numbers(1, 2);
+    } else if (name == "tab-to") {
+        c.op = Op::TabTo;
+        if (args != 1 && args != 2) return "expected: tab-to NAME [PRESSES]";
+        if (w[1].empty()) return "the object name is empty";
+        c.argument = w[1];
+        int presses = kDefaultTabPresses;
+        if (args == 2) {
+            auto k = ParseInteger(w[2]);
+            if (!k || *k < 1) return "\"" + w[2] + "\" is not a number of presses (1, 2, ...)";
+            presses = *k;
+        }
+        c.numbers.push_back(static_cast<float>(presses));
     } else if (name == "tap-object" || name == "scroll-tap") {
         c.op = name == "tap-object" ? Op::TapObject : Op::ScrollTap;
         if (args != 1 && args != 2) return "expected: " + name + " NAME [INDEX]";
@@ -394,6 +411,18 @@ bool ScriptDriver::Run(const Command& c) {
                 return false;
             }
             return true;
+        }
+
+        case Op::TabTo: {
+            // Each press is seen a frame later, through the engine's own keys.
+            const GameObject* focused = engine.focus().ringed();
+            if (focused && focused->name == c.argument) return true;
+            if (phase_ >= static_cast<int>(c.numbers[0]))
+                return Fail(c, "\"" + c.argument + "\" did not get the focus after " + std::to_string(phase_) +
+                                   " presses of Tab" + (focused ? " (it is on \"" + focused->name + "\")" : ""));
+            engine.input().QueueKeyDown(KeyCode::Tab);
+            ++phase_;
+            return false;
         }
 
         case Op::Key:
