@@ -110,9 +110,8 @@ SpritePtr MakeCardBack() {
 }
 
 SpritePtr MakeCardWhite() {
-    return CardPicture("CardWhite", [](int, int, int, float d) {
-        return d > -6 ? colors::kOutline : colors::kSurface;
-    });
+    return CardPicture("CardWhite",
+                       [](int, int, int, float d) { return d > -6 ? colors::kOutline : colors::kSurface; });
 }
 
 std::vector<SpritePtr> MemoryGameFaces(const LayerDictionary& layers) {

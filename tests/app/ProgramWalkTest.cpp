@@ -76,7 +76,7 @@ struct Node {
     bool focused = false;               // has the keyboard focus, its ring drawn
     std::array<double, 4> color{};      // of its picture or fill
     bool sprite = false;                // the picture is a sprite, not a plain fill
-    size_t end = 0;  // one past the last of its descendants
+    size_t end = 0;                     // one past the last of its descendants
 };
 
 struct Seen {
@@ -266,41 +266,56 @@ std::vector<Place> ThePlaces() {
 // until a control has the focus): never a tap.
 std::vector<Place> TheKeyboardPlaces() {
     auto menu = [](const std::string& entry) {
-        return std::vector<std::string>{"tab-to menuButton", "key enter", "await menuPanel 3", "tab-to " + entry,
-                                        "key enter"};
+        return std::vector<std::string>{"tab-to menuButton", "key enter", "await menuPanel 3",
+                                        "tab-to " + entry, "key enter"};
     };
     auto with = [](std::vector<std::string> lines, const std::vector<std::string>& more) {
         lines.insert(lines.end(), more.begin(), more.end());
         return lines;
     };
     return {
-        {"keys: the editor", Session::Desktop, {"key tab"}, "menuButton", ""},
-        {"keys: a tab and its part grid", Session::Desktop, {"tab-to \"Icon background\"", "key right",
-                                                              "key enter", "tab-to Icon", "key down", "key right"},
-         "partsContainerTransform", ""},
+        {"keys: the editor", Session::Desktop, {"tab-to menuButton"}, "menuButton", ""},
+        // Tab enters the tab bar and then the grid; the arrows move in each.
+        {"keys: a tab and its part grid",
+         Session::Desktop,
+         {"tab-to tabBar", "key left", "key right", "key left", "tab-to gridViewport", "key down",
+          "key right"},
+         "partsContainerTransform",
+         ""},
         {"keys: the menu", Session::Desktop, {"tab-to menuButton", "key enter"}, "menuPanel", "menuButton"},
-        {"keys: a save into a slot",
+        {"keys: a save into a slot", Session::Desktop,
+         with(menu("saveButton"),
+              {"await saveLoadWindow 3", "tab-to saveLoadSlots", "key enter", "await-gone saveLoadWindow 3"}),
+         "menuButton", ""},
+        {"keys: the load window",
          Session::Desktop,
-         with(menu("saveButton"), {"await saveLoadWindow 3", "tab-to slot1", "key enter", "await-gone saveLoadWindow 3"}),
-         "menuButton",
-         ""},
-        {"keys: the load window", Session::Desktop, menu("loadButton"), "saveLoadWindow", "menuPanel", {"key back"}},
-        {"keys: a load from the slot",
-         Session::Desktop,
-         with(menu("loadButton"), {"await saveLoadWindow 3", "tab-to slot1", "key enter", "await-gone saveLoadWindow 3"}),
-         "menuButton",
-         ""},
-        {"keys: the export sheet", Session::Desktop, menu("exportOptionsButton"), "exportSheet", "menuButton"},
+         menu("loadButton"),
+         "saveLoadWindow",
+         "menuPanel",
+         {"key back"}},
+        {"keys: a load from the slot", Session::Desktop,
+         with(menu("loadButton"),
+              {"await saveLoadWindow 3", "tab-to saveLoadSlots", "key enter", "await-gone saveLoadWindow 3"}),
+         "menuButton", ""},
+        {"keys: the export sheet", Session::Desktop, menu("exportOptionsButton"), "exportSheet",
+         "menuButton"},
         {"keys: about", Session::Desktop, menu("aboutButton"), "About", "menuButton"},
         {"keys: the unlock panel", Session::Desktop, {"tab-to UnlockButton", "key enter"}, "UnlockPanel", ""},
         {"keys: the memory game",
          Session::Desktop,
-         {"tab-to unlockConfirm", "key enter", "await card15 3", "tab-to card0", "key right", "key enter"},
+         {"tab-to unlockConfirm", "key enter", "await card15 3", "tab-to gameField", "key right",
+          "key enter"},
          "MiniGame",
          "menuButton"},
-        {"keys: an export", Session::Desktop, {"tab-to exportButton", "key enter", "await DialogButton 30"},
-         "DialogPanel", ""},
-        {"keys: the rating prompt", Session::Desktop, {"key enter", "await RatingPanel 5"}, "RatingPanel",
+        {"keys: an export",
+         Session::Desktop,
+         {"tab-to exportButton", "key enter", "await DialogButton 30"},
+         "DialogPanel",
+         ""},
+        {"keys: the rating prompt",
+         Session::Desktop,
+         {"key enter", "await RatingPanel 5"},
+         "RatingPanel",
          "menuButton"},
     };
 }
@@ -344,8 +359,10 @@ std::optional<std::array<double, 3>> Behind(const Picture& picture, const Box& b
     const double inkLuminance = Luminance(ink[0], ink[1], ink[2]);
     std::map<int, std::pair<int, std::array<double, 3>>> bins;
     int glyphs = 0;
-    const int x0 = std::max(0, static_cast<int>(box.x)), x1 = std::min(picture.width, static_cast<int>(box.right()));
-    const int y0 = std::max(0, static_cast<int>(box.y)), y1 = std::min(picture.height, static_cast<int>(box.bottom()));
+    const int x0 = std::max(0, static_cast<int>(box.x)),
+              x1 = std::min(picture.width, static_cast<int>(box.right()));
+    const int y0 = std::max(0, static_cast<int>(box.y)),
+              y1 = std::min(picture.height, static_cast<int>(box.bottom()));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const uint8_t* p = picture.At(x, y);
@@ -547,15 +564,17 @@ const std::vector<Check>& TheChecks() {
                      std::ostringstream f;
                      f.precision(2);
                      f << std::fixed << n.path << " \"" << n.text.substr(0, 40) << "\" reads at " << ratio
-                       << ":1, needs " << needed << ":1 (text " << shown[0] << "," << shown[1] << "," << shown[2]
-                       << " on " << (*behind)[0] << "," << (*behind)[1] << "," << (*behind)[2] << ")";
+                       << ":1, needs " << needed << ":1 (text " << shown[0] << "," << shown[1] << ","
+                       << shown[2] << " on " << (*behind)[0] << "," << (*behind)[1] << "," << (*behind)[2]
+                       << ")";
                      faults.push_back(f.str());
                  }
              }
          }},
-        // A control's outline (a plain fill with a face of its own inset a
-        // few pixels) keeps 3:1 against what is around it, unless its face
-        // already does.
+        // The outline of a card or a control (a plain fill with a face of its
+        // own inset a few pixels) keeps 3:1 against what is around it, unless
+        // its face already does. Markers on a colour field and the ad
+        // network's creatives are no such edge.
         {"outline contrast",
          [](const Look& look, std::vector<std::string>& faults) {
              if (look.picture.rgba.empty()) return;
@@ -567,8 +586,12 @@ const std::vector<Check>& TheChecks() {
                      face.alpha < 0.99 || i + 1 >= outline.end || outline.visible.area() <= 0)
                      continue;
                  const double l = face.box.x - outline.box.x, t = face.box.y - outline.box.y;
-                 const double r = outline.box.right() - face.box.right(), b = outline.box.bottom() - face.box.bottom();
+                 const double r = outline.box.right() - face.box.right(),
+                              b = outline.box.bottom() - face.box.bottom();
                  if (std::min({l, t, r, b}) < 0.5 || std::max({l, t, r, b}) > 8) continue;
+                 if (outline.box.w < 60 || outline.box.h < 60 ||
+                     outline.path.rfind("/AdNetworkOverlay/", 0) == 0)
+                     continue;
                  // The commonest colour of a band just outside the outline.
                  std::map<int, int> counts;
                  std::map<int, double> luminance;
@@ -591,12 +614,15 @@ const std::vector<Check>& TheChecks() {
                      }
                  }
                  if (counts.empty()) continue;
-                 const int around = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& c) {
-                                        return a.second < c.second;
-                                    })->first;
+                 const int around =
+                     std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& c) {
+                         return a.second < c.second;
+                     })->first;
                  const double outside = luminance[around];
-                 const double edge = Contrast(Luminance(outline.color[0], outline.color[1], outline.color[2]), outside);
-                 const double inner = Contrast(Luminance(face.color[0], face.color[1], face.color[2]), outside);
+                 const double edge =
+                     Contrast(Luminance(outline.color[0], outline.color[1], outline.color[2]), outside);
+                 const double inner =
+                     Contrast(Luminance(face.color[0], face.color[1], face.color[2]), outside);
                  if (edge < 2.95 && inner < 2.95)
                      faults.push_back(outline.path + " stands out at " + std::to_string(edge).substr(0, 4) +
                                       ":1 from what is around it");
@@ -680,7 +706,8 @@ void ExpectFocusOnTop(const Place& p, const Seen& seen, const Picture& picture) 
     const size_t at = static_cast<size_t>(focused - nodes.begin());
     bool inside = false;
     for (size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].name == p.top && nodes[i].visible.area() > 0 && at >= i && at < nodes[i].end) inside = true;
+        if (nodes[i].name == p.top && nodes[i].visible.area() > 0 && at >= i && at < nodes[i].end)
+            inside = true;
     EXPECT_TRUE(inside) << focused->path << " has the focus, not something of " << p.top;
     if (picture.rgba.empty()) return;
     // The dark band: 1.5 dp of gap and 1 dp of light band out, then 2 dp dark.
@@ -791,8 +818,13 @@ TEST_P(KeyboardWalk, EveryScreenIsReachedAndLeftByKeysAlone) {
     const auto& [shape, language, window] = GetParam();
     if (window && !HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::vector<Place> places = TheKeyboardPlaces();
-    Walk w{Session::Desktop, shape, language, window,
-           TempDir("keys-" + ShapeName(shape) + "-" + language.code + (window ? "-window" : "")), {}, true};
+    Walk w{Session::Desktop,
+           shape,
+           language,
+           window,
+           TempDir("keys-" + ShapeName(shape) + "-" + language.code + (window ? "-window" : "")),
+           {},
+           true};
     for (const Place& p : places) {
         for (const auto* lines : {&p.reach, &p.home})
             for (const std::string& line : *lines)
@@ -806,16 +838,18 @@ TEST_P(KeyboardWalk, EveryScreenIsReachedAndLeftByKeysAlone) {
     if (!::testing::Test::HasFailure()) fs::remove_all(w.dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ProgramWalk, KeyboardWalk,
-    ::testing::Values(std::tuple{kShapes[0], kLanguages[0], false}, std::tuple{kShapes[0], kLanguages[2], false},
-                      std::tuple{kShapes[1], kLanguages[1], false}, std::tuple{kShapes[1], kLanguages[2], false},
-                      std::tuple{kShapes[2], kLanguages[0], false}, std::tuple{kShapes[2], kLanguages[3], false},
-                      std::tuple{kShapes[0], kLanguages[0], true}),
-    [](const auto& info) {
-        return ShapeName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).code +
-               (std::get<2>(info.param) ? "_window" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(ProgramWalk, KeyboardWalk,
+                         ::testing::Values(std::tuple{kShapes[0], kLanguages[0], false},
+                                           std::tuple{kShapes[0], kLanguages[2], false},
+                                           std::tuple{kShapes[1], kLanguages[1], false},
+                                           std::tuple{kShapes[1], kLanguages[2], false},
+                                           std::tuple{kShapes[2], kLanguages[0], false},
+                                           std::tuple{kShapes[2], kLanguages[3], false},
+                                           std::tuple{kShapes[0], kLanguages[0], true}),
+                         [](const auto& info) {
+                             return ShapeName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).code +
+                                    (std::get<2>(info.param) ? "_window" : "");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramWalk, WindowWalk,

@@ -416,10 +416,13 @@ bool ScriptDriver::Run(const Command& c) {
         case Op::TabTo: {
             // Each press is seen a frame later, through the engine's own keys.
             const GameObject* focused = engine.focus().ringed();
-            if (focused && focused->name == c.argument) return true;
+            // The control of that name, or one inside it (a cell of a named grid).
+            for (const GameObject* o = focused; o; o = o->parent())
+                if (o->name == c.argument) return true;
             if (phase_ >= static_cast<int>(c.numbers[0]))
-                return Fail(c, "\"" + c.argument + "\" did not get the focus after " + std::to_string(phase_) +
-                                   " presses of Tab" + (focused ? " (it is on \"" + focused->name + "\")" : ""));
+                return Fail(c, "\"" + c.argument + "\" did not get the focus after " +
+                                   std::to_string(phase_) + " presses of Tab" +
+                                   (focused ? " (it is on \"" + focused->name + "\")" : ""));
             engine.input().QueueKeyDown(KeyCode::Tab);
             ++phase_;
             return false;

@@ -26,7 +26,8 @@ class Texture2D;
 //                             tapped; for content that keeps its objects in place
 //                             (the tab bar), not for recycled grid cells
 //   tab-to NAME [PRESSES]     presses Tab, a frame apart, until the object of that name
-//                             has the keyboard focus; fails after PRESSES (default 40)
+//                             (or one inside it) has the keyboard focus; fails after
+//                             PRESSES (default 40)
 //   await NAME [SECONDS]      until an object of that name is visible (default 30 s)
 //   await-gone NAME [SECONDS] until none is visible; either fails at the limit
 //   drag X1 Y1 X2 Y2 SECONDS  press, move over SECONDS of game time, release
