@@ -125,6 +125,7 @@ std::unique_ptr<Host> OpenWindow(Engine& engine, const CommandLine& o, const std
             why = icon.error;
     }
     if (!why.empty()) Debug::LogWarning("The window has no icon: " + iconFile.string() + ": " + why);
+    if (o.virtualClock) window->UseVirtualClock();
     return window;
 }
 

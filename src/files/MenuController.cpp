@@ -1,9 +1,11 @@
 #include "files/MenuController.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "files/PreviewDecoder.h"
 #include "files/SlotMenuEditor.h"
 #include "localisation/Local.h"
 #include "localisation/RegionalFormat.h"
@@ -111,25 +113,51 @@ engine::SpritePtr MenuController::LoadPreview(const std::string& saveName) {
     return engine::Sprite::FromTexture(decoded.texture, saveName);
 }
 
-engine::SpritePtr MenuController::Preview(const std::string& saveName) {
+MenuController::PreviewState MenuController::Preview(const std::string& saveName) {
     engine::FileStore& files = engine::Platform::Files();
     auto full = files.FullPath(saveName + ".avatarPreview");
     std::error_code timeError, sizeError;
     const auto written =
         full ? std::filesystem::last_write_time(*full, timeError) : std::filesystem::file_time_type{};
     const auto bytes = full ? std::filesystem::file_size(*full, sizeError) : 0;
-    const bool known = full && !timeError && !sizeError;
-    if (known) {
-        auto it = previews.find(saveName);
-        if (it != previews.end() && it->second.written == written && it->second.bytes == bytes)
-            return it->second.sprite;
-    }
-    engine::SpritePtr sprite = LoadPreview(saveName);
-    if (known)
-        previews[saveName] = {written, bytes, sprite};
-    else
+    if (!full || timeError || sizeError) {
+        // A file that cannot even be looked at is read here, which says why.
         previews.erase(saveName);
-    return sprite;
+        return {LoadPreview(saveName), false};
+    }
+    auto it = previews.find(saveName);
+    if (it != previews.end() && it->second.written == written && it->second.bytes == bytes)
+        return {it->second.sprite, false};
+    if (!decoder) decoder = std::make_unique<PreviewDecoder>(kPreviewLimits);
+    decoder->Request(saveName, *full, written, bytes);
+    return {it != previews.end() ? it->second.sprite : nullptr, true};
+}
+
+void MenuController::ShowDecodedPreviews() {
+    if (!decoder) return;
+    engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    std::vector<PreviewDecoder::Result> done =
+        decoder->TakeFinished(e && e->application().waitForBackgroundWork);
+    if (done.empty()) return;
+    for (PreviewDecoder::Result& result : done) {
+        engine::SpritePtr sprite;
+        if (result.texture) {
+            sprite = engine::Sprite::FromTexture(result.texture, result.saveName);
+        } else {
+            engine::Debug::LogWarning("The save preview " + result.saveName +
+                                      ".avatarPreview cannot be shown (" + result.error +
+                                      "); the slot shows the time of its save");
+        }
+        previews[result.saveName] = {result.written, result.bytes, std::move(sprite)};
+    }
+    if (!saveLoadSlots || !Shown(saveLoadWindow)) return;
+    const std::string emptyText = Local::TextOr(Keys::emptyslot, "");
+    for (const PreviewDecoder::Result& result : done) {
+        // "slot12" is the twelfth slot button.
+        const int n = std::atoi(result.saveName.c_str() + 4);
+        if (n >= 1 && static_cast<size_t>(n) <= saveLoadSlots->children().size())
+            UpdateSlot(*saveLoadSlots->GetChild(static_cast<size_t>(n - 1)), n, emptyText);
+    }
 }
 
 void MenuController::UpdateSlots() {
@@ -153,10 +181,12 @@ void MenuController::UpdateSlot(engine::GameObject& child, int n, const std::str
 
     std::string caption;
     if (files && files->Exists(name + ".avatar")) {
-        engine::SpritePtr preview;
+        PreviewState preview;
         if (files->Exists(name + ".avatarPreview")) preview = Preview(name);
-        if (preview) {
-            if (picture) picture->sprite = preview;
+        if (preview.sprite || preview.pending) {
+            // A preview on its way leaves the button blank (or with the older
+            // picture) until it arrives, a frame or two later.
+            if (picture) picture->sprite = preview.sprite;
         } else {
             // No preview, or one that cannot be shown: the time of the save
             // tells the slots apart instead. A preview that failed to decode
@@ -250,6 +280,7 @@ void MenuController::HideSlots() {
 // ================================================================ back key
 
 void MenuController::Update() {
+    ShowDecodedPreviews();
     engine::Engine* e = gameObject()->engine();
     if (!e || !e->input().GetKeyDown(engine::KeyCode::Escape)) return;
     if (Shown(miniGame)) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "files/PreviewDecoder.h"
 #include "localisation/Keys.h"
 #include "localisation/RegionalFormat.h"
 #include "platform/engine/Application.h"
@@ -119,11 +120,19 @@ class MenuController : public engine::ComponentOf<MenuController> {
     void Close();
     void UpdateSlot(engine::GameObject& child, int n, const std::string& emptyText);
     void OpenWindow(bool saving);
-    // The save preview of a save name, decoded again only when its file has
-    // changed since the last refresh (a save replaces the file, so its time
-    // and size change), so that reopening a window of many slots costs no
-    // decoding at all.
-    engine::SpritePtr Preview(const std::string& saveName);
+    // The save preview of a save name for its button, decoded again only when
+    // its file has changed since the last refresh (a save replaces the file,
+    // so its time and size change), so that reopening a window of many slots
+    // costs no decoding at all. The decoding is done off the main thread:
+    // `pending` says that it runs, and `sprite` is then the older picture
+    // the slot had, if any, until the new one arrives.
+    struct PreviewState {
+        engine::SpritePtr sprite;
+        bool pending = false;
+    };
+    PreviewState Preview(const std::string& saveName);
+    // Takes the previews decoded since the last frame and refreshes their slots.
+    void ShowDecodedPreviews();
 
     struct CachedPreview {
         std::filesystem::file_time_type written;
@@ -131,6 +140,7 @@ class MenuController : public engine::ComponentOf<MenuController> {
         engine::SpritePtr sprite;  // null: the file could not be shown
     };
     std::unordered_map<std::string, CachedPreview> previews;
+    std::unique_ptr<PreviewDecoder> decoder;
 
     bool save = false;
     int slotsCount = kDefaultSlots;

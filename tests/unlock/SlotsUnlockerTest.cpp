@@ -124,7 +124,7 @@ TEST_F(SlotsUnlockerTest, OneVideoGrantsOnceWhateverItsEventsSay) {
     }
 }
 
-TEST_F(SlotsUnlockerTest, EachFeatureHearsOnlyWhatBecomesOfTheVideoItShowed) {
+TEST_F(SlotsUnlockerTest, AnEarlyCloseIsTheShowersAndARewardIsEveryones) {
     struct Case {
         const char* name;
         bool fromSlots;
@@ -135,10 +135,12 @@ TEST_F(SlotsUnlockerTest, EachFeatureHearsOnlyWhatBecomesOfTheVideoItShowed) {
         std::vector<std::string> toasts;
     };
     const Case cases[] = {
+        // Closed early: only the feature that showed the video says so.
         {"slots, closed early", true, false, 10, false, false, {"Watch to the end"}},
-        {"slots, watched", true, true, 12, false, false, {"Two more"}},
         {"unlock panel, closed early", false, false, 10, false, true, {"Not unlocked"}},
-        {"unlock panel, watched", false, true, 10, true, false, {"Unlocked"}},
+        // Watched: the reward is both features', the one it was watched for told first.
+        {"slots, watched", true, true, 12, true, false, {"Two more"}},
+        {"unlock panel, watched", false, true, 12, true, false, {"Unlocked", "Two more"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,6 +26,11 @@ struct ApplicationInfo {
     // How an address is opened; the desktop program sets it to run xdg-open.
     // Without one (headless) the address is only listed and logged.
     std::function<void(const std::string&)> urlOpener;
+    // Whether work handed to other threads (the save previews decoded off the
+    // main thread) is waited for in the frame after it was asked for, rather
+    // than shown as it arrives: a headless run's frames follow a virtual
+    // clock, so what a frame shows must not depend on the machine's speed.
+    bool waitForBackgroundWork = false;
 };
 
 namespace Application {

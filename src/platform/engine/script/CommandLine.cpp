@@ -332,6 +332,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             cl.help = true;
             continue;
         }
+        if (option == "--virtual-clock") {
+            cl.virtualClock = true;
+            continue;
+        }
         if (option == "--headless") {
             cl.headless = true;
             continue;
@@ -465,6 +469,8 @@ std::string CommandLine::Usage(const std::string& program) {
            "  --screen WxH          screen size in pixels (headless default 1080x1920; a window fits the\n"
            "                        display when it is not given)\n"
            "  --dpi N               screen density (default 420)\n"
+           "  --virtual-clock       in a window, game time moves a 60th of a second a frame and frames\n"
+           "                        are drawn as fast as they can be, as headless (for scripts)\n"
            "  --data-dir DIR        folder of the saved avatars and settings\n"
            "  --assets DIR          folder of the packaged data\n"
            "  --platform NAME       android, ios, desktop (default) or editor\n"

@@ -26,6 +26,11 @@ struct CommandLine {
     static constexpr int kMaxRenderSize = 2048;
 
     bool headless = false;
+    // In a window too, game time advances one frame's step (Host::frameDt) a
+    // frame, and frames follow each other as fast as they are drawn: a
+    // scripted window session then plays as a headless one does, without
+    // waiting through its pauses and exports in real time.
+    bool virtualClock = false;
     // A window writes its log to a file and shows only warnings and errors in the
     // terminal; --verbose shows every line there too.
     bool verbose = false;

@@ -127,10 +127,11 @@ TEST(CommandLine, GoodCommandLines) {
         {{"render", "a.avatar", "-o", "t.png", "--size", "300"},
          "",
          [](const CommandLine& c) { EXPECT_EQ(c.renderSize, 300); }},
-        {{"--verbose", "/home/me/My avatar.avatar"},
+        {{"--verbose", "--virtual-clock", "/home/me/My avatar.avatar"},
          "",
          [](const CommandLine& c) {
              EXPECT_TRUE(c.verbose);
+             EXPECT_TRUE(c.virtualClock);
              EXPECT_EQ(c.openFile, "/home/me/My avatar.avatar");
          }},
         {{"render", "--current", "-o", "out.png", "--data-dir", "/d"},
