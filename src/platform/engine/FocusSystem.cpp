@@ -399,13 +399,19 @@ void FocusSystem::Press(GameObject* obj) const {
 void FocusSystem::DrawRing(Renderer& renderer) const {
     GameObject* obj = ringed();
     if (!obj) return;
-    // Inside the viewports the control is clipped to.
+    const float dp = engine_.dpi > 0 ? engine_.dpi / 160.0f : 1.0f;
+    const float gap = kRingGapDp * dp, band = kRingBandDp * dp, dark = kRingDarkDp * dp;
+    const float outer = gap + 2 * band + dark;
+    // Inside the viewports the control is clipped to, widened by the ring: a
+    // cell at the edge of its grid keeps its whole ring, one scrolled half
+    // away loses the part that lies beyond.
     Rect clip(0, 0, static_cast<float>(engine_.screenWidth), static_cast<float>(engine_.screenHeight));
     for (const GameObject* a = obj->parent(); a; a = a->parent())
-        if (const RectMask* m = a->GetComponent<RectMask>(); m && m->enabled())
-            clip = clip.Intersect(a->transform().WorldRect());
+        if (const RectMask* m = a->GetComponent<RectMask>(); m && m->enabled()) {
+            const Rect r = a->transform().WorldRect();
+            clip = clip.Intersect(Rect(r.x - outer, r.y - outer, r.width + 2 * outer, r.height + 2 * outer));
+        }
     if (clip.width <= 0 || clip.height <= 0) return;
-    const float dp = engine_.dpi > 0 ? engine_.dpi / 160.0f : 1.0f;
     const Rect world = obj->transform().WorldRect();
     float corner = 0;
     if (const Image* image = obj->GetComponent<Image>())
@@ -415,10 +421,8 @@ void FocusSystem::DrawRing(Renderer& renderer) const {
         return Rect(world.x - outset, h - world.yMax() - outset, world.width + 2 * outset,
                     world.height + 2 * outset);
     };
-    const float gap = kRingGapDp * dp, band = kRingBandDp * dp, dark = kRingDarkDp * dp;
     const Rect screenClip(clip.x, h - clip.yMax(), clip.width, clip.height);
     renderer.SetClip(&screenClip);
-    const float outer = gap + 2 * band + dark;
     DrawRingAround(renderer, around(outer), corner + outer, 2 * band + dark, ringLight);
     DrawRingAround(renderer, around(outer - band), corner + outer - band, dark, ringDark);
     renderer.SetClip(nullptr);
