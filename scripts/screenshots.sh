@@ -70,6 +70,14 @@ done
 shot palette-preset-greek 1080x1920 Greek "${edit[@]}" "tap-object \"Icon hair\" 1" "wait 0.3" \
   "tap-object Preset8" "wait 1.2"
 shot menu-900x900-german 900x900 German "wait 0.5" "tap-object menuButton" "wait 1.2"
+# Random's choices: the hair locked from its tab (then Random twice from the face's tab,
+# the hair's tab showing its padlock), and preset colours ticked in the menu after a
+# Random in natural tones.
+shot random-lock 540x960 English "${edit[@]}" "tap-object lockToggle" "wait 0.3" "tap-object \"Icon head\"" \
+  "tap-object randomButton" "wait 0.3" "tap-object randomButton" "wait 0.5"
+shot random-presets 540x960 English "${edit[@]}" "tap-object menuButton" "wait 0.3" \
+  "tap-object presetColorsButton" "tap-object menuButton" "wait 0.3" "tap-object randomButton" "wait 0.3" \
+  "tap-object menuButton" "wait 0.8"
 
 # The desktop's own dialogs, where xvfb-run is installed.
 if command -v xvfb-run >/dev/null; then

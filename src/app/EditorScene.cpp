@@ -13,12 +13,14 @@
 #include "app/EditorChrome.h"
 #include "app/EditorKeys.h"
 #include "app/EditorPrompts.h"
+#include "app/MenuCheck.h"
 #include "app/MenuPanel.h"
 #include "app/MotionSwitch.h"
 #include "app/SlotWindowLayout.h"
 #include "app/Ui.h"
 #include "app/UnlockScene.h"
 #include "browser/PointerController.h"
+#include "browser/TabLocks.h"
 #include "browser/TabViewController.h"
 #include "browser/TableViewController.h"
 #include "editor/Layers.h"
@@ -27,6 +29,8 @@
 #include "files/MenuController.h"
 #include "files/Screenshoter.h"
 #include "localisation/LocalizationUI.h"
+#include "localisation/Toast.h"
+#include "model/RandomChoices.h"
 #include "platform/Platform.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -109,6 +113,17 @@ void BuildTabBar(GameObject* browser, TabViewController* tabs) {
 
     tabs->iconTemplate = iconTemplate;
     tabs->iconsContainer = &it;
+
+    // The Random button's locks: a toggle on the tab on show, a padlock on the tabs of locked layers.
+    auto* locks = bar->AddComponent<TabLocks>();
+    locks->tabs = tabs;
+    locks->freeDisc = colors::kAccentSoft;
+    locks->freeLock = colors::kAccent;
+    locks->lockedDisc = colors::kAccent;
+    locks->lockedLock = colors::kSurface;
+    locks->onToggled = [](const std::string&, bool locked) {
+        ShowLocalisedToast(locked ? Keys::layerlocked : Keys::layerunlocked);
+    };
 }
 
 // The part grid: a vertical scroll view whose cells the grid controller recycles.
@@ -237,6 +252,11 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
             (layers->*op)();
         });
     }
+    // Whether Random draws only the colour picker's presets; the menu stays open to show the tick.
+    MenuCheck::AddTo(
+        MenuPanel::AddEntry(panel, "presetColorsButton", "presetcolors", "Preset colours", labels),
+        "presetColorsCheck", [] { return RandomChoices::Colors() == RandomColors::Presets; },
+        [](bool on) { RandomChoices::SetColors(on ? RandomColors::Presets : RandomColors::Any); });
     panel->SetActive(false);
     catcherButton->onClick.AddListener([panel] { panel->SetActive(false); });
 
@@ -511,6 +531,7 @@ void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
         {"saveAvatarButton", "saveavatarbutton", "Save avatar file", [files] { files->SaveWithChooser(); }},
         {"copyCodeButton", "copycodebutton", "Copy code", [files] { files->CopyCode(); }},
         {"pasteCodeButton", "pastecodebutton", "Paste code", [files] { files->PasteFromClipboard(); }},
+        {"copyPictureButton", "copypicture", "Copy picture", [files] { files->CopyPicture(); }},
     };
     GameObject* paste = nullptr;
     for (const Entry& e : entries) {
@@ -554,7 +575,7 @@ GameObject* SheetSwitch(GameObject* card, const std::string& name, const char* k
 void BuildExportSheet(GameObject* canvas, Layers* layers, EditorScene& scene,
                       std::vector<GameObject*>& labels) {
     GameObject* card = nullptr;
-    GameObject* modal = Modal(canvas, "exportSheet", {880, 880}, card);
+    GameObject* modal = Modal(canvas, "exportSheet", {880, 1010}, card);
     auto* sheet = modal->AddComponent<ExportSheet>();
     sheet->chosenFill = colors::kAccent;
     sheet->chosenInk = colors::kSurface;
@@ -591,6 +612,10 @@ void BuildExportSheet(GameObject* canvas, Layers* layers, EditorScene& scene,
     GameObject* round = SheetSwitch(card, "roundToggle", "roundcrop", "Round crop for profile pictures", -520,
                                     sheet->roundTrack, sheet->roundKnob, labels);
     round->AddComponent<Button>()->onClick.AddListener([sheet] { sheet->ToggleRound(); });
+    GameObject* layered =
+        SheetSwitch(card, "layersToggle", "exportlayers", "Separate layers (PNG and OpenRaster)", -650,
+                    sheet->layersTrack, sheet->layersKnob, labels);
+    layered->AddComponent<Button>()->onClick.AddListener([sheet] { sheet->ToggleLayers(); });
 
     GameObject* go = Box(card, "exportSheetButton", {0.5f, 0}, {560, 120}, {0, 60});
     Button* exportButton = PillButton(go, "exportbutton", "Export", colors::kAccent, colors::kSurface, 44);

@@ -38,10 +38,12 @@
 #include "files/AvatarFile.h"
 #include "files/AvatarPicture.h"
 #include "files/ExportChoices.h"
+#include "files/LayeredExport.h"
 #include "files/TransparencyCapture.h"
 #include "model/AvatarSnapshot.h"
 #include "model/Catalogue.h"
 #include "model/Layer.h"
+#include "model/RandomChoices.h"
 #include "model/SeededRandom.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
@@ -238,6 +240,35 @@ void PrintErrors() {
 
 int RenderAvatar(const engine::CommandLine& o);
 
+// Writes the avatar's layers into `folder` and says so; false (and why) when they were not written.
+bool WriteLayers(const Layers& layers, bool transparent, const fs::path& folder,
+                 std::chrono::steady_clock::time_point started) {
+    const LayeredExport::Plan plan = LayeredExport::PlanOf(layers, transparent);
+    if (engine::IoResult r = LayeredExport::Export(plan, folder); !r) {
+        std::fprintf(stderr, "render: the layers were not written: %s\n", r.error.c_str());
+        return false;
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    std::printf("render: wrote %zu layers, %s and %s to %s in %.1f ms\n", plan.entries.size(),
+                LayeredExport::kManifest, LayeredExport::kOpenRaster, folder.c_str(), ms);
+    return true;
+}
+
+// A seed for a new random avatar each time.
+std::string MadeUpSeed() {
+    char made[32];
+    std::snprintf(
+        made, sizeof made, "%llx",
+        static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
+    return made;
+}
+
+// The colours of the random avatars the command line asks for.
+RandomColors ColorsOf(const engine::CommandLine& o) {
+    return RandomColorsFromName(o.renderColors).value_or(RandomColors::Any);
+}
+
 }  // namespace
 
 int RunRender(const engine::CommandLine& o) {
@@ -353,10 +384,13 @@ int RenderAvatar(const engine::CommandLine& o) {
         // As a slot load: from a clear avatar, so every listed part is set.
         bool loaded = false;
         if (random) {
-            if (o.renderSeed)
-                scene.layers->SeededAvatar(*o.renderSeed);
-            else
+            const RandomColors colors = ColorsOf(o);
+            if (o.renderSeed) {
+                scene.layers->SeededAvatar(*o.renderSeed, colors);
+            } else {
+                RandomChoices::SetColors(colors);
                 scene.layers->RandomAvatar();
+            }
             loaded = true;
         } else {
             scene.layers->ClearAvatar();
@@ -385,6 +419,10 @@ int RenderAvatar(const engine::CommandLine& o) {
         } else if (o.renderDescribe && output.empty()) {
             PrintDescription(scene.layers->layersDictionary, false, "");
             status = 0;
+        } else if (o.renderLayers) {
+            if (o.renderDescribe) PrintDescription(scene.layers->layersDictionary, false, "");
+            DecodePictures(scene.layers->loadedParts);
+            status = WriteLayers(*scene.layers, false, output, started) ? 0 : 1;
         } else {
             if (o.renderDescribe) PrintDescription(scene.layers->layersDictionary, false, "");
             DecodePictures(scene.layers->loadedParts);
@@ -429,6 +467,7 @@ struct RenderJob {
     // An avatar file, or else the seed of a random avatar.
     std::optional<fs::path> file;
     std::string seed;
+    RandomColors colors = RandomColors::Any;
     fs::path output;
 };
 
@@ -458,8 +497,26 @@ std::string SeedFileName(const std::string& seed) {
 
 std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
     std::vector<RenderJob> jobs;
-    for (const std::string& input : o.renderInputs) jobs.push_back({input, fs::path(input), {}, {}});
-    if (o.renderSeed) jobs.push_back({"seed \"" + *o.renderSeed + "\"", std::nullopt, *o.renderSeed, {}});
+    const RandomColors colors = ColorsOf(o);
+    for (const std::string& input : o.renderInputs) jobs.push_back({input, fs::path(input), {}, colors, {}});
+    if (o.renderCurrent) {
+        // The data folder's automatic save, or a random avatar (the --seed's)
+        // when the folder has none yet, as the plain form draws it.
+        const fs::path dataDir =
+            o.dataDir.empty() ? fs::path(engine::DefaultDataDirectory()) : fs::path(o.dataDir);
+        const fs::path current = dataDir / "autoSave.avatar";
+        std::error_code ec;
+        if (fs::is_regular_file(current, ec)) {
+            std::printf("render: the current avatar of %s\n", dataDir.c_str());
+            jobs.push_back({current.string(), current, {}, colors, {}});
+        } else {
+            std::printf("render: no avatar saved in %s yet: a random one\n", dataDir.c_str());
+            jobs.push_back(
+                {"a random avatar", std::nullopt, o.renderSeed.value_or(MadeUpSeed()), colors, {}});
+        }
+    } else if (o.renderSeed) {
+        jobs.push_back({"seed \"" + *o.renderSeed + "\"", std::nullopt, *o.renderSeed, colors, {}});
+    }
     if (!o.renderSeedsFile.empty()) {
         // Read no further than a list may be long, so that a device or a huge
         // file is refused at once instead of filling the memory.
@@ -485,7 +542,7 @@ std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
                              o.renderSeedsFile.c_str(), kMaxSeeds);
                 return std::nullopt;
             }
-            jobs.push_back({"seed \"" + line + "\"", std::nullopt, std::move(line), {}});
+            jobs.push_back({"seed \"" + line + "\"", std::nullopt, std::move(line), colors, {}});
         }
         if (jobs.empty()) {
             std::fprintf(stderr, "render: the seed list %s holds no seed\n", o.renderSeedsFile.c_str());
@@ -496,6 +553,15 @@ std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
     // Descriptions alone: no picture goes anywhere.
     if (o.renderOutput.empty()) return jobs;
     const fs::path output = o.renderOutput;
+    if (jobs.empty()) {
+        std::fprintf(stderr, "render: no avatar to render\n");
+        return std::nullopt;
+    }
+    // One avatar's layers go into the folder itself.
+    if (o.renderLayers) {
+        jobs[0].output = output;
+        return jobs;
+    }
     std::error_code ec;
     const bool intoFolder = jobs.size() > 1 || !o.renderSeedsFile.empty() || fs::is_directory(output, ec) ||
                             (!o.renderOutput.empty() && o.renderOutput.back() == '/');
@@ -630,7 +696,7 @@ class RenderSession {
                 return kBadInput;
             }
         } else {
-            layers().SeededAvatar(job.seed);
+            layers().SeededAvatar(job.seed, job.colors);
         }
         return kWritten;
     }
@@ -644,6 +710,8 @@ class RenderSession {
             PrintDescription(layers().layersDictionary, choices.transparent, labelled_ ? job.label : "");
         if (job.output.empty()) return kWritten;
         if (decodeOnThreads && !decoded_) DecodePictures(layers().loadedParts);
+        if (choices.layers)
+            return WriteLayers(layers(), choices.transparent, job.output, started) ? kWritten : kFailed;
         engine::TaskHandle task = layers().StartCoroutine(TransparencyCapture::Screenshot(
             &layers(), nullptr, nullptr, layers().loadedParts, false,
             [l = &layers()](float x) { l->UpdateProgress(x); }, choices));
@@ -739,6 +807,7 @@ int RunRenderJobs(const engine::CommandLine& o) {
     choices.size = o.renderSize;
     choices.transparent = o.renderTransparent;
     choices.round = o.renderRound;
+    choices.layers = o.renderLayers;
 
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t workers =
@@ -832,14 +901,7 @@ int RunRandom(const engine::CommandLine& o) {
         return 2;
     }
     // Without a seed the avatar is a new one each time: a seed is made up.
-    std::string seed = o.renderSeed.value_or("");
-    if (!o.renderSeed) {
-        char made[32];
-        std::snprintf(
-            made, sizeof made, "%llx",
-            static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
-        seed = made;
-    }
+    const std::string seed = o.renderSeed.value_or(MadeUpSeed());
     std::string document;
     {
         RenderSession session(assetsDir, o);
@@ -847,7 +909,7 @@ int RunRandom(const engine::CommandLine& o) {
             std::fprintf(stderr, "random: cannot create a temporary data folder\n");
             return 2;
         }
-        session.layers().SeededAvatar(seed);
+        session.layers().SeededAvatar(seed, ColorsOf(o));
         document = AvatarFile::BuildDocument(session.layers());
     }
     const std::vector<uint8_t> bytes(document.begin(), document.end());

@@ -110,12 +110,8 @@ std::string ServiceEditor::VersionOf(const std::string& assetsDir) {
     return std::string(text, 12);
 }
 
-bool ServiceEditor::SeedAvatar(const std::string& seed, AvatarQuery::Colours colours) {
-    // Preset colours for random avatars are still to come: until the editor
-    // can draw them, only the colours of any kind are offered.
-    if (colours != AvatarQuery::Colours::Any) return false;
-    started_->scene->layers->SeededAvatar(seed);
-    return true;
+void ServiceEditor::SeedAvatar(const std::string& seed, AvatarQuery::Colours colours) {
+    started_->scene->layers->SeededAvatar(seed, colours);
 }
 
 ServiceEditor::Answer ServiceEditor::Make(const AvatarQuery& query) {
@@ -135,12 +131,7 @@ ServiceEditor::Answer ServiceEditor::Make(const AvatarQuery& query) {
         // never depends on the requests before it.
         started_->pristine.Restore(layers.layersDictionary);
         if (query.seed) {
-            if (!SeedAvatar(*query.seed, query.colours)) {
-                answer.status = 400;
-                answer.parameter = "colors";
-                answer.message = "colors=presets is not offered yet: random avatars take colors=any";
-                return answer;
-            }
+            SeedAvatar(*query.seed, query.colours);
         } else {
             std::string why;
             const std::optional<std::string> document =

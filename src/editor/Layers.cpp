@@ -14,6 +14,7 @@
 #include "browser/TableCell.h"
 #include "browser/TableViewController.h"
 #include "files/AvatarFile.h"
+#include "files/LayeredExport.h"
 #include "files/TransparencyCapture.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
@@ -27,7 +28,9 @@
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/plugins/ColorPicker.h"
+#include "platform/plugins/ColorPickerWidget.h"
 #include "platform/plugins/NativeShare.h"
+#include "platform/plugins/SceneShare.h"
 #include "platform/services/ParallelDecode.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
@@ -278,23 +281,34 @@ void Layers::changeColor(const std::string& tag, engine::Color c) {
 
 void Layers::RandomAvatar() {
     ShowInterstitial();
-    EngineDraws draws;
-    FillRandomly(draws);
+    EngineDraws source;
+    RandomFill::InOrder draws(source);
+    RandomFill::Options options = RandomOptions(RandomChoices::Colors());
+    // The layers the user locked keep what they show.
+    options.locked = [](const Layer& layer) { return RandomChoices::IsLocked(layer.GetTitle()); };
+    FillRandomly(draws, options);
     HideMenuPanel();
-    UpdateSelectedMarks();
     RecordChange();
 }
 
-void Layers::SeededAvatar(const std::string& seed) {
-    SeededRandom draws(seed);
-    FillRandomly(draws);
-    UpdateSelectedMarks();
+void Layers::SeededAvatar(const std::string& seed, RandomColors colors) {
+    // A text names the same avatar everywhere: no lock of this user's applies.
+    RandomFill::Seeded draws(seed);
+    FillRandomly(draws, RandomOptions(colors));
     RecordChange();
 }
 
-void Layers::FillRandomly(RandomDraws& draws) {
-    ClearAvatar();
-    RandomFill::Fill(layersDictionary, draws);
+RandomFill::Options Layers::RandomOptions(RandomColors colors) {
+    RandomFill::Options options;
+    options.colors = colors;
+    options.presets = [](const std::string& tag) { return engine::ColorPickerWidget::PresetsFor(tag); };
+    return options;
+}
+
+void Layers::FillRandomly(RandomFill::Draws& draws, const RandomFill::Options& options) {
+    RandomFill::Fill(layersDictionary, draws, options);
+    if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
+    UpdateSelectedMarks();
 }
 
 void Layers::ClearAvatar() {
@@ -422,6 +436,26 @@ void Layers::ExportAvatar() {
 }
 
 void Layers::ExportAvatarWith(const ExportChoices& choices) {
+    if (choices.layers) {
+        const std::filesystem::path folder = LayeredExport::NewFolderIn(
+            galleryFolder.empty() ? engine::SceneShare::DefaultGalleryDir() : galleryFolder);
+        StartCoroutine(LayeredExport::Run(
+            LayeredExport::PlanOf(*this, choices.transparent), folder, [this](float x) { UpdateProgress(x); },
+            [folder](const engine::IoResult& result) {
+                if (!result) {
+                    engine::Debug::LogError("The layers were not exported: " + result.error);
+                    ShowLocalisedToast(Keys::savefailed);
+                    return;
+                }
+                engine::Debug::Log("Exported the layers to " + folder.string());
+                std::string text = Local::TextOr(Keys::savedto, "{0}");
+                const size_t at = text.find("{0}");
+                text = at == std::string::npos ? text + " " + folder.string()
+                                               : text.replace(at, 3, folder.string());
+                if (engine::NativeShare* share = engine::Platform::Get().share) share->ShowToast(text);
+            }));
+        return;
+    }
     StartCoroutine(TransparencyCapture::Screenshot(
         this, canvas, nullptr, loadedParts, false, [this](float x) { UpdateProgress(x); }, choices));
 }

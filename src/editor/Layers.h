@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "model/EditorAvatar.h"
 #include "model/Layer.h"
 #include "model/LayerDictionary.h"
+#include "model/RandomChoices.h"
 #include "model/RandomFill.h"
 #include "platform/ads/AdUnitIds.h"
 #include "platform/engine/Component.h"
@@ -189,7 +191,12 @@ class Layers : public engine::ComponentOf<Layers>,
     void ShareAvatar();
     // An export at another size, without the background or cut round (the
     // export sheet); the default choices give exactly ExportAvatar's picture.
+    // With separate layers the export writes a folder of its own (see
+    // LayeredExport) in `galleryFolder` and says where it went.
     void ExportAvatarWith(const ExportChoices& choices);
+    // Where a layered export's folder goes: the gallery's folder; empty for
+    // the desktop's pictures folder.
+    std::filesystem::path galleryFolder;
 
     // Undo and redo. Every editing operation above records the avatar it left
     // (one step when it changed anything); undo and redo put a recorded
@@ -210,7 +217,8 @@ class Layers : public engine::ComponentOf<Layers>,
     // avatar wherever the catalogue is the same (see SeededRandom). Starts
     // from the avatar as it is, like RandomAvatar, so a fresh editor gives the
     // text's avatar file byte for byte.
-    void SeededAvatar(const std::string& seed);
+    // `colors` as the Random button's choice of preset colours offers.
+    void SeededAvatar(const std::string& seed, RandomColors colors = RandomColors::Any);
     // Ads (see AdPlacements). The end of the consent step starts them.
     void StartAds();
     void RequestBanner(engine::AdPosition position);
@@ -244,7 +252,9 @@ class Layers : public engine::ComponentOf<Layers>,
 
   private:
     // RandomAvatar's layers and colours, from any source of draws.
-    void FillRandomly(RandomDraws& draws);
+    void FillRandomly(RandomFill::Draws& draws, const RandomFill::Options& options);
+    // The colour rule of a random avatar, with the colour picker's presets.
+    static RandomFill::Options RandomOptions(RandomColors colors);
     // What the layout step places.
     EditorLayout::Browser LaidOutBrowser() const { return {tabViewTransform, tabViewController}; }
     // Shows a recorded avatar and brings the grid and the palette in line.

@@ -7,6 +7,8 @@
 
 #include "files/AvatarCode.h"
 #include "files/AvatarFile.h"
+#include "files/AvatarPicture.h"
+#include "files/ExportChoices.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
 #include "model/Catalogue.h"
@@ -165,6 +167,33 @@ void DesktopAvatarFiles::CopyCode() {
     const bool phone =
         platform == engine::RuntimePlatform::Android || platform == engine::RuntimePlatform::IPhonePlayer;
     Toast(Text(phone ? Keys::codecopiedmenu : Keys::codecopied));
+}
+
+void DesktopAvatarFiles::CopyPicture() {
+    if (!editor) return;
+    engine::Clipboard* clipboard = engine::Platform::Get().clipboard;
+    ExportChoices choices = ExportChoices::Remembered();
+    // A copy is one picture, whatever the sheet says of layers.
+    choices.layers = false;
+    const AvatarPicture::Plan plan = AvatarPicture::PlanOf(editor->LeafLayers(), choices);
+    std::vector<uint8_t> png;
+    if (plan.anyPicture) png = AvatarPicture::Encode(*AvatarPicture::Compose(plan, choices));
+    if (!clipboard || png.empty()) {
+        engine::Debug::LogWarning(!clipboard ? "No clipboard to copy the picture to"
+                                             : "The picture was not copied: nothing to draw or encode");
+        Toast(Text(Keys::copyfailed));
+        return;
+    }
+    const size_t bytes = png.size();
+    clipboard->SetImage(std::move(png), "image/png", [alive = alive_, bytes](bool copied) {
+        if (!*alive) return;
+        if (!copied) {
+            Toast(Text(Keys::copyfailed));
+            return;
+        }
+        engine::Debug::Log("Copied the picture (" + std::to_string(bytes) + " bytes of image/png)");
+        Toast(Text(Keys::picturecopied));
+    });
 }
 
 bool DesktopAvatarFiles::PasteCode(const std::string& code) {

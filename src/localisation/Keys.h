@@ -96,6 +96,12 @@
     X(codenone)                     \
     X(codeversion)                  \
     X(codecatalogue)                \
+    X(presetcolors)                 \
+    X(layerlocked)                  \
+    X(layerunlocked)                \
+    X(copypicture)                  \
+    X(picturecopied)                \
+    X(exportlayers)                 \
     X(describetitle)                \
     X(describeavatar)               \
     X(describecolored)              \
@@ -215,6 +221,10 @@
 //   codenone, codeversion,
 //   codecatalogue                   toasts: a paste found no code, a code of another version
 //                                   of the app, a code made for other parts
+//   presetcolors                    menu caption: Random draws only the colour picker's presets
+//   layerlocked, layerunlocked      toasts after the tab's lock toggle: Random keeps / changes the layer
+//   copypicture, picturecopied      menu caption: the exported picture to the clipboard, and its toast
+//   exportlayers                    the export sheet's switch: one picture per layer and an OpenRaster file
 //   describetitle                   the title an exported picture carries
 //   describeavatar                  its description: {0} is the list of what it shows
 //   describecolored                 one item of the list: {0} a layer's name, {1} its colour's
@@ -257,4 +267,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 138);
+static_assert(kKeyCount == 144);

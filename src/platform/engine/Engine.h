@@ -89,6 +89,14 @@ class Engine {
     int screenWidth = 1080;
     int screenHeight = 1920;
     float dpi = 420;
+    // The smallest side of a touch target on this screen, in pixels: 36, and
+    // 40 dp where the screen's shorter side is 480 dp or more.
+    float MinTouchPixels() const {
+        const float pixelsPerDp = dpi > 0 ? dpi / 160.0f : 1.0f;
+        const float shortSide = static_cast<float>(screenWidth < screenHeight ? screenWidth : screenHeight);
+        const float dp40 = 40 * pixelsPerDp;
+        return shortSide / pixelsPerDp >= 480 && dp40 > 36 ? dp40 : 36.0f;
+    }
 
     void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
     Renderer* renderer() const { return renderer_; }

@@ -59,6 +59,15 @@ const std::vector<Color>& ColorPickerWidget::Presets() {
     return presets;
 }
 
+std::vector<Color> ColorPickerWidget::PresetsFor(const std::string& tag) {
+    // The row holds the skin tones first, then as many hair colours.
+    const std::vector<Color>& all = Presets();
+    const auto skinTones = static_cast<std::ptrdiff_t>(all.size() / 2);
+    if (tag == "skin") return {all.begin(), all.begin() + skinTones};
+    if (tag == "hair") return {all.begin() + skinTones, all.end()};
+    return all;
+}
+
 void ColorPickerWidget::Build() {
     if (built_) return;
     built_ = true;
@@ -145,11 +154,8 @@ void ColorPickerWidget::Build() {
 }
 
 float ColorPickerWidget::MinTouchSize() const {
-    Engine* e = gameObject()->engine();
-    const float pixelsPerDp = e && e->dpi > 0 ? e->dpi / 160.0f : 1.0f;
-    const float shortSide = e ? static_cast<float>(std::min(e->screenWidth, e->screenHeight)) : 0.0f;
-    float pixels = 36;
-    if (shortSide / pixelsPerDp >= 480) pixels = std::max(pixels, 40 * pixelsPerDp);
+    const Engine* e = gameObject()->engine();
+    const float pixels = e ? e->MinTouchPixels() : 36.0f;
     const float scale = std::fabs(rectTransform().lossyScale().y);
     return scale > 0 ? pixels / scale : pixels;
 }
