@@ -27,8 +27,9 @@ inline constexpr engine::Color kInk{0.18f, 0.16f, 0.29f, 1};
 inline constexpr engine::Color kInkSoft{0.384f, 0.365f, 0.471f, 1};
 inline constexpr engine::Color kScrim{0.08f, 0.06f, 0.16f, 0.6f};
 // Outlines and the tracks of switches that are off: 3:1 or more against the
-// surface and the soft accent, so that a control's edge is seen.
-inline constexpr engine::Color kOutline{0.498f, 0.471f, 0.71f, 1};
+// surface, the soft accent and the light colours of the avatar behind a card,
+// so that a control's or a card's edge is seen.
+inline constexpr engine::Color kOutline{0.416f, 0.388f, 0.639f, 1};
 }  // namespace colors
 
 // The placing builders every screen shares.
