@@ -28,6 +28,7 @@
 #include "files/ExportSheet.h"
 #include "files/MenuController.h"
 #include "files/Screenshoter.h"
+#include "localisation/Local.h"
 #include "localisation/LocalizationUI.h"
 #include "localisation/Toast.h"
 #include "model/RandomChoices.h"
@@ -42,6 +43,7 @@
 #include "platform/engine/widgets/ScrollRect.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/plugins/ColorPickerWidget.h"
+#include "platform/sdl/text/TextLayout.h"
 #include "platform/services/ResourceStore.h"
 #include "screens/ProgressText.h"
 
@@ -359,6 +361,50 @@ void AddSlotMenuEntries(GameObject* panel, MenuController* menu, std::vector<Gam
     });
 }
 
+// The question before a save over a filled slot, over the save window: the
+// slot's picture as it is now, and a choice to save over it or keep it. A
+// tap beside the card keeps it, as the back key does.
+void BuildOverwriteQuestion(GameObject* canvas, MenuController* menu, std::vector<GameObject*>& labels) {
+    GameObject* panel = Area(canvas, "overwritePanel", {0, 0}, {1, 1});
+    GameObject* scrim = Area(panel, "overwriteScrim", {0, 0}, {1, 1});
+    Fill(scrim, colors::kScrim);
+    auto* scrimButton = scrim->AddComponent<Button>();
+    scrimButton->pressedColor = Color::white();
+    scrimButton->onClick.AddListener([menu] { menu->CancelOverwrite(); });
+    GameObject* card = Box(panel, "overwriteCard", {0.5f, 0.5f}, {820, 740});
+    card->transform().pivot = {0.5f, 0.5f};
+    Fill(card, colors::kSurface, 44);
+
+    GameObject* question = Box(card, "replaceslot", {0.5f, 1}, {740, 140}, {0, -36});
+    Label(question, 42, colors::kInk, TextAnchor::MiddleCenter, true)->text =
+        "This slot already holds an avatar. Save over it?";
+    labels.push_back(question);
+    // The slot's save preview, framed as the slot buttons are; without one,
+    // the time of its save.
+    GameObject* frame = Box(card, "overwriteFrame", {0.5f, 1}, {300, 300}, {0, -200});
+    Fill(frame, colors::kBackground, 24);
+    GameObject* picture = Area(frame, "overwritePicture", {0, 0}, {1, 1}, {12, 12}, {-12, -12});
+    auto* image = picture->AddComponent<Image>();
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    GameObject* caption = Area(frame, "overwriteCaption", {0, 0}, {1, 1}, {16, 16}, {-16, -16});
+    Label(caption, 32, colors::kInkSoft);
+
+    GameObject* cancel = Box(card, "overwriteCancel", {0, 0}, {340, 110}, {40, 40});
+    PillButton(cancel, "cancelbutton", "Cancel", colors::kAccentSoft, colors::kAccent, 40)
+        ->onClick.AddListener([menu] { menu->CancelOverwrite(); });
+    GameObject* confirm = Box(card, "overwriteConfirm", {1, 0}, {340, 110}, {-40, 40});
+    PillButton(confirm, "replacebutton", "Save over", colors::kAccent, colors::kSurface, 40)
+        ->onClick.AddListener([menu] { menu->ConfirmOverwrite(); });
+    labels.push_back(cancel->GetChild(0));
+    labels.push_back(confirm->GetChild(0));
+    panel->SetActive(false);
+
+    menu->overwritePanel = panel;
+    menu->overwritePicture = image;
+    menu->overwriteCaption = caption->GetComponent<Text>();
+}
+
 // The save and load window: a card over a dimmed screen with the mode as its
 // title, a close control, and the slot buttons in a scrolling grid. The card
 // lays itself out for the screen (SlotWindowLayout), so it fits portrait and
@@ -434,6 +480,7 @@ GameObject* BuildSaveLoadWindow(GameObject* canvas, MenuController* menu, std::v
     menu->saveLoadSlots = slots;
     menu->saveLoadWindow = window;
     window->SetActive(false);
+    BuildOverwriteQuestion(canvas, menu, labels);
     return window;
 }
 
@@ -701,6 +748,36 @@ void BuildLoadingScreen(Engine& engine, GameObject* canvas, EditorScene& scene) 
     scene.LoadingScreen = screen;
 }
 
+// Whether the screen's language reads right to left (the table's text language).
+bool RightToLeft() {
+    return TextLayout::IsRightToLeftLanguage(Local::TextLanguage(Local::getInstance().language()));
+}
+
+// A right-to-left language reads the editor from the right: the action row,
+// the tab bar (its icons, their pointer and the scroll start), the part grid
+// and its scroll indicator, the slot grid and the square's corner controls
+// are mirrored. The avatar, the pictures and the texts' own order stay as
+// they are.
+void MirrorForRightToLeft(EditorScene& scene) {
+    GameObject* canvas = scene.canvas;
+    if (GameObject* row = canvas->Find("actionBar"))
+        for (const auto& button : row->children()) MirrorX(button.get());
+    if (TabViewController* tabs = scene.tabViewController) {
+        tabs->rightToLeft = true;
+        if (tabs->iconsContainer) MirrorX(tabs->iconsContainer->gameObject());
+        if (tabs->tabPointer) MirrorX(tabs->tabPointer->gameObject());
+        MirrorX(tabs->iconTemplate);
+    }
+    if (TableViewController* grid = scene.tableViewController) {
+        grid->rightToLeft = true;
+        if (grid->scrollTrack) MirrorX(grid->scrollTrack->gameObject());
+    }
+    if (GameObject* window = scene.saveLoadWindow)
+        if (GameObject* slots = window->Find("saveLoadSlots"))
+            if (auto* grid = slots->GetComponent<GridLayoutGroup>()) grid->rightToLeft = true;
+    if (scene.layers) scene.layers->layout.rightToLeft = true;
+}
+
 }  // namespace
 
 EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings) {
@@ -772,5 +849,6 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;
     scene.localiser = localiser;
+    if (RightToLeft()) MirrorForRightToLeft(scene);
     return scene;
 }

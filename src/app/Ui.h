@@ -36,6 +36,7 @@ inline constexpr engine::Color kOutline{0.416f, 0.388f, 0.639f, 1};
 using engine::build::Area;
 using engine::build::Box;
 using engine::build::Fill;
+using engine::build::MirrorX;
 
 engine::Text* Label(engine::GameObject* obj, float fontSize, engine::Color color,
                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter, bool bold = false);

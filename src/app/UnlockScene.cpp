@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "app/ButtonLook.h"
 #include "app/EditorScene.h"
 #include "app/MemoryGameLayout.h"
 #include "app/SlotWindowLayout.h"
@@ -300,6 +301,16 @@ SlotsUnlocker* BuildMoreSlots(GameObject* canvas, Layers* layers, EditorScene& s
     button->onClick.AddListener([unlocker] { unlocker->OnClick(); });
     unlocker->MoreSlots = button;
     unlocker->MoreSlotsText = more->GetChild(0)->GetComponent<Text>();
+    // Locked, it counts its minute down: dark ink on a soft fill keeps that readable.
+    button->disabledColor = Color::white();
+    auto* look = more->AddComponent<ButtonLook>();
+    look->button = button;
+    look->fill = more->GetComponent<Image>();
+    look->label = unlocker->MoreSlotsText;
+    look->fillOn = colors::kAccent;
+    look->inkOn = colors::kSurface;
+    look->fillOff = colors::kAccentSoft;
+    look->inkOff = colors::kInk;
     // Room for the button under the slots.
     if (GameObject* view = card->Find("slotsView")) view->transform().SetOffsetMin({0, kSlotsFooter});
     if (auto* layout = window->GetComponent<SlotWindowLayout>()) layout->footerHeight = kSlotsFooter;

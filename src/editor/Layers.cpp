@@ -11,7 +11,6 @@
 #include "browser/GridTab.h"
 #include "browser/PaletteTab.h"
 #include "browser/TabViewController.h"
-#include "browser/TableCell.h"
 #include "browser/TableViewController.h"
 #include "files/AvatarFile.h"
 #include "files/LayeredExport.h"
@@ -322,7 +321,7 @@ void Layers::ResetLayer() {
     if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
     HideMenuPanel();
     UpdateSelectedMarks();
-    RecordChange();
+    AnnounceUndoable(Keys::layercleared, RecordChange());
 }
 
 void Layers::ResetAvatar() {
@@ -330,7 +329,7 @@ void Layers::ResetAvatar() {
     if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
     HideMenuPanel();
     UpdateSelectedMarks();
-    RecordChange();
+    AnnounceUndoable(Keys::avatarcleared, RecordChange());
 }
 
 void Layers::UnlockAll() {
@@ -419,7 +418,9 @@ bool Layers::LoadAvatar(bool manual, const std::string& file) {
     const bool applied = AvatarFile::LoadAvatar(*this, manual, file);
     // A slot the user loads is a step; the editor's own reloads (start-up,
     // the end of an export) give back the avatar that was there.
-    if (manual)
+    if (manual && applied)
+        AnnounceUndoable(Keys::avatarloaded, RecordChange());
+    else if (manual)
         RecordChange();
     else if (historyStarted) {
         history.Rebase(AvatarSnapshot::Take(layersDictionary));
@@ -467,10 +468,30 @@ void Layers::ShareAvatar() {
 
 // ================================================================ undo and redo
 
-void Layers::RecordChange(const std::string& group) {
-    if (!catalogueBuilt) return;
-    history.Record(AvatarSnapshot::Take(layersDictionary), group);
+bool Layers::RecordChange(const std::string& group) {
+    if (!catalogueBuilt) return false;
+    const bool step = history.Record(AvatarSnapshot::Take(layersDictionary), group);
+    if (step) ++historyMoves;
     onHistoryChanged.Invoke();
+    return step;
+}
+
+void Layers::AvatarLoaded() {
+    AnnounceUndoable(Keys::avatarloaded, RecordChange());
+}
+
+void Layers::AnnounceUndoable(Keys what, bool undoable) {
+    if (!undoable) {
+        ShowLocalisedToast(what);
+        return;
+    }
+    const uint64_t moves = historyMoves;
+    ShowLocalisedActionToast(what, Keys::undobutton, [this, token = std::weak_ptr<bool>(alive), moves] {
+        auto live = token.lock();
+        // Only the step it was offered for: after another change the button
+        // would undo something else.
+        if (live && *live && historyMoves == moves) Undo();
+    });
 }
 
 void Layers::Undo() {
@@ -478,14 +499,20 @@ void Layers::Undo() {
     if (exporter && exporter->activeSelf()) return;
     // A change that reached the layers without being recorded is undone first.
     RecordChange();
-    if (const AvatarSnapshot* snapshot = history.Undo()) ShowSnapshot(*snapshot);
+    if (const AvatarSnapshot* snapshot = history.Undo()) {
+        ++historyMoves;
+        ShowSnapshot(*snapshot);
+    }
     onHistoryChanged.Invoke();
 }
 
 void Layers::Redo() {
     if (exporter && exporter->activeSelf()) return;
     RecordChange();
-    if (const AvatarSnapshot* snapshot = history.Redo()) ShowSnapshot(*snapshot);
+    if (const AvatarSnapshot* snapshot = history.Redo()) {
+        ++historyMoves;
+        ShowSnapshot(*snapshot);
+    }
     onHistoryChanged.Invoke();
 }
 

@@ -207,7 +207,8 @@ class Layers : public engine::ComponentOf<Layers>,
     bool CanRedo() const { return history.CanRedo(); }
     // Records the avatar as it is now. Changes under the same non-empty group
     // key make one step until another change comes or the group is closed.
-    void RecordChange(const std::string& group = {});
+    // True when that made a new step (the avatar had changed).
+    bool RecordChange(const std::string& group = {});
     // The colour picker was let go: its next colour starts a step of its own.
     void EndColorChange();
     // Undo steps may come and go, or the buttons be enabled or disabled.
@@ -237,6 +238,7 @@ class Layers : public engine::ComponentOf<Layers>,
     const std::vector<Layer*>& LeafLayers() const override { return loadedParts; }
     void UpdateSelectedMarks() override;
     void AvatarChanged() override { RecordChange(); }
+    void AvatarLoaded() override;
     engine::Component& TaskOwner() override { return *this; }
     std::vector<engine::GameObject*> HiddenInPreview() const override {
         return {menuButton, shareButton, historyButtons, unlockButton};
@@ -286,4 +288,11 @@ class Layers : public engine::ComponentOf<Layers>,
     // The first frame's end, by which every start-up change is made, is the
     // history's starting point.
     bool historyStarted = false;
+    // Counts the history's moves, so that an offer to undo one step is not
+    // taken for whatever step came after it.
+    uint64_t historyMoves = 0;
+    // Says `what` was done with a short toast, with an Undo action when it
+    // made a step (`undoable`); the clearing of the menu and the user's loads
+    // act at once, and this is their way back.
+    void AnnounceUndoable(Keys what, bool undoable);
 };

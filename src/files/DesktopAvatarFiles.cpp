@@ -20,6 +20,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/TextSlot.h"
 #include "platform/plugins/FileChooser.h"
 #include "platform/plugins/NativeShare.h"
 #include "platform/services/Clipboard.h"
@@ -52,12 +53,6 @@ Keys RefusalText(AvatarCode::Refusal refusal) {
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string ReplaceArgument(std::string format, const std::string& argument) {
-    const size_t at = format.find("{0}");
-    if (at == std::string::npos) return format + " " + argument;
-    return format.replace(at, 3, argument);
 }
 
 }  // namespace
@@ -105,7 +100,7 @@ void DesktopAvatarFiles::SaveWithChooser() {
         std::filesystem::path path = fallbackFolder / ("Avatar " + std::string(stamp) + kExtension);
         for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(path, ec)); ++n)
             path = fallbackFolder / ("Avatar " + std::string(stamp) + " " + std::to_string(n) + kExtension);
-        if (SaveFile(path)) Toast(ReplaceArgument(Text(Keys::nofilechoosersaved), path.string()));
+        if (SaveFile(path)) Toast(engine::FillSlot(Text(Keys::nofilechoosersaved), path.string()));
         return;
     }
     if (Busy()) return;
@@ -124,7 +119,7 @@ bool DesktopAvatarFiles::OpenFile(const std::filesystem::path& path) {
         Toast(Text(Keys::avatarfilebad));
         return false;
     }
-    editor->AvatarChanged();
+    editor->AvatarLoaded();
     return true;
 }
 
@@ -222,8 +217,7 @@ bool DesktopAvatarFiles::PasteCode(const std::string& code) {
         Toast(Text(Keys::codedamaged));
         return false;
     }
-    // Applying the document has said that the avatar loaded.
-    editor->AvatarChanged();
+    editor->AvatarLoaded();
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include "files/MergeKernel.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
-#include "localisation/TextFormat.h"
 #include "localisation/Toast.h"
 #include "model/Catalogue.h"
 #include "model/EditorAvatar.h"
@@ -22,6 +21,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StorePage.h"
+#include "platform/engine/TextSlot.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/plugins/NativeShare.h"
 #include "platform/services/FileStore.h"
@@ -217,7 +217,10 @@ void TransparencyCapture::OnButtonPressed(const std::string& _buttonPressed) {
 
 void TransparencyCapture::ShareImageAtPathUsingShareSheet() {
     engine::NativeShare* share = engine::Platform::Get().share;
-    std::string text = FormatText(Text(Keys::addtext), {StorePageAddress()});
+    // The text leaves the app: the address is isolated only where the
+    // sentence around it runs right to left and needs it.
+    const std::string format = Text(Keys::addtext);
+    std::string text = engine::FillSlot(format, StorePageAddress(), engine::HasRightToLeftLetters(format));
     // The picture's description goes with it, for whoever cannot see it.
     if (!sharedDescription.empty()) text += "\n" + sharedDescription;
     Progress(0.92f);

@@ -102,6 +102,12 @@
     X(copypicture)                  \
     X(picturecopied)                \
     X(exportlayers)                 \
+    X(moreslotsin)                  \
+    X(layercleared)                 \
+    X(avatarcleared)                \
+    X(undobutton)                   \
+    X(replaceslot)                  \
+    X(replacebutton)                \
     X(describetitle)                \
     X(describeavatar)               \
     X(describecolored)              \
@@ -225,6 +231,12 @@
 //   layerlocked, layerunlocked      toasts after the tab's lock toggle: Random keeps / changes the layer
 //   copypicture, picturecopied      menu caption: the exported picture to the clipboard, and its toast
 //   exportlayers                    the export sheet's switch: one picture per layer and an OpenRaster file
+//   moreslotsin                     more-slots button while its minute runs; {0} is the time
+//                                   left as minutes:seconds ("0:42")
+//   layercleared, avatarcleared     toasts after the menu's Clear layer / Clear all
+//   undobutton                      the action of those toasts and of a load's toast
+//   replaceslot, replacebutton      the question before saving over a filled slot, and its
+//                                   button that saves over it
 //   describetitle                   the title an exported picture carries
 //   describeavatar                  its description: {0} is the list of what it shows
 //   describecolored                 one item of the list: {0} a layer's name, {1} its colour's
@@ -267,4 +279,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 144);
+static_assert(kKeyCount == 150);

@@ -36,6 +36,10 @@ class EditorAvatar {
     // user sees (a file opened, a code pasted): the editor counts it as one
     // step that can be undone.
     virtual void AvatarChanged() {}
+    // A load the user asked for (a file opened, a code pasted) changed the
+    // avatar: one such step, which the editor also says was loaded (and
+    // offers to undo).
+    virtual void AvatarLoaded() { AvatarChanged(); }
 
     // Whether the catalogue loaded: an editor without one must never save its
     // empty avatar over the user's.

@@ -41,8 +41,10 @@ const Shape kShapes[] = {{1080, 1920}, {1920, 1080}, {900, 900},  {480, 480},
 struct Language {
     const char* name;  // as --language takes it
     const char* code;  // its table
+    bool rightToLeft = false;
 };
-const Language kLanguages[] = {{"English", "en"}, {"German", "de"}, {"Arabic", "ar"}, {"Japanese", "ja"}};
+const Language kLanguages[] = {
+    {"English", "en"}, {"German", "de"}, {"Arabic", "ar", true}, {"Japanese", "ja"}};
 
 std::string ShapeName(const Shape& s) {
     return std::to_string(s.width) + "x" + std::to_string(s.height);
@@ -512,6 +514,53 @@ const std::vector<Check>& TheChecks() {
                                  std::to_string(int(100 * over.area() / nodes[c].visible.area())) + " %)");
                      }
                  if (n.touch && n.visible.area() > 0) live.push_back(i);
+             }
+         }},
+        // Rows read in the language's direction: what comes first in a row
+        // (the action row, the tabs, a row of grid cells or slots, the menu
+        // button before the unlock button) is on the left, or on the right in
+        // a right-to-left language.
+        {"reading order",
+         [](const Look& look, std::vector<std::string>& faults) {
+             const std::vector<Node>& nodes = look.seen.nodes;
+             auto shown = [&](auto pick) {
+                 std::vector<const Node*> out;
+                 for (const Node& n : nodes)
+                     if (n.visible.area() > 0 && pick(n)) out.push_back(&n);
+                 return out;
+             };
+             auto named = [&](const std::string& name) {
+                 auto found = shown([&](const Node& n) { return n.name == name; });
+                 return found.empty() ? nullptr : found.front();
+             };
+             std::vector<std::pair<const Node*, const Node*>> pairs = {
+                 {named("randomButton"), named("exportButton")},
+                 {named("exportButton"), named("shareButton")},
+                 {named("slot1"), named("slot2")},
+                 {named("menuButton"), named("UnlockButton")},
+             };
+             const auto tabs = shown([](const Node& n) {
+                 return n.path.find("/iconsContainer/Icon ") != std::string::npos &&
+                        n.path.rfind('/') == n.path.find("/Icon ");
+             });
+             if (tabs.size() >= 2) pairs.emplace_back(tabs[0], tabs[1]);
+             // Cells of the grid's first row in view, in the order they were made.
+             const auto cells = shown([](const Node& n) {
+                 return n.name == "Icon" && n.path.find("/partsContainerTransform/") != std::string::npos;
+             });
+             for (size_t i = 0; i + 1 < cells.size(); ++i)
+                 if (std::abs(cells[i]->box.y - cells[i + 1]->box.y) < 1) {
+                     pairs.emplace_back(cells[i], cells[i + 1]);
+                     break;
+                 }
+             for (const auto& [a, b] : pairs) {
+                 if (!a || !b) continue;
+                 const bool sameRow = a->box.y < b->box.bottom() && b->box.y < a->box.bottom();
+                 if (!sameRow) continue;
+                 const bool firstOnTheLeft = a->box.x < b->box.x;
+                 if (firstOnTheLeft == look.language.rightToLeft)
+                     faults.push_back(a->path + " is " + (firstOnTheLeft ? "left" : "right") + " of " +
+                                      b->path);
              }
          }},
         // Where the editor is on top, the avatar square is big enough to see

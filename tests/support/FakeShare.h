@@ -33,6 +33,15 @@ class FakeShare : public engine::NativeShare {
     int shares = 0;
 
     void ShowToast(const std::string& text, ToastLength) override { toasts.push_back(text); }
+    // An action toast joins `toasts`; its label and the last action are kept.
+    std::vector<std::string> actionLabels;
+    std::function<void()> toastAction;
+    void ShowActionToast(const std::string& text, const std::string& actionLabel,
+                         std::function<void()> onAction) override {
+        toasts.push_back(text);
+        actionLabels.push_back(actionLabel);
+        toastAction = std::move(onAction);
+    }
     void ShowAlert(const std::string& title, const std::string& message, const std::string& button,
                    std::function<void(const std::string&)> onButtonPressed) override {
         alerts.push_back({title, message, button});

@@ -127,6 +127,8 @@ void ColorPickerWidget::Build() {
     label->fontSize = 44;
     label->color = Color(0.15f, 0.15f, 0.2f, 1);
     label->wrap = false;
+    // A colour code reads left to right in every language ("#F7CCAD", not "F7CCAD#").
+    label->language = "en";
     hexField_->label = label;
 
     GameObject* row = Area(panel, "Presets", {0.05f, 0.04f}, {0.95f, 0.15f});

@@ -20,6 +20,13 @@ class NativeShare {
 
     enum class ToastLength { Short, Long };  // 2 s and 3.5 s
     virtual void ShowToast(const std::string& text, ToastLength length = ToastLength::Long) = 0;
+    // A short toast with one action beside its text (an Undo, say), shown at
+    // once in place of any toast on screen. A plugin without such toasts
+    // shows the text alone.
+    virtual void ShowActionToast(const std::string& text, const std::string& /*actionLabel*/,
+                                 std::function<void()> /*onAction*/) {
+        ShowToast(text, ToastLength::Long);
+    }
 
     // An alert with one button; the completion receives the button's label.
     virtual void ShowAlert(const std::string& title, const std::string& message,
