@@ -126,6 +126,12 @@ slots slots-arabic-landscape 960x540 Arabic
 # The About screen from the menu, and the rating panel after the first export.
 about=("wait 0.5" "tap-object menuButton" "wait 0.3" "tap-object aboutButton" "await aboutBack 2" "wait 2")
 shot about 540x960 English "${about[@]}"
+# The keyboard's focus ring: on a menu entry, on a cell of the part grid, and in Arabic on a slot.
+shot focus-menu 540x960 English "${edit[@]}" "tab-to menuButton" "key enter" "await menuPanel 2" "key down" \
+  "key down" "wait 0.3"
+shot focus-grid 540x960 English "${edit[@]}" "tab-to gridViewport" "key down" "key right" "wait 0.3"
+shot focus-slots-arabic 540x960 Arabic "${edit[@]}" "tab-to menuButton" "key enter" "await menuPanel 2" \
+  "tab-to saveButton" "key enter" "await saveLoadWindow 2" "tab-to saveLoadSlots" "key left" "wait 0.3"
 shot about-arabic 540x960 Arabic "${about[@]}"
 shot about-japanese 540x960 Japanese "${about[@]}"
 # Square and wide screens set the About screen's two cards side by side; in
