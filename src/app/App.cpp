@@ -11,6 +11,7 @@
 #include "app/AboutScene.h"
 #include "app/EditorScene.h"
 #include "app/Installation.h"
+#include "app/MotionSwitch.h"
 #include "app/PluginTexts.h"
 #include "app/ProcessEnd.h"
 #include "editor/Layers.h"
@@ -23,6 +24,7 @@
 #include "platform/ads/AdUnitIds.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FocusSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/script/SceneDump.h"
 #include "platform/engine/script/ScriptDriver.h"
@@ -168,6 +170,7 @@ int RunApp(const CommandLine& o) {
     Engine engine;
     ApplyOptions(engine, o, dataDir);
     Services services(engine, dataDir, Installation::CacheFolder(o, dataDir), assetsDir);
+    MotionSwitch::Apply(engine, o.reduceMotion);
     // What a crash left: temporary files of unfinished writes, and saves
     // stopped between their document and their picture.
     services.files->RemoveLeftoverTemporaries();
@@ -257,7 +260,10 @@ int RunApp(const CommandLine& o) {
         Platform::Get().colorPicker = scene.colorPicker;
         // The plugin's own dialogs (share sheet, gallery alert, picture
         // prompt) speak the language of the table the screen was built with.
-        share->SetTexts(ShareTextsFromTables());
+        const ShareTexts texts = ShareTextsFromTables();
+        share->SetTexts(texts);
+        // Tab follows the reading order of the language.
+        e.focus().rightToLeft = texts.rightToLeft;
         if (scene.files) scene.files->fallbackFolder = share->galleryDir();
         if (scene.layers) scene.layers->galleryFolder = share->galleryDir();
     });

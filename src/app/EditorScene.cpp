@@ -15,6 +15,7 @@
 #include "app/EditorPrompts.h"
 #include "app/MenuCheck.h"
 #include "app/MenuPanel.h"
+#include "app/MotionSwitch.h"
 #include "app/SlotWindowLayout.h"
 #include "app/Ui.h"
 #include "app/UnlockScene.h"
@@ -234,7 +235,7 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
     GameObject* panel = Box(overlay, "menuPanel", {0, 1}, {kMenuWidth, 290}, {36, -184});
     // An outline keeps the card apart from the white browser it may reach over
     // when the avatar square is small.
-    Fill(panel, Color(0.80f, 0.78f, 0.95f, 1), 36);
+    Fill(panel, colors::kOutline, 36);
     Fill(Area(panel, "menuPanelFace", {0, 0}, {1, 1}, {3, 3}, {-3, -3}), colors::kSurface, 33);
     auto* menu = panel->AddComponent<MenuPanel>();
     menu->columnWidth = kMenuWidth;
@@ -591,6 +592,11 @@ void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
     // Offered only while the clipboard holds a code, looked at each time the menu opens.
     if (auto* menu = panel->GetComponent<MenuPanel>(); menu && paste && files)
         menu->onOpened = [paste, files] { paste->SetActive(files->ClipboardHoldsCode()); };
+    // A switch: the menu stays open to show the new state.
+    Button* motion =
+        MenuPanel::AddEntry(panel, "reduceMotionButton", "reducemotion", "Reduce motion", labels);
+    MotionSwitch::AddTo(motion->gameObject(), colors::kAccent, colors::kOutline);
+    motion->onClick.AddListener([] { MotionSwitch::Toggle(); });
 }
 
 // One switch of the export sheet: the whole row takes the tap; the knob sits
@@ -623,7 +629,7 @@ void BuildExportSheet(GameObject* canvas, Layers* layers, EditorScene& scene,
     sheet->idleFill = colors::kAccentSoft;
     sheet->idleInk = colors::kAccent;
     sheet->switchOn = colors::kAccent;
-    sheet->switchOff = Color(0.82f, 0.81f, 0.88f, 1);
+    sheet->switchOff = colors::kOutline;
 
     GameObject* title = Box(card, "exportoptionsbutton", {0.5f, 1}, {700, 100}, {0, -40});
     Label(title, 52, colors::kInk, TextAnchor::MiddleCenter, true)->text = "Export options";

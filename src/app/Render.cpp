@@ -34,6 +34,7 @@
 #include "app/ProcessEnd.h"
 #include "editor/Layers.h"
 #include "editor/RenderScene.h"
+#include "files/AvatarDescription.h"
 #include "files/AvatarFile.h"
 #include "files/AvatarPicture.h"
 #include "files/ExportChoices.h"
@@ -93,7 +94,11 @@ class RenderShare : public engine::NativeShare {
         });
     }
     void SaveToGallery(const engine::Texture2D& texture, std::function<void(bool)> onFinished) override {
-        const std::vector<uint8_t> png = AvatarPicture::Encode(texture);
+        SaveToGallery(texture, {}, std::move(onFinished));
+    }
+    void SaveToGallery(const engine::Texture2D& texture, const engine::png::PictureText& text,
+                       std::function<void(bool)> onFinished) override {
+        const std::vector<uint8_t> png = AvatarPicture::Encode(texture, text);
         engine::IoResult result = png.empty() ? engine::IoResult::Failure("the picture could not be encoded")
                                               : engine::AtomicFile::Write(output_, png);
         if (!result) error = result.error;
@@ -214,6 +219,18 @@ bool LoggedError(const std::string& words) {
     for (const engine::LogLine& line : engine::Debug::Lines())
         if (line.level == engine::LogLevel::Error && line.text.find(words) != std::string::npos) return true;
     return false;
+}
+
+// The words the avatar's exported picture carries, on a line of their own
+// (after the label, for one avatar of several). The line goes out at once, so
+// that the lines of workers writing side by side never run into each other.
+void PrintDescription(const LayerDictionary& layers, bool transparent, const std::string& label) {
+    const std::string description = AvatarDescription::Describe(layers, !transparent).description;
+    if (label.empty())
+        std::printf("%s\n", description.c_str());
+    else
+        std::printf("%s: %s\n", label.c_str(), description.c_str());
+    std::fflush(stdout);
 }
 
 void PrintErrors() {
@@ -399,10 +416,15 @@ int RenderAvatar(const engine::CommandLine& o) {
                 std::fprintf(stderr, "render: the background picture of %s cannot be used\n", input.c_str());
                 status = 2;
             }
+        } else if (o.renderDescribe && output.empty()) {
+            PrintDescription(scene.layers->layersDictionary, false, "");
+            status = 0;
         } else if (o.renderLayers) {
+            if (o.renderDescribe) PrintDescription(scene.layers->layersDictionary, false, "");
             DecodePictures(scene.layers->loadedParts);
             status = WriteLayers(*scene.layers, false, output, started) ? 0 : 1;
         } else {
+            if (o.renderDescribe) PrintDescription(scene.layers->layersDictionary, false, "");
             DecodePictures(scene.layers->loadedParts);
             engine::TaskHandle task = scene.layers->StartCoroutine(TransparencyCapture::Screenshot(
                 scene.layers, nullptr, nullptr, scene.layers->loadedParts, false,
@@ -528,6 +550,8 @@ std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
         }
     }
 
+    // Descriptions alone: no picture goes anywhere.
+    if (o.renderOutput.empty()) return jobs;
     const fs::path output = o.renderOutput;
     if (jobs.empty()) {
         std::fprintf(stderr, "render: no avatar to render\n");
@@ -573,7 +597,7 @@ void DecodeAll(const std::vector<engine::SpritePtr>& sprites, size_t threads) {
 class RenderSession {
   public:
     RenderSession(const std::string& assetsDir, const engine::CommandLine& o)
-        : resources_(assetsDir), share_(fs::path()) {
+        : resources_(assetsDir), share_(fs::path()), describe_(o.renderDescribe) {
         app_ = &engine_.application();
         app_->platform = o.platform;
         app_->systemLanguage = o.language;
@@ -596,6 +620,8 @@ class RenderSession {
     RenderSession& operator=(const RenderSession&) = delete;
 
     bool ok() const { return !folder_->path().empty(); }
+    // Whether each description line names its avatar (there are several).
+    void LabelDescriptions(bool on) { labelled_ = on; }
     Layers& layers() { return *scene_->layers; }
 
     // A data folder of this process's own (a worker leaves its parent's alone).
@@ -680,6 +706,9 @@ class RenderSession {
         engine::Debug::ClearLines();
         share_.Retarget(job.output);
         if (const JobStatus set = SetUp(job, /*report=*/true); set != kWritten) return set;
+        if (describe_)
+            PrintDescription(layers().layersDictionary, choices.transparent, labelled_ ? job.label : "");
+        if (job.output.empty()) return kWritten;
         if (decodeOnThreads && !decoded_) DecodePictures(layers().loadedParts);
         if (choices.layers)
             return WriteLayers(layers(), choices.transparent, job.output, started) ? kWritten : kFailed;
@@ -731,6 +760,8 @@ class RenderSession {
     std::vector<engine::SpritePtr> pinned_;
     std::set<const engine::Sprite*> pinnedSet_;
     bool decoded_ = false;
+    bool describe_ = false;
+    bool labelled_ = false;
 };
 
 // What the workers share: the next job to take and every job's outcome.
@@ -793,8 +824,9 @@ int RunRenderJobs(const engine::CommandLine& o) {
         // With several workers their parent decodes what the whole batch shows
         // first, on several threads, and the workers share it instead of each
         // decoding what its own avatars ask for.
-        if (workers > 1)
+        if (workers > 1 && !o.renderOutput.empty())
             session.DecodeShownBy(jobs, std::min<size_t>(workers, engine::ParallelDecode::kMaxThreads));
+        session.LabelDescriptions(batch);
 
         if (workers <= 1) {
             for (size_t i = 0; i < jobs.size(); ++i)
@@ -850,7 +882,7 @@ int RunRenderJobs(const engine::CommandLine& o) {
         if (status[i] == kNotRun)
             std::fprintf(stderr, "render: %s was not rendered (a worker stopped)\n", jobs[i].label.c_str());
     }
-    if (batch) {
+    if (batch && !o.renderOutput.empty()) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("render: wrote %zu of %zu pictures to %s in %.2f s (%.1f per second, %zu worker%s)\n",

@@ -10,8 +10,10 @@
 #include "editor/Layers.h"
 #include "editor/RenderScene.h"
 #include "files/AvatarCode.h"
+#include "files/AvatarDescription.h"
 #include "files/AvatarFile.h"
 #include "files/AvatarPicture.h"
+#include "localisation/Local.h"
 #include "model/AvatarSnapshot.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
@@ -68,6 +70,10 @@ ServiceEditor::ServiceEditor(const std::string& assetsDir) {
     platform.settings = s.settings.get();
     platform.files = s.files.get();
     platform.resources = s.resources.get();
+    // The words a picture carries are English, whatever the server's own
+    // language: the same request gets the same bytes from every copy.
+    s.engine.application().systemLanguage = "English";
+    Local::getInstance().initLocal("en");
     s.host = std::make_unique<engine::HeadlessHost>(s.engine, 1080, 1920, /*render=*/false);
     s.scene = std::make_unique<RenderScene>(s.engine);
     s.host->Step();  // the editor's start-up: catalogue and default parts
@@ -116,6 +122,7 @@ ServiceEditor::Answer ServiceEditor::Make(const AvatarQuery& query) {
         return answer;
     }
     AvatarPicture::Plan plan;
+    engine::png::PictureText words;
     {
         std::lock_guard lock(editorMutex_);
         engine::Debug::ClearLines();
@@ -152,6 +159,7 @@ ServiceEditor::Answer ServiceEditor::Make(const AvatarQuery& query) {
             return answer;
         }
         plan = AvatarPicture::PlanOf(layers.loadedParts, query.choices);
+        words = AvatarDescription::Describe(layers.layersDictionary, !query.choices.transparent);
         // The pictures stay decoded for the requests to come.
         for (const AvatarPicture::Piece& piece : plan.pieces) kept_.insert(piece.sprite);
     }
@@ -161,7 +169,7 @@ ServiceEditor::Answer ServiceEditor::Make(const AvatarQuery& query) {
         return answer;
     }
     const engine::TexturePtr picture = AvatarPicture::Compose(plan, query.choices);
-    answer.bytes = AvatarPicture::Encode(*picture);
+    answer.bytes = AvatarPicture::Encode(*picture, words);
     if (answer.bytes.empty()) {
         answer.status = 500;
         answer.message = "the picture could not be encoded";

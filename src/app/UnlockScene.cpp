@@ -20,6 +20,7 @@
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/widgets/Button.h"
+#include "platform/engine/widgets/FocusGroup.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/services/ResourceStore.h"
@@ -110,9 +111,8 @@ SpritePtr MakeCardBack() {
 }
 
 SpritePtr MakeCardWhite() {
-    return CardPicture("CardWhite", [](int, int, int, float d) {
-        return d > -6 ? Color(0.80f, 0.78f, 0.95f, 1) : colors::kSurface;
-    });
+    return CardPicture("CardWhite",
+                       [](int, int, int, float d) { return d > -6 ? colors::kOutline : colors::kSurface; });
 }
 
 std::vector<SpritePtr> MemoryGameFaces(const LayerDictionary& layers) {
@@ -253,6 +253,8 @@ MemoryGameController* BuildMiniGame(GameObject* canvas, Layers* layers, UnlockCo
     labels.push_back(title);
 
     GameObject* field = Area(panel, "gameField", {0, 0}, {1, 1});
+    // The cards are one stop of the Tab order; the arrows move between them.
+    field->AddComponent<FocusGroup>();
     GameObject* cardTemplate = BuildCardTemplate(root);
     auto* layout = root->AddComponent<MemoryGameLayout>();
     layout->layers = layers;

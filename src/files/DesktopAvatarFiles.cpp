@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "files/AvatarCode.h"
+#include "files/AvatarDescription.h"
 #include "files/AvatarFile.h"
 #include "files/AvatarPicture.h"
 #include "files/ExportChoices.h"
@@ -172,7 +173,11 @@ void DesktopAvatarFiles::CopyPicture() {
     choices.layers = false;
     const AvatarPicture::Plan plan = AvatarPicture::PlanOf(editor->LeafLayers(), choices);
     std::vector<uint8_t> png;
-    if (plan.anyPicture) png = AvatarPicture::Encode(*AvatarPicture::Compose(plan, choices));
+    // The copy is the exported picture, words and all.
+    if (plan.anyPicture)
+        png =
+            AvatarPicture::Encode(*AvatarPicture::Compose(plan, choices),
+                                  AvatarDescription::Describe(editor->AvatarLayers(), !choices.transparent));
     if (!clipboard || png.empty()) {
         engine::Debug::LogWarning(!clipboard ? "No clipboard to copy the picture to"
                                              : "The picture was not copied: nothing to draw or encode");

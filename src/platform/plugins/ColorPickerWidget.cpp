@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/widgets/Builders.h"
 #include "platform/engine/widgets/Button.h"
+#include "platform/engine/widgets/FocusGroup.h"
 #include "platform/engine/widgets/Gradient.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/Text.h"
@@ -132,6 +133,8 @@ void ColorPickerWidget::Build() {
 
     GameObject* row = Area(panel, "Presets", {0.05f, 0.04f}, {0.95f, 0.15f});
     presetRow_ = row;
+    // The swatches are one stop of the Tab order; the arrows move between them.
+    row->AddComponent<FocusGroup>();
     // Drawn under the swatches: a dark ring with a white gap around the chosen one.
     presetMark_ = row->CreateChild("PresetMark");
     AddImage(presetMark_, kMarkColor, 1000, false);

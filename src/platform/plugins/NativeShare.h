@@ -6,6 +6,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Texture.h"
+#include "platform/services/PngCodec.h"
 
 namespace engine {
 
@@ -41,6 +42,13 @@ class NativeShare {
     // Stores the texture as a PNG in the device gallery; the completion says
     // whether it was really stored.
     virtual void SaveToGallery(const Texture2D& texture, std::function<void(bool saved)> onFinished) = 0;
+    // The same with words for the picture (a title and a description) that a
+    // plugin writing the file itself puts into it; one that cannot leaves them out.
+    virtual void SaveToGallery(const Texture2D& texture, const png::PictureText& text,
+                               std::function<void(bool saved)> onFinished) {
+        (void)text;
+        SaveToGallery(texture, std::move(onFinished));
+    }
 
     // The system share sheet with a text and an attached file.
     virtual void ShareFile(const std::string& text, const std::string& filePath,

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
@@ -25,7 +26,7 @@ constexpr float kToastFontSize = 38;
 constexpr float kDialogTitleSize = 48;
 constexpr float kDialogMessageSize = 38;
 constexpr Color kInk{0.13f, 0.13f, 0.16f, 1};
-constexpr Color kAccent{0.42f, 0.36f, 0.9f, 1};
+constexpr Color kAccent{0.353f, 0.282f, 0.839f, 1};
 constexpr Color kAccentSoft{0.90f, 0.89f, 0.99f, 1};
 
 // A rough width of a text in layout units, for sizing a box before the rasterizer has
@@ -45,22 +46,7 @@ TextExtent EstimateText(const std::string& text, float fontSize, float boxWidth)
         line = 0;
     };
     for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        uint32_t cp = lead;
-        size_t len = 1;
-        if (lead >= 0xF0) {
-            len = 4;
-            cp = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            len = 3;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xC0) {
-            len = 2;
-            cp = lead & 0x1F;
-        }
-        for (size_t k = 1; k < len && i + k < text.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += len;
+        const char32_t cp = NextCodePoint(text, i);
         if (cp == '\n') {
             endLine();
             ++extent.lines;
@@ -498,8 +484,13 @@ GameObject* SceneShare::BuildDialog(const Dialog& dialog) {
 // ---- the gallery ---------------------------------------------------------------------
 
 void SceneShare::SaveToGallery(const Texture2D& texture, std::function<void(bool saved)> onFinished) {
+    SaveToGallery(texture, png::PictureText{}, std::move(onFinished));
+}
+
+void SceneShare::SaveToGallery(const Texture2D& texture, const png::PictureText& text,
+                               std::function<void(bool saved)> onFinished) {
     // The picture is taken during the call, as the phone plugins copy it before returning.
-    const bool saved = WriteToGallery(texture);
+    const bool saved = WriteToGallery(texture, text);
     const fs::path folder = saved ? lastSavedFile_.parent_path() : fs::path();
     Later([this, onFinished, saved, folder] {
         // An alert shown from the completion names the folder the picture went to.
@@ -521,8 +512,8 @@ void SceneShare::RemoveLeftoverGalleryTemporaries() const {
     AtomicFile::RemoveLeftoverTemporaries(galleryDir_, kGalleryLeftoverAge, IsGalleryName);
 }
 
-bool SceneShare::WriteToGallery(const Texture2D& texture) {
-    const std::vector<uint8_t> png = ImageCodec::EncodePng(texture);
+bool SceneShare::WriteToGallery(const Texture2D& texture, const png::PictureText& text) {
+    const std::vector<uint8_t> png = png::WithText(ImageCodec::EncodePng(texture), text);
     if (png.empty()) {
         Debug::LogError("The picture was not saved to the gallery: it could not be encoded");
         return false;

@@ -64,6 +64,9 @@ class SceneShare : public NativeShare {
                    std::function<void(const std::string&)> onButtonPressed) override;
     void PickImage(float scale, Vector2 popoverPosition, PickCallback onPicked) override;
     void SaveToGallery(const Texture2D& texture, std::function<void(bool saved)> onFinished) override;
+    // The picture goes to the gallery with its words in its text chunks.
+    void SaveToGallery(const Texture2D& texture, const png::PictureText& text,
+                       std::function<void(bool saved)> onFinished) override;
     void ShareFile(const std::string& text, const std::string& filePath,
                    const std::vector<std::string>& excludedOptions, Vector2 popoverPosition,
                    std::function<void(bool completed)> onFinished) override;
@@ -175,7 +178,7 @@ class SceneShare : public NativeShare {
     GameObject* BuildDialog(const Dialog& dialog);
     bool PressShown(bool second);
     void CloseDialogObject();
-    bool WriteToGallery(const Texture2D& texture);
+    bool WriteToGallery(const Texture2D& texture, const png::PictureText& text);
 
     Engine& engine_;
     std::filesystem::path galleryDir_;

@@ -351,8 +351,16 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             cl.verbose = true;
             continue;
         }
+        if (option == "--reduce-motion") {
+            cl.reduceMotion = true;
+            continue;
+        }
         if (option == "--current" && cl.render) {
             cl.renderCurrent = true;
+            continue;
+        }
+        if (cl.render && option == "--describe") {
+            cl.renderDescribe = true;
             continue;
         }
         if (cl.render && option == "--layers") {
@@ -412,8 +420,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
                 "--current)");
         if (!cl.renderInputs.empty() && cl.renderCurrent)
             return fail("render takes an avatar file or --current, not both");
-        if (cl.renderOutput.empty())
-            return fail("render needs -o OUT.png (or -o FOLDER for several avatars)");
+        if (cl.renderOutput.empty() && !cl.renderDescribe)
+            return fail("render needs -o OUT.png (or -o FOLDER for several avatars, or --describe)");
         if (cl.renderLayers && (cl.renderInputs.size() + (cl.renderSeed && !cl.renderCurrent ? 1 : 0) +
                                         (cl.renderCurrent ? 1 : 0) !=
                                     1 ||
@@ -474,6 +482,8 @@ std::string CommandLine::Usage(const std::string& program) {
            "  --size N              picture of N by N pixels, from 16 to 2048 (default 1024)\n"
            "  --transparent         leave the background out\n"
            "  --round               cut the picture round, transparent outside the circle\n"
+           "  --describe            print the description the picture carries, in the language of\n"
+           "                        --language (without -o, no picture is written)\n"
            "  --layers              one PNG per layer, manifest.json and avatar.ora (OpenRaster)\n"
            "                        into FOLDER instead of one picture\n"
            "\n"
@@ -514,6 +524,7 @@ std::string CommandLine::Usage(const std::string& program) {
            "                        Belarusian and Ukrainian (default: a placeholder page)\n"
            "  --verbose             in a window, also show the log's plain lines in the terminal (they\n"
            "                        always go to the log file in the state folder)\n"
+           "  --reduce-motion       keep the decorative animations still (as the menu's Reduce motion)\n"
            "  --help                print this text\n"
            "\n"
            "A FILE.avatar named on the command line opens in the editor.\n";

@@ -35,6 +35,8 @@ struct CommandLine {
     // A window writes its log to a file and shows only warnings and errors in the
     // terminal; --verbose shows every line there too.
     bool verbose = false;
+    // Decorative animations stand still from the start (as the menu's Reduce motion).
+    bool reduceMotion = false;
     // An avatar file to open once the editor is up; empty: the automatic save.
     std::string openFile;
     // Pixels; 0 when not given. Headless runs get 1080 x 1920 then, while a
@@ -91,6 +93,9 @@ struct CommandLine {
     int renderSize = 1024;
     bool renderTransparent = false;
     bool renderRound = false;
+    // Print each avatar's description (the words its exported picture
+    // carries); without -o no picture is written.
+    bool renderDescribe = false;
     // One avatar's layers kept apart into the folder -o names (a PNG per
     // layer, manifest.json and avatar.ora) instead of one picture.
     bool renderLayers = false;
