@@ -1,5 +1,6 @@
 #include "model/CatalogueParser.h"
 
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -17,6 +18,35 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
     return s;
+}
+
+// The usual size table line, "name a x y" with three plain integers (an
+// optional sign, digits), read in one pass; false for anything else, which
+// the general reading takes.
+bool ReadPlainLine(std::string_view line, std::string_view& name, std::array<int32_t, 3>& values) {
+    const size_t space = line.find(' ');
+    if (space == std::string_view::npos || space == 0) return false;
+    name = line.substr(0, space);
+    size_t i = space + 1;
+    const size_t n = line.size();
+    for (int k = 0; k < 3; ++k) {
+        bool negative = false;
+        if (i < n && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
+        const size_t start = i;
+        int64_t value = 0;
+        for (; i < n && line[i] >= '0' && line[i] <= '9'; ++i) {
+            value = value * 10 + (line[i] - '0');
+            if (value > int64_t{1} << 31) return false;
+        }
+        if (i == start) return false;
+        // The first two end at a space; the last at a space or the line's end.
+        if (k < 2 ? (i >= n || line[i] != ' ') : (i < n && line[i] != ' ')) return false;
+        ++i;
+        if (negative) value = -value;
+        if (value > std::numeric_limits<int32_t>::max()) return false;
+        values[static_cast<size_t>(k)] = static_cast<int32_t>(value);
+    }
+    return true;
 }
 
 }  // namespace
@@ -63,6 +93,17 @@ int CatalogueParser::ParseSizeTable(std::string_view text, Paddings& out) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.size() < 2) continue;
+        std::string_view plainName;
+        std::array<int32_t, 3> plain;
+        if (ReadPlainLine(line, plainName, plain) && plain[1] >= -kMaxOffset && plain[1] <= kMaxOffset &&
+            plain[2] >= -kMaxOffset && plain[2] <= kMaxOffset) {
+            if (out.emplace(plainName, plain))
+                ++added;
+            else
+                engine::Debug::LogWarning(where() + "repeated name " + std::string(plainName) +
+                                          "; the first entry is kept");
+            continue;
+        }
         std::array<std::string_view, 4> fields;
         size_t count = 0;
         for (std::string_view rest = line; count < fields.size();) {
