@@ -11,6 +11,8 @@ packages=(
   fonts-noto-core fonts-noto-cjk nodejs npm
   # the desktop file chooser that opens and saves avatar files and picks pictures
   zenity
+  # the desktop clipboard's tools for pictures, on X11 and on Wayland
+  xclip wl-clipboard
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(xvfb xauth x11-apps python3-pil python3-numpy libvips-tools libvips-dev imagemagick clang-format nginx wrk)

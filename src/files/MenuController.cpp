@@ -150,6 +150,8 @@ void MenuController::ShowDecodedPreviews() {
         }
         previews[result.saveName] = {result.written, result.bytes, std::move(sprite)};
     }
+    for (const PreviewDecoder::Result& result : done)
+        if (result.saveName == overwriteSlot && Shown(overwritePanel)) ShowOverwritePicture();
     if (!saveLoadSlots || !Shown(saveLoadWindow)) return;
     const std::string emptyText = Local::TextOr(Keys::emptyslot, "");
     for (const PreviewDecoder::Result& result : done) {
@@ -220,24 +222,74 @@ void MenuController::LoadSlots() {
 }
 
 void MenuController::ClickSlotButton(const std::string& slot) {
+    engine::FileStore* files = engine::Platform::Get().files;
+    const bool stored = files && files->Exists(slot + ".avatar");
     if (save) {
-        if (layers) layers->SaveAvatar(slot);
-        UpdateSlots();
-    } else {
-        // The window disables empty slots, but the document may have gone
-        // since it opened; a manual load of nothing would clear the avatar.
-        engine::FileStore* files = engine::Platform::Get().files;
-        const bool stored = files && files->Exists(slot + ".avatar");
-        const bool loaded = stored && layers && layers->LoadAvatar(true, slot);
-        if (!loaded) {
-            engine::Debug::LogWarning("The slot " + slot +
-                                      " could not be loaded; the avatar stays as it was");
-            ShowLocalisedToast(Keys::loadfailed);
-        }
+        if (overwritePanel && stored)
+            AskBeforeSavingOver(slot);
+        else
+            SaveInto(slot);
+        return;
+    }
+    // The window disables empty slots, but the document may have gone since
+    // it opened; a manual load of nothing would clear the avatar.
+    const bool loaded = stored && layers && layers->LoadAvatar(true, slot);
+    if (!loaded) {
+        engine::Debug::LogWarning("The slot " + slot + " could not be loaded; the avatar stays as it was");
+        ShowLocalisedToast(Keys::loadfailed);
     }
     SetActive(buttons, false);
     SetActive(saveLoadWindow, false);
     if (layers) layers->ShowBanner();
+}
+
+void MenuController::SaveInto(const std::string& slot) {
+    if (layers) layers->SaveAvatar(slot);
+    UpdateSlots();
+    SetActive(buttons, false);
+    SetActive(saveLoadWindow, false);
+    if (layers) layers->ShowBanner();
+}
+
+void MenuController::AskBeforeSavingOver(const std::string& slot) {
+    overwriteSlot = slot;
+    ShowOverwritePicture();
+    overwritePanel->SetActive(true);
+    // Over the window that asked, whatever was built after it.
+    overwritePanel->SetAsLastSibling();
+}
+
+void MenuController::ShowOverwritePicture() {
+    engine::FileStore* files = engine::Platform::Get().files;
+    if (overwriteSlot.empty() || !files) return;
+    // As the slot's button shows it: its save preview (one on its way comes
+    // a frame or two later), else the time of its save.
+    PreviewState preview;
+    if (files->Exists(overwriteSlot + ".avatarPreview")) preview = Preview(overwriteSlot);
+    const bool picture = preview.sprite || preview.pending;
+    if (overwritePicture) {
+        overwritePicture->sprite = preview.sprite;
+        overwritePicture->gameObject()->SetActive(picture);
+    }
+    if (overwriteCaption) {
+        std::string caption;
+        if (!picture)
+            if (auto written = files->LastWriteTime(overwriteSlot + ".avatar"))
+                caption = DateCaption(*written);
+        overwriteCaption->text = caption;
+    }
+}
+
+void MenuController::ConfirmOverwrite() {
+    const std::string slot = std::move(overwriteSlot);
+    overwriteSlot.clear();
+    SetActive(overwritePanel, false);
+    if (!slot.empty()) SaveInto(slot);
+}
+
+void MenuController::CancelOverwrite() {
+    overwriteSlot.clear();
+    SetActive(overwritePanel, false);
 }
 
 void MenuController::UnlockMoreSlots() {
@@ -274,6 +326,7 @@ void MenuController::ClickMenuButton() {
 }
 
 void MenuController::HideSlots() {
+    CancelOverwrite();
     SetActive(saveLoadWindow, false);
 }
 
@@ -297,7 +350,9 @@ void MenuController::Update() {
 }
 
 void MenuController::Close() {
-    if (Shown(saveLoadWindow)) {
+    if (Shown(overwritePanel)) {
+        CancelOverwrite();
+    } else if (Shown(saveLoadWindow)) {
         saveLoadWindow->SetActive(false);
     } else if (Shown(buttons)) {
         buttons->SetActive(false);

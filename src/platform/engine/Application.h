@@ -17,6 +17,9 @@ struct ApplicationInfo {
     std::string region = "US";
     std::string identifier = "com.avatarmaker.app";
     bool quitRequested = false;
+    // The user asked for less motion: decorative animations stand still (the
+    // progress spinner, which says work goes on, keeps turning).
+    bool reduceMotion = false;
     // Every address the app had the system open, in order (tests read it); refused
     // addresses are not in it.
     std::vector<std::string> openedUrls;
@@ -37,6 +40,7 @@ const std::string& systemLanguage();
 const std::string& identifier();
 // The device's two-letter region code ("DE").
 const std::string& region();
+bool reduceMotion();
 void Quit();
 // Opens an address with the system: the one way the app opens addresses.
 // Only http, https and market addresses (and on iOS the App Store's

@@ -208,13 +208,32 @@ void SdlWindowHost::PollEvents() {
                 break;
             }
             case SDL_KEYDOWN:
+                // Held down, the keys that move the focus repeat; the others act once.
+                if (const int mods = Modifiers(e.key.keysym.mod); !(mods & KeyModifier::Ctrl)) {
+                    const SDL_Keycode sym = e.key.keysym.sym;
+                    if (sym == SDLK_TAB) {
+                        in.QueueKeyDown(KeyCode::Tab, mods & KeyModifier::Shift);
+                        break;
+                    }
+                    const KeyCode arrow = sym == SDLK_LEFT    ? KeyCode::Left
+                                          : sym == SDLK_RIGHT ? KeyCode::Right
+                                          : sym == SDLK_UP    ? KeyCode::Up
+                                          : sym == SDLK_DOWN  ? KeyCode::Down
+                                                              : KeyCode::Other;
+                    if (arrow != KeyCode::Other) {
+                        in.QueueKeyDown(arrow);
+                        break;
+                    }
+                }
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                     in.QueueKeyDown(KeyCode::Escape);
                 else if (e.key.keysym.sym == SDLK_s)
                     in.QueueKeyDown(KeyCode::S);
-                else if (e.key.keysym.sym == SDLK_RETURN)
+                else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                     in.QueueKeyDown(KeyCode::Return);
+                else if (e.key.keysym.sym == SDLK_SPACE)
+                    in.QueueKeyDown(KeyCode::Space);
                 else if (e.key.keysym.sym == SDLK_BACKSPACE)
                     in.QueueKeyDown(KeyCode::Backspace);
                 else if (const int mods = Modifiers(e.key.keysym.mod); mods & KeyModifier::Ctrl) {
