@@ -42,7 +42,11 @@ engine::AdPosition AdPlacements::GetAdPosition() const {
 }
 
 bool AdPlacements::MenuShown() const {
-    return editor_.menuShown && editor_.menuShown();
+    return (editor_.menuShown && editor_.menuShown()) || QuestionShown();
+}
+
+bool AdPlacements::QuestionShown() const {
+    return editor_.questionShown && editor_.questionShown();
 }
 
 bool AdPlacements::HeldBack() const {
@@ -56,6 +60,9 @@ int AdPlacements::HouseBannerHeight() const {
 }
 
 void AdPlacements::ShowHouseBanner() {
+    // Even a failed load leaves the strip empty under a question: the house
+    // banner comes when the answer starts the ads again.
+    if (QuestionShown()) return;
     OfflineAds* house = editor_.offlineAds ? editor_.offlineAds() : nullptr;
     if (house) house->ShowBanner(HouseBannerHeight(), static_cast<int32_t>(GetAdPosition()));
 }

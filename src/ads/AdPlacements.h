@@ -44,6 +44,10 @@ class AdPlacements {
     struct Editor {
         std::function<OfflineAds*()> offlineAds;
         std::function<bool()> menuShown;
+        // Whether a question the user must answer (the consent question asked
+        // again from the menu) covers the screen: no banner of either kind may
+        // take taps over it, so the strip stays hidden until it is answered.
+        std::function<bool()> questionShown;
         // The strip's height in pixels on the current screen.
         std::function<int()> bannerHeight;
         // The vertical scale of the editor's canvas: canvas units to pixels.
@@ -106,7 +110,9 @@ class AdPlacements {
     int HouseBannerHeight() const;
     void ShowHouseBanner();
     void ForgetBannerView();
+    // The menu or a question covers the screen: the strip stays hidden.
     bool MenuShown() const;
+    bool QuestionShown() const;
     // The network banner is loaded but waits for its reveal.
     bool HeldBack() const;
 

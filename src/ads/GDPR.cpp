@@ -58,6 +58,8 @@ void GDPR::OpenPanel() {
 
 void GDPR::GDPRFinish() {
     if (nextPanel) nextPanel->SetActive(true);
-    if (StartAds) engine::Engine::Guard("StartAds", StartAds);
+    // The question goes before the ads start, so that the banner they bring
+    // may take the strip it no longer covers.
     if (panel) panel->SetActive(false);
+    if (StartAds) engine::Engine::Guard("StartAds", StartAds);
 }

@@ -710,8 +710,10 @@ GDPR* BuildConsent(Engine& engine, const EditorSceneSettings& settings, Layers* 
 GameObject* BuildGDPRButton(GameObject* menuPanel, GDPR* gdpr, std::vector<GameObject*>& labels) {
     Button* button = MenuPanel::AddEntry(menuPanel, "gdprButton", "gdprbutton", "Privacy settings", labels);
     button->onClick.AddListener([menuPanel, gdpr] {
-        menuPanel->SetActive(false);
+        // The question is up before the menu goes, so the banner that closing
+        // the menu brings back waits for the answer instead of covering it.
         gdpr->OpenPanel();
+        menuPanel->SetActive(false);
     });
     GameObject* b = button->gameObject();
     gdpr->gdprButton = b;
@@ -842,6 +844,7 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     scene.internetChecker = BuildConnectivity(canvas, settings);
     scene.offlineAds = BuildBannerStrip(engine, settings, layers);
     scene.gdpr = BuildConsent(engine, settings, layers);
+    if (scene.gdpr) layers->consentPanel = scene.gdpr->panel;
     scene.gdprButton = BuildGDPRButton(scene.menuPanel, scene.gdpr, labels);
     BuildLoadingScreen(engine, canvas, scene);
     chrome->waitingScreens = {scene.gdpr ? scene.gdpr->panel : nullptr, scene.LoadingScreen};

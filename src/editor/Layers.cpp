@@ -536,6 +536,7 @@ AdPlacements::Editor Layers::AdEditor() {
     AdPlacements::Editor e;
     e.offlineAds = [this] { return offlineAds; };
     e.menuShown = [this] { return MenuShown(); };
+    e.questionShown = [this] { return consentPanel && consentPanel->activeInHierarchy(); };
     e.bannerHeight = [this] {
         const engine::Engine* en = EngineOf();
         return en ? CalculateBannerHeight(en->dpi, en->screenHeight) : 0;

@@ -95,6 +95,8 @@ class Layers : public engine::ComponentOf<Layers>,
     LayerDictionary layersDictionary;
     engine::GameObject* partsContainer = nullptr;
     engine::GameObject* menuPanel = nullptr;
+    // The consent question: while it is on screen the banner strip stays hidden.
+    engine::GameObject* consentPanel = nullptr;
     engine::GameObject* UnlockPanel = nullptr;
     engine::GameObject* menuButton = nullptr;
     engine::GameObject* shareButton = nullptr;

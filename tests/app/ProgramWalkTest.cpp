@@ -239,8 +239,12 @@ std::vector<Place> ThePlaces() {
         {"network banner", Session::Phone, {}, "adBanner", ""},
         {"phone menu", Session::Phone, {"tap-object menuButton"}, "menuPanel", "menuButton"},
         {"more slots", Session::Phone, Menu("loadButton"), "MoreSlots", "menuPanel", {"key back"}},
-        // Pending: "privacy settings" (Menu("gdprButton"), GDPRPanel): the banner that closing the menu
-        // brings back is drawn over the question.
+        {"privacy settings",
+         Session::Phone,
+         Menu("gdprButton"),
+         "GDPRPanel",
+         "GDPRPanel",
+         {"tap-object gdprno"}},
         // The back key closes the video early, as its close control does, which offers the unlock again.
         {"rewarded video",
          Session::Phone,
