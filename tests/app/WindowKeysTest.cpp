@@ -36,15 +36,17 @@ TEST(WindowKeys, TypedKeysMoveAndPressTheFocus) {
     // The program looks every fifth of a second while the keys come, each
     // held apart by more than that.
     std::string script = "wait 0.5\n";
-    for (int i = 0; i < 45; ++i) script += "wait 0.2\ndump " + (dir / (std::to_string(i) + ".json")).string() + "\n";
+    for (int i = 0; i < 45; ++i)
+        script += "wait 0.2\ndump " + (dir / (std::to_string(i) + ".json")).string() + "\n";
     WriteFile(dir / "script.txt", script + "quit\n");
-    WriteFile(dir / "keys.sh", "'" + std::string(AVATAR_BINARY) + "' --screen 540x960 --seed 3 --data-dir '" +
-                                   (dir / "data").string() + "' --script '" + (dir / "script.txt").string() +
-                                   "' --ping-address 127.0.0.1 &\n"
-                                   "w=$(xdotool search --sync --onlyvisible --class org.example.AvatarMaker | head -1)\n"
-                                   "xdotool windowfocus --sync \"$w\"\nsleep 0.6\n"
-                                   "for k in Tab Return Down shift+Tab Escape; do xdotool key $k; sleep 0.7; done\n"
-                                   "wait $!\n");
+    WriteFile(dir / "keys.sh",
+              "'" + std::string(AVATAR_BINARY) + "' --screen 540x960 --seed 3 --data-dir '" +
+                  (dir / "data").string() + "' --script '" + (dir / "script.txt").string() +
+                  "' --ping-address 127.0.0.1 &\n"
+                  "w=$(xdotool search --sync --onlyvisible --class org.example.AvatarMaker | head -1)\n"
+                  "xdotool windowfocus --sync \"$w\"\nsleep 0.6\n"
+                  "for k in Tab Return Down shift+Tab Escape; do xdotool key $k; sleep 0.7; done\n"
+                  "wait $!\n");
     const ProgramRun r =
         RunShell("LC_ALL=C.UTF-8 XDG_STATE_HOME='" + (dir / "state").string() + "' env -u WAYLAND_DISPLAY " +
                  std::string(kXvfb) + "sh '" + (dir / "keys.sh").string() + "'");
