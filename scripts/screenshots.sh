@@ -134,6 +134,10 @@ shot focus-slots-arabic 540x960 Arabic "${edit[@]}" "tab-to menuButton" "key ent
   "tab-to saveButton" "key enter" "await saveLoadWindow 2" "tab-to saveLoadSlots" "key left" "wait 0.3"
 shot about-arabic 540x960 Arabic "${about[@]}"
 shot about-japanese 540x960 Japanese "${about[@]}"
+# Square and wide screens set the About screen's two cards side by side; in
+# Russian the maker's page button is on screen too.
+shot about-square-russian 900x900 Russian "${about[@]}"
+shot about-wide 2048x1536 English "${about[@]}"
 shot rating 540x960 English "${edit[@]}" "tap-object exportButton" "await DialogButton" "tap-object DialogButton" \
   "await RatingPanel 2" "wait 0.3"
 shot undo 540x960 English "${edit[@]}" "tap-object randomButton" "wait 0.3" "tap-object randomButton" "wait 0.3" \
@@ -189,6 +193,8 @@ phone_shot memory-panel 540x960 English rewarded=no "wait 1.2" "tap-object Unloc
 phone_shot memory-game 540x960 English rewarded=no "${game[@]}" "wait 1.5"
 phone_shot memory-game-landscape 960x540 English rewarded=no "${game[@]}" "wait 1.5"
 phone_shot memory-game-german 480x480 German rewarded=no "${game[@]}" "wait 1.5"
+# A small square phone: the avatar beside the browser, its corner controls beside it.
+phone_shot phone-square 480x480 German all "wait 5"
 # Without the interstitial a lost game offers, so that the panel shows.
 phone_shot memory-lost 540x960 English rewarded=no,interstitial=no "${game[@]}" "wait 67" "await ToastText 2" \
   "wait 0.3"

@@ -77,7 +77,7 @@ class Layers : public engine::ComponentOf<Layers>,
     // Probability that a random avatar fills a layer that may be empty; see RandomAvatar.
     static constexpr float kRandomFillProbability = RandomFill::kFillProbability;
 
-    Layers() = default;
+    Layers() : EditorAvatar(static_cast<engine::Component&>(*this)) {}
     // Owns the layers it built and their containers: one per editor screen, never on a template.
     Layers(const Layers&) = delete;
     ~Layers() override;
@@ -239,7 +239,6 @@ class Layers : public engine::ComponentOf<Layers>,
     void UpdateSelectedMarks() override;
     void AvatarChanged() override { RecordChange(); }
     void AvatarLoaded() override;
-    engine::Component& TaskOwner() override { return *this; }
     std::vector<engine::GameObject*> HiddenInPreview() const override {
         return {menuButton, shareButton, historyButtons, unlockButton};
     }

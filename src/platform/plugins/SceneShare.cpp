@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
@@ -45,22 +46,7 @@ TextExtent EstimateText(const std::string& text, float fontSize, float boxWidth)
         line = 0;
     };
     for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        uint32_t cp = lead;
-        size_t len = 1;
-        if (lead >= 0xF0) {
-            len = 4;
-            cp = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            len = 3;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xC0) {
-            len = 2;
-            cp = lead & 0x1F;
-        }
-        for (size_t k = 1; k < len && i + k < text.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += len;
+        const char32_t cp = NextCodePoint(text, i);
         if (cp == '\n') {
             endLine();
             ++extent.lines;
