@@ -289,8 +289,8 @@ class Campaign:
         for picture in gallery.glob("*.png"):
             if not self.decodes(picture, (1024, 1024)):
                 problems.append("the gallery picture %s does not decode" % picture.name)
-        if chosen.exists() or (chosen.parent / "chosen.avatar.new").exists():
-            # Opening the file settles a save a kill interrupted.
+        if kind == "chooser":
+            # Only chooser runs write the chosen file; opening it settles a save a kill interrupted.
             log = self.start_again(root, "drop %s\n" % chosen)
             if "is not opened" in log:
                 problems.append("the chosen file is refused: " +
