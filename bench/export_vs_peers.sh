@@ -10,8 +10,11 @@
 # colours inside its timing, places them at the offsets of the image size
 # table, composites them in depth order and writes a PNG at the same zlib
 # level as the exporter, unfiltered where the tool lets one choose. Each run
-# is a fresh process (for libvips, one process per operation), ours included,
-# so process start-up counts for everybody. The runs are interleaved: every
+# is a fresh process, ours included, so process start-up counts for
+# everybody. libvips runs twice: as a small C program against the library
+# that does the whole export in one process (bench/vips_composite.c, built
+# here with the C compiler and pkg-config), and, for reference, as its
+# command line, which runs one operation per process. The runs are interleaved: every
 # round runs each tool once, in a shuffled order, so that the machine's noise
 # falls on all of them. Every output is compared with an independent float
 # composite of the colour rule (numpy), and the table gives each tool's
@@ -27,8 +30,9 @@
 #   KEEP_DIR      keep the inputs and outputs in this folder
 #   WORKLOADS     "packaged heavy" (default), or one of them
 #   AVATAR_MAKER_BEFORE  another build of the program, timed beside it
-# The last lines are "ratio avatar-maker/best-peer (W): R" per avatar W; R
-# below 1 means avatar-maker was the fastest.
+# The last lines are "best peer (W): TOOL" and "ratio avatar-maker/best-peer
+# (W): R" per avatar W, the best peer taken from the same run; R below 1
+# means avatar-maker was the fastest.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,6 +61,15 @@ for py in python3 /usr/bin/python3; do
   fi
 done
 vips_bin=$(command -v vips || true)
+# The one-process libvips peer, built from its source when the library's
+# headers are there (libvips-dev).
+vips_one=""
+if pkg-config --exists vips 2>/dev/null && command -v cc >/dev/null 2>&1; then
+  vips_build=$(mktemp -d)
+  if cc -O2 -o "$vips_build/vips_composite" "$root/bench/vips_composite.c" $(pkg-config --cflags --libs vips); then
+    vips_one=$vips_build/vips_composite
+  fi
+fi
 # ImageMagick 7 is "magick"; 6 is "convert". A "convert" on PATH may be a
 # wrapper script, which would charge ImageMagick for a shell start, so the
 # packaged binary is preferred.
@@ -73,13 +86,15 @@ fi
 work=${KEEP_DIR:-}
 if [ -z "$work" ]; then
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  trap 'rm -rf "$work" ${vips_build:+"$vips_build"}' EXIT
+elif [ -n "${vips_build:-}" ]; then
+  trap 'rm -rf "$vips_build"' EXIT
 fi
 mkdir -p "$work"
 
 driver_python=${pil_python:-$(command -v python3)}
 "$driver_python" - "$bin" "$assets" "$runs" "$level" "$work" "$pil_python" "$vips_bin" "$magick_bin" \
-  "$workloads" "$before" "$root/bench/heavy_avatar.py" <<'PYTHON'
+  "$workloads" "$before" "$root/bench/heavy_avatar.py" "$vips_one" <<'PYTHON'
 import json
 import os
 import random
@@ -90,7 +105,7 @@ import time
 import xml.etree.ElementTree as ET
 
 (binary, assets, runs, level, work, pil_python, vips_bin, magick_bin, workloads, before,
- heavy_script) = sys.argv[1:]
+ heavy_script, vips_one) = sys.argv[1:]
 runs, level = int(runs), int(level)
 SIDE = 1024
 WHITE = (1.0, 1.0, 1.0, 1.0)
@@ -240,6 +255,14 @@ canvas.save(out, compress_level=level)
         for path, x, y, tint in pieces:
             args += [path, str(x), str(y)] + [repr(v) for v in tint]
         tools.append(("Pillow", [args], out, "tint: Image.point; no row filter setting (adaptive)"))
+    if vips_one:
+        # The whole export in one process, the tint inside it (vips_linear, as below).
+        out = os.path.join(work, f"{name}-vips-one.png")
+        args = [vips_one, out, str(level)]
+        for path, x, y, tint in pieces:
+            args += [path, str(x), str(y)] + [repr(v) for v in tint]
+        tools.append(("libvips", [args], out,
+                      f"one process: vips_linear (tint) x {len(tinted)}, vips_composite; unfiltered"))
     if vips_bin:
         # The vips command runs one operation: the tinted pictures are made by
         # "vips linear" commands that belong to the timed run.
@@ -255,7 +278,7 @@ canvas.save(out, compress_level=level)
                          " ".join(["2"] * (len(pieces) - 1)),  # 2 is "over"
                          "--x", " ".join(str(p[1]) for p in pieces[1:]),
                          "--y", " ".join(str(p[2]) for p in pieces[1:])])
-        tools.append(("libvips", commands, out,
+        tools.append(("libvips CLI", commands, out,
                       f"{len(commands)} processes: {len(tinted)} x vips linear (tint), vips composite; unfiltered"))
     if magick_bin:
         out = os.path.join(work, f"{name}-imagemagick.png")
@@ -282,7 +305,7 @@ def version(tool):
         if tool == "Pillow":
             return subprocess.run([pil_python, "-c", "import PIL; print(PIL.__version__)"], capture_output=True,
                                   text=True).stdout.strip()
-        if tool == "libvips":
+        if tool.startswith("libvips") and vips_bin:
             return subprocess.run([vips_bin, "--version"], capture_output=True, text=True).stdout.split("-")[-1].strip()
         if tool == "ImageMagick":
             return subprocess.run([magick_bin, "-version"], capture_output=True, text=True).stdout.split()[2]
@@ -370,9 +393,11 @@ for name in workloads.split():
               f"{diff:>8}  {note}")
     print("(max diff: the largest channel difference from the float composite of the colour rule, 0..255"
           + ("" if reference is not None else "; numpy missing, not compared") + ")")
-    peers = [statistics.median(times[t]) for t, *_ in tools if t not in ("avatar-maker", "before")]
+    peers = {t: statistics.median(times[t]) for t, *_ in tools if t not in ("avatar-maker", "before")}
     if peers:
-        ratios.append(f"ratio avatar-maker/best-peer ({name}): {ours / min(peers):.2f}")
+        best = min(peers, key=peers.get)
+        ratios.append(f"best peer ({name}): {best} {peers[best]:.1f} ms")
+        ratios.append(f"ratio avatar-maker/best-peer ({name}): {ours / peers[best]:.2f}")
     if before:
         ratios.append(f"ratio avatar-maker/before ({name}): {ours / statistics.median(times['before']):.2f}")
 

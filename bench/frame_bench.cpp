@@ -8,7 +8,11 @@
 //   what differs from one frame to the next: 0 nothing (the editor idles;
 //   the current rasteriser then draws nothing again), 1 the hair colour
 //   (the avatar's tinted hair is drawn again), 2 everything (every pixel is
-//   drawn, as on the first frame or a new screen size).
+//   drawn, as on the first frame or a new screen size);
+// - BM_PaletteFrame: the same editor with the hair's palette tab: `change` 0
+//   the frame of the tap that opens the tab (from the first grid tab, taken
+//   back untimed), 1 a frame of a drag across the colour square, 2 the open
+//   tab drawn whole.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -20,10 +24,14 @@
 
 #include "BenchSupport.h"
 #include "app/EditorScene.h"
+#include "browser/PaletteTab.h"
+#include "browser/TabViewController.h"
 #include "editor/Layers.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/Text.h"
@@ -86,6 +94,7 @@ struct PackagedEditor {
     referencerasterizer::ReferenceRasterizer reference;
     Renderer* current = nullptr;
     Layers* layers = nullptr;
+    TabViewController* tabs = nullptr;
 
     PackagedEditor() {
         std::string pattern = (fs::temp_directory_path() / "avatar-frame-bench-XXXXXX").string();
@@ -109,6 +118,7 @@ struct PackagedEditor {
         EditorScene scene = BuildEditorScene(engine);
         p.colorPicker = scene.colorPicker;
         layers = scene.layers;
+        tabs = scene.tabViewController;
         for (int i = 0; i < 30; ++i) host->Step();  // start-up, first decodes and animations settle
     }
     ~PackagedEditor() {
@@ -160,7 +170,75 @@ void BM_EditorFrame(benchmark::State& state) {
     editor.Use(false);
 }
 
+// Taps the icon of tab `n` and lets the frame of the tap run.
+void OpenTab(PackagedEditor& editor, int32_t n) {
+    if (!editor.tabs || !editor.tabs->GetIcon(n)) return;
+    const Vector2 at = editor.tabs->GetIcon(n)->transform().WorldRect().center();
+    editor.engine.input().QueuePointer({PointerEvent::Type::Down, at});
+    editor.engine.input().QueuePointer({PointerEvent::Type::Up, at});
+    editor.host->Step();
+}
+
+void BM_PaletteFrame(benchmark::State& state) {
+    PackagedEditor& editor = Editor();
+    editor.Use(false);
+    auto* software = dynamic_cast<SoftwareRenderer*>(editor.current);
+    int32_t palette = -1;
+    for (int32_t t = 0; editor.tabs && t < editor.tabs->GetTabsNum() && palette < 0; ++t)
+        if (dynamic_cast<PaletteTab*>(editor.tabs->GetTabs()[static_cast<size_t>(t)].get())) palette = t;
+    if (palette < 0) {
+        state.SkipWithError("no palette tab");
+        return;
+    }
+    const int64_t change = state.range(0);
+    OpenTab(editor, palette);
+    editor.host->Step();
+    GameObject* square = nullptr;
+    for (const auto& root : editor.engine.roots())
+        if (!square) square = root->Find("SaturationValue");
+    Rect area = square ? square->transform().WorldRect() : Rect();
+    bool pressed = false;
+    int step = 0;
+    for (auto _ : state) {
+        if (change == 0) {
+            state.PauseTiming();
+            OpenTab(editor, 0);
+            editor.host->Step();
+            state.ResumeTiming();
+            OpenTab(editor, palette);
+            continue;
+        }
+        if (change == 1) {
+            // Back and forth along the square's diagonal, one move a frame.
+            const float f = static_cast<float>(step++ % 40) / 40.0f;
+            const Vector2 at{area.x + area.width * (0.1f + 0.8f * f),
+                             area.y + area.height * (0.9f - 0.8f * f)};
+            editor.engine.input().QueuePointer(
+                {pressed ? PointerEvent::Type::Move : PointerEvent::Type::Down, at});
+            pressed = true;
+        }
+        if (change == 2 && software) software->ForgetPreviousFrame();
+        editor.host->Step();
+    }
+    if (pressed) {
+        editor.engine.input().QueuePointer({PointerEvent::Type::Up, area.center()});
+        editor.host->Step();
+    }
+    if (software) state.counters["redrawn_pixels"] = static_cast<double>(software->lastRedrawnPixels());
+    OpenTab(editor, 0);
+    editor.host->Step();
+}
+
 }  // namespace
+
+BENCHMARK(BM_PaletteFrame)
+    ->ArgNames({"change"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK(BM_EditorFrame)
     ->ArgNames({"reference", "change"})

@@ -4,7 +4,8 @@
 // every preview is decoded, and at a later one -- each holding a document
 // without a preview (the date and time caption), and all empty. The refresh
 // runs in the frame of the tap, so its time is what the user waits for the
-// window.
+// window; the previews are decoded off the main thread and shown as they
+// arrive, and the first opening is also timed until every one is shown.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,6 +88,8 @@ class SlotsScene {
         menu->saveLoadSlots = slots;
         menu->saveLoadWindow = window;
         holder->SetActive(true);
+        // The frame after the opening waits for the previews and shows them.
+        engine.application().waitForBackgroundWork = true;
         engine.Frame(1 / 60.0f);
     }
     ~SlotsScene() {
@@ -103,7 +106,7 @@ class SlotsScene {
     MenuController* menu = nullptr;
 };
 
-void Refresh(benchmark::State& state, Fill fill, bool changed = false) {
+void Refresh(benchmark::State& state, Fill fill, bool changed = false, bool untilShown = false) {
     engine::Debug::SetEcho(false);
     SlotsScene scene(fill);
     auto stamp = std::filesystem::file_time_type::clock::now();
@@ -119,11 +122,23 @@ void Refresh(benchmark::State& state, Fill fill, bool changed = false) {
             state.ResumeTiming();
         }
         scene.menu->LoadSlots();
+        if (untilShown) {
+            scene.engine.Frame(1 / 60.0f);
+        } else if (changed) {
+            // The decoding goes on after the tap's frame; it ends untimed,
+            // before the next opening.
+            state.PauseTiming();
+            scene.engine.Frame(1 / 60.0f);
+            state.ResumeTiming();
+        }
     }
 }
 
 void BM_FirstOpeningPreviews(benchmark::State& state) {
     Refresh(state, Fill::Previews, /*changed=*/true);
+}
+void BM_FirstOpeningPreviewsAllShown(benchmark::State& state) {
+    Refresh(state, Fill::Previews, /*changed=*/true, /*untilShown=*/true);
 }
 void BM_OpenWindowPreviews(benchmark::State& state) {
     Refresh(state, Fill::Previews);
@@ -138,6 +153,10 @@ void BM_OpenWindowEmpty(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FirstOpeningPreviews)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstOpeningPreviewsAllShown)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenWindowPreviews)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenWindowDates)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenWindowEmpty)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);

@@ -70,6 +70,14 @@ done
 shot palette-preset-greek 1080x1920 Greek "${edit[@]}" "tap-object \"Icon hair\" 1" "wait 0.3" \
   "tap-object Preset8" "wait 1.2"
 shot menu-900x900-german 900x900 German "wait 0.5" "tap-object menuButton" "wait 1.2"
+# Random's choices: the hair locked from its tab (then Random twice from the face's tab,
+# the hair's tab showing its padlock), and preset colours ticked in the menu after a
+# Random in natural tones.
+shot random-lock 540x960 English "${edit[@]}" "tap-object lockToggle" "wait 0.3" "tap-object \"Icon head\"" \
+  "tap-object randomButton" "wait 0.3" "tap-object randomButton" "wait 0.5"
+shot random-presets 540x960 English "${edit[@]}" "tap-object menuButton" "wait 0.3" \
+  "tap-object presetColorsButton" "tap-object menuButton" "wait 0.3" "tap-object randomButton" "wait 0.3" \
+  "tap-object menuButton" "wait 0.8"
 
 # The desktop's own dialogs, where xvfb-run is installed.
 if command -v xvfb-run >/dev/null; then
@@ -118,8 +126,18 @@ slots slots-arabic-landscape 960x540 Arabic
 # The About screen from the menu, and the rating panel after the first export.
 about=("wait 0.5" "tap-object menuButton" "wait 0.3" "tap-object aboutButton" "await aboutBack 2" "wait 2")
 shot about 540x960 English "${about[@]}"
+# The keyboard's focus ring: on a menu entry, on a cell of the part grid, and in Arabic on a slot.
+shot focus-menu 540x960 English "${edit[@]}" "tab-to menuButton" "key enter" "await menuPanel 2" "key down" \
+  "key down" "wait 0.3"
+shot focus-grid 540x960 English "${edit[@]}" "tab-to gridViewport" "key down" "key right" "wait 0.3"
+shot focus-slots-arabic 540x960 Arabic "${edit[@]}" "tab-to menuButton" "key enter" "await menuPanel 2" \
+  "tab-to saveButton" "key enter" "await saveLoadWindow 2" "tab-to saveLoadSlots" "key left" "wait 0.3"
 shot about-arabic 540x960 Arabic "${about[@]}"
 shot about-japanese 540x960 Japanese "${about[@]}"
+# Square and wide screens set the About screen's two cards side by side; in
+# Russian the maker's page button is on screen too.
+shot about-square-russian 900x900 Russian "${about[@]}"
+shot about-wide 2048x1536 English "${about[@]}"
 shot rating 540x960 English "${edit[@]}" "tap-object exportButton" "await DialogButton" "tap-object DialogButton" \
   "await RatingPanel 2" "wait 0.3"
 shot undo 540x960 English "${edit[@]}" "tap-object randomButton" "wait 0.3" "tap-object randomButton" "wait 0.3" \
@@ -175,6 +193,8 @@ phone_shot memory-panel 540x960 English rewarded=no "wait 1.2" "tap-object Unloc
 phone_shot memory-game 540x960 English rewarded=no "${game[@]}" "wait 1.5"
 phone_shot memory-game-landscape 960x540 English rewarded=no "${game[@]}" "wait 1.5"
 phone_shot memory-game-german 480x480 German rewarded=no "${game[@]}" "wait 1.5"
+# A small square phone: the avatar beside the browser, its corner controls beside it.
+phone_shot phone-square 480x480 German all "wait 5"
 # Without the interstitial a lost game offers, so that the panel shows.
 phone_shot memory-lost 540x960 English rewarded=no,interstitial=no "${game[@]}" "wait 67" "await ToastText 2" \
   "wait 0.3"

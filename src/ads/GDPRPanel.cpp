@@ -21,10 +21,10 @@ using build::Box;
 using build::Fill;
 
 constexpr Color kSurface{1, 1, 1, 1};
-constexpr Color kAccent{0.420f, 0.357f, 0.898f, 1};
+constexpr Color kAccent{0.353f, 0.282f, 0.839f, 1};
 constexpr Color kAccentSoft{0.902f, 0.886f, 0.992f, 1};
 constexpr Color kInk{0.18f, 0.16f, 0.29f, 1};
-constexpr Color kInkSoft{0.45f, 0.43f, 0.55f, 1};
+constexpr Color kInkSoft{0.384f, 0.365f, 0.471f, 1};
 constexpr Color kScrim{0.08f, 0.06f, 0.16f, 0.6f};
 
 // The card fits the canvas in both orientations: its shorter side is always 1080 units.

@@ -11,6 +11,7 @@
 #include "app/AboutScene.h"
 #include "app/EditorScene.h"
 #include "app/Installation.h"
+#include "app/MotionSwitch.h"
 #include "app/PluginTexts.h"
 #include "app/ProcessEnd.h"
 #include "editor/Layers.h"
@@ -23,9 +24,12 @@
 #include "platform/ads/AdUnitIds.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FocusSystem.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/script/SceneDump.h"
 #include "platform/engine/script/ScriptDriver.h"
 #include "platform/headless/HeadlessHost.h"
+#include "platform/plugins/DesktopClipboard.h"
 #include "platform/plugins/DesktopShare.h"
 #include "platform/plugins/DesktopUrlOpener.h"
 #include "platform/plugins/FileChooser.h"
@@ -123,6 +127,7 @@ std::unique_ptr<Host> OpenWindow(Engine& engine, const CommandLine& o, const std
             why = icon.error;
     }
     if (!why.empty()) Debug::LogWarning("The window has no icon: " + iconFile.string() + ": " + why);
+    if (o.virtualClock) window->UseVirtualClock();
     return window;
 }
 
@@ -165,6 +170,7 @@ int RunApp(const CommandLine& o) {
     Engine engine;
     ApplyOptions(engine, o, dataDir);
     Services services(engine, dataDir, Installation::CacheFolder(o, dataDir), assetsDir);
+    MotionSwitch::Apply(engine, o.reduceMotion);
     // What a crash left: temporary files of unfinished writes, and saves
     // stopped between their document and their picture.
     services.files->RemoveLeftoverTemporaries();
@@ -208,9 +214,16 @@ int RunApp(const CommandLine& o) {
     Platform::Get().share = share.get();
     // A window uses the desktop's clipboard; a headless run has one of its own,
     // so that a copied avatar code can be pasted again in a script.
-    SdlClipboard clipboard;
+    SdlClipboard sdlClipboard;
+    DesktopClipboard clipboard(engine, sdlClipboard);
     MemoryClipboard memoryClipboard;
     Platform::Get().clipboard = o.headless ? static_cast<Clipboard*>(&memoryClipboard) : &clipboard;
+    // A headless run's dump shows what its clipboard holds: the media type and the size.
+    if (o.headless)
+        SceneDump::SetSection(engine, "clipboard", [&memoryClipboard] {
+            return nlohmann::json{{"type", memoryClipboard.type()},
+                                  {"bytes", memoryClipboard.bytes().size()}};
+        });
     // Avatar files are opened and saved through the desktop's file chooser in
     // a window; a headless run's script answers it.
     FileChooser chooser(!o.headless);
@@ -247,8 +260,12 @@ int RunApp(const CommandLine& o) {
         Platform::Get().colorPicker = scene.colorPicker;
         // The plugin's own dialogs (share sheet, gallery alert, picture
         // prompt) speak the language of the table the screen was built with.
-        share->SetTexts(ShareTextsFromTables());
+        const ShareTexts texts = ShareTextsFromTables();
+        share->SetTexts(texts);
+        // Tab follows the reading order of the language.
+        e.focus().rightToLeft = texts.rightToLeft;
         if (scene.files) scene.files->fallbackFolder = share->galleryDir();
+        if (scene.layers) scene.layers->galleryFolder = share->galleryDir();
     });
     engine.scenes().Register(kAboutSceneName, [&scene, privacyPage](Engine& e) {
         scene = EditorScene{};
@@ -350,6 +367,7 @@ int RunApp(const CommandLine& o) {
     Platform::Get().share = nullptr;
     Platform::Get().colorPicker = nullptr;
     Platform::Get().clipboard = nullptr;
+    SceneDump::SetSection(engine, "clipboard", nullptr);
     Platform::Get().ads = nullptr;
     Platform::Get().adUnits = nullptr;
     Platform::Get().network = nullptr;

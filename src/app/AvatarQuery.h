@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "files/ExportChoices.h"
+#include "model/RandomFill.h"
 
 // What a request to the render service asks for, read strictly from the
 // address's path and query: the avatar (a seed's random avatar or an avatar
@@ -20,7 +21,7 @@ struct AvatarQuery {
 
     enum class Kind { Picture, AvatarFile };
     // How a seed's random avatar draws its colours.
-    enum class Colours { Any, Presets };
+    using Colours = RandomColors;
 
     Kind kind = Kind::Picture;
     // Exactly one of the two is set.

@@ -77,10 +77,12 @@ void CornerControls::Layout() {
     if (unlockShown) put(unlockButton, p.unlock, p.unlockBeside, {1, 1});
 
     if (menuPanel && menuPanel->parent() && menuButton) {
-        // The card hangs under the button, as far left as it needs to keep
-        // its column on the screen; its size is the menu's own (MenuPanel).
+        // The card hangs under the button (from its right end, right to
+        // left), moved as far as it needs to keep its column on the screen;
+        // its size is the menu's own (MenuPanel).
         const Rect button = ShrinkTowards(p.menu, p.menuBeside ? 1.0f : inSquare, {0, 1});
-        const float x = std::max(kMenuEdge, std::min(button.x, canvasWidth - kMenuEdge - kMenuCardWidth));
+        const float start = layers->layout.rightToLeft ? button.xMax() - kMenuCardWidth : button.x;
+        const float x = std::max(kMenuEdge, std::min(start, canvasWidth - kMenuEdge - kMenuCardWidth));
         const Vector2 position = Vector2{x, button.y - kMenuDrop} - originOf(menuPanel);
         RectTransform& t = menuPanel->transform();
         if (t.anchorMin != Vector2{0, 0} || t.anchorMax != Vector2{0, 0}) t.anchorMin = t.anchorMax = {0, 0};

@@ -3,6 +3,7 @@
 #include "app/AboutScene.h"
 #include "app/MenuPanel.h"
 #include "app/SpinnerFrames.h"
+#include "app/StarPicture.h"
 #include "app/Ui.h"
 #include "editor/Layers.h"
 #include "platform/engine/GameObject.h"
@@ -35,15 +36,21 @@ Rater* BuildRatingPanel(GameObject* canvas, Layers* layers, std::vector<GameObje
     card->transform().pivot = {0.5f, 0.5f};
     Fill(card, colors::kSurface, 44);
 
-    // Five stars as a row of rounded badges, the middle one largest.
-    GameObject* stars = Box(card, "ratingStars", {0.5f, 1}, {560, 120}, {0, -44});
+    auto* rater = panel->AddComponent<Rater>();
+    rater->panel = panel;
+
+    // Five stars as a store shows them. A tap on one rates, as OK does: the
+    // store page is where the stars are given.
+    GameObject* stars = Box(card, "ratingStars", {0.5f, 1}, {600, 120}, {0, -40});
     stars->transform().pivot = {0.5f, 1};
+    const SpritePtr picture = StarPicture(192);
     for (int i = 0; i < 5; ++i) {
-        const float side = i == 2 ? 80.0f : 64.0f;
-        GameObject* star = Box(stars, "ratingStar", {0.1f + 0.2f * i, 0.5f}, {side, side});
+        GameObject* star = Box(stars, "ratingStar", {0.1f + 0.2f * i, 0.5f}, {112, 112});
         star->transform().pivot = {0.5f, 0.5f};
-        star->transform().localRotation = 45;
-        Fill(star, Color(1.0f, 0.78f, 0.25f, 1), side * 0.22f)->raycastTarget = false;
+        auto* image = star->AddComponent<Image>();
+        image->sprite = picture;
+        image->preserveAspect = true;
+        star->AddComponent<Button>()->onClick.AddListener([rater] { rater->ClickOK(); });
     }
 
     GameObject* prompt = Box(card, "reminder", {0.5f, 1}, {780, 150}, {0, -180});
@@ -51,8 +58,6 @@ Rater* BuildRatingPanel(GameObject* canvas, Layers* layers, std::vector<GameObje
         "Enjoying the app? Please rate it!";
     labels.push_back(prompt);
 
-    auto* rater = panel->AddComponent<Rater>();
-    rater->panel = panel;
     GameObject* cancel = Box(card, "cancelButton", {0, 0}, {360, 110}, {40, 40});
     PillButton(cancel, "cancelbutton", "Cancel", colors::kAccentSoft, colors::kAccent, 40)
         ->onClick.AddListener([rater] { rater->ClickCancel(); });

@@ -13,11 +13,14 @@
 #include "app/EditorChrome.h"
 #include "app/EditorKeys.h"
 #include "app/EditorPrompts.h"
+#include "app/MenuCheck.h"
 #include "app/MenuPanel.h"
+#include "app/MotionSwitch.h"
 #include "app/SlotWindowLayout.h"
 #include "app/Ui.h"
 #include "app/UnlockScene.h"
 #include "browser/PointerController.h"
+#include "browser/TabLocks.h"
 #include "browser/TabViewController.h"
 #include "browser/TableViewController.h"
 #include "editor/Layers.h"
@@ -25,7 +28,10 @@
 #include "files/ExportSheet.h"
 #include "files/MenuController.h"
 #include "files/Screenshoter.h"
+#include "localisation/Local.h"
 #include "localisation/LocalizationUI.h"
+#include "localisation/Toast.h"
+#include "model/RandomChoices.h"
 #include "platform/Platform.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -37,6 +43,7 @@
 #include "platform/engine/widgets/ScrollRect.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/plugins/ColorPickerWidget.h"
+#include "platform/sdl/text/TextLayout.h"
 #include "platform/services/ResourceStore.h"
 #include "screens/ProgressText.h"
 
@@ -108,6 +115,17 @@ void BuildTabBar(GameObject* browser, TabViewController* tabs) {
 
     tabs->iconTemplate = iconTemplate;
     tabs->iconsContainer = &it;
+
+    // The Random button's locks: a toggle on the tab on show, a padlock on the tabs of locked layers.
+    auto* locks = bar->AddComponent<TabLocks>();
+    locks->tabs = tabs;
+    locks->freeDisc = colors::kAccentSoft;
+    locks->freeLock = colors::kAccent;
+    locks->lockedDisc = colors::kAccent;
+    locks->lockedLock = colors::kSurface;
+    locks->onToggled = [](const std::string&, bool locked) {
+        ShowLocalisedToast(locked ? Keys::layerlocked : Keys::layerunlocked);
+    };
 }
 
 // The part grid: a vertical scroll view whose cells the grid controller recycles.
@@ -217,7 +235,7 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
     GameObject* panel = Box(overlay, "menuPanel", {0, 1}, {kMenuWidth, 290}, {36, -184});
     // An outline keeps the card apart from the white browser it may reach over
     // when the avatar square is small.
-    Fill(panel, Color(0.80f, 0.78f, 0.95f, 1), 36);
+    Fill(panel, colors::kOutline, 36);
     Fill(Area(panel, "menuPanelFace", {0, 0}, {1, 1}, {3, 3}, {-3, -3}), colors::kSurface, 33);
     auto* menu = panel->AddComponent<MenuPanel>();
     menu->columnWidth = kMenuWidth;
@@ -236,6 +254,11 @@ void BuildMenu(GameObject* canvas, Layers* layers, EditorScene& scene, std::vect
             (layers->*op)();
         });
     }
+    // Whether Random draws only the colour picker's presets; the menu stays open to show the tick.
+    MenuCheck::AddTo(
+        MenuPanel::AddEntry(panel, "presetColorsButton", "presetcolors", "Preset colours", labels),
+        "presetColorsCheck", [] { return RandomChoices::Colors() == RandomColors::Presets; },
+        [](bool on) { RandomChoices::SetColors(on ? RandomColors::Presets : RandomColors::Any); });
     panel->SetActive(false);
     catcherButton->onClick.AddListener([panel] { panel->SetActive(false); });
 
@@ -338,6 +361,50 @@ void AddSlotMenuEntries(GameObject* panel, MenuController* menu, std::vector<Gam
     });
 }
 
+// The question before a save over a filled slot, over the save window: the
+// slot's picture as it is now, and a choice to save over it or keep it. A
+// tap beside the card keeps it, as the back key does.
+void BuildOverwriteQuestion(GameObject* canvas, MenuController* menu, std::vector<GameObject*>& labels) {
+    GameObject* panel = Area(canvas, "overwritePanel", {0, 0}, {1, 1});
+    GameObject* scrim = Area(panel, "overwriteScrim", {0, 0}, {1, 1});
+    Fill(scrim, colors::kScrim);
+    auto* scrimButton = scrim->AddComponent<Button>();
+    scrimButton->pressedColor = Color::white();
+    scrimButton->onClick.AddListener([menu] { menu->CancelOverwrite(); });
+    GameObject* card = Box(panel, "overwriteCard", {0.5f, 0.5f}, {820, 740});
+    card->transform().pivot = {0.5f, 0.5f};
+    Fill(card, colors::kSurface, 44);
+
+    GameObject* question = Box(card, "replaceslot", {0.5f, 1}, {740, 140}, {0, -36});
+    Label(question, 42, colors::kInk, TextAnchor::MiddleCenter, true)->text =
+        "This slot already holds an avatar. Save over it?";
+    labels.push_back(question);
+    // The slot's save preview, framed as the slot buttons are; without one,
+    // the time of its save.
+    GameObject* frame = Box(card, "overwriteFrame", {0.5f, 1}, {300, 300}, {0, -200});
+    Fill(frame, colors::kBackground, 24);
+    GameObject* picture = Area(frame, "overwritePicture", {0, 0}, {1, 1}, {12, 12}, {-12, -12});
+    auto* image = picture->AddComponent<Image>();
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    GameObject* caption = Area(frame, "overwriteCaption", {0, 0}, {1, 1}, {16, 16}, {-16, -16});
+    Label(caption, 32, colors::kInkSoft);
+
+    GameObject* cancel = Box(card, "overwriteCancel", {0, 0}, {340, 110}, {40, 40});
+    PillButton(cancel, "cancelbutton", "Cancel", colors::kAccentSoft, colors::kAccent, 40)
+        ->onClick.AddListener([menu] { menu->CancelOverwrite(); });
+    GameObject* confirm = Box(card, "overwriteConfirm", {1, 0}, {340, 110}, {-40, 40});
+    PillButton(confirm, "replacebutton", "Save over", colors::kAccent, colors::kSurface, 40)
+        ->onClick.AddListener([menu] { menu->ConfirmOverwrite(); });
+    labels.push_back(cancel->GetChild(0));
+    labels.push_back(confirm->GetChild(0));
+    panel->SetActive(false);
+
+    menu->overwritePanel = panel;
+    menu->overwritePicture = image;
+    menu->overwriteCaption = caption->GetComponent<Text>();
+}
+
 // The save and load window: a card over a dimmed screen with the mode as its
 // title, a close control, and the slot buttons in a scrolling grid. The card
 // lays itself out for the screen (SlotWindowLayout), so it fits portrait and
@@ -413,6 +480,7 @@ GameObject* BuildSaveLoadWindow(GameObject* canvas, MenuController* menu, std::v
     menu->saveLoadSlots = slots;
     menu->saveLoadWindow = window;
     window->SetActive(false);
+    BuildOverwriteQuestion(canvas, menu, labels);
     return window;
 }
 
@@ -510,6 +578,7 @@ void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
         {"saveAvatarButton", "saveavatarbutton", "Save avatar file", [files] { files->SaveWithChooser(); }},
         {"copyCodeButton", "copycodebutton", "Copy code", [files] { files->CopyCode(); }},
         {"pasteCodeButton", "pastecodebutton", "Paste code", [files] { files->PasteFromClipboard(); }},
+        {"copyPictureButton", "copypicture", "Copy picture", [files] { files->CopyPicture(); }},
     };
     GameObject* paste = nullptr;
     for (const Entry& e : entries) {
@@ -523,6 +592,11 @@ void BuildMenuExtras(EditorScene& scene, std::vector<GameObject*>& labels) {
     // Offered only while the clipboard holds a code, looked at each time the menu opens.
     if (auto* menu = panel->GetComponent<MenuPanel>(); menu && paste && files)
         menu->onOpened = [paste, files] { paste->SetActive(files->ClipboardHoldsCode()); };
+    // A switch: the menu stays open to show the new state.
+    Button* motion =
+        MenuPanel::AddEntry(panel, "reduceMotionButton", "reducemotion", "Reduce motion", labels);
+    MotionSwitch::AddTo(motion->gameObject(), colors::kAccent, colors::kOutline);
+    motion->onClick.AddListener([] { MotionSwitch::Toggle(); });
 }
 
 // One switch of the export sheet: the whole row takes the tap; the knob sits
@@ -548,14 +622,14 @@ GameObject* SheetSwitch(GameObject* card, const std::string& name, const char* k
 void BuildExportSheet(GameObject* canvas, Layers* layers, EditorScene& scene,
                       std::vector<GameObject*>& labels) {
     GameObject* card = nullptr;
-    GameObject* modal = Modal(canvas, "exportSheet", {880, 880}, card);
+    GameObject* modal = Modal(canvas, "exportSheet", {880, 1010}, card);
     auto* sheet = modal->AddComponent<ExportSheet>();
     sheet->chosenFill = colors::kAccent;
     sheet->chosenInk = colors::kSurface;
     sheet->idleFill = colors::kAccentSoft;
     sheet->idleInk = colors::kAccent;
     sheet->switchOn = colors::kAccent;
-    sheet->switchOff = Color(0.82f, 0.81f, 0.88f, 1);
+    sheet->switchOff = colors::kOutline;
 
     GameObject* title = Box(card, "exportoptionsbutton", {0.5f, 1}, {700, 100}, {0, -40});
     Label(title, 52, colors::kInk, TextAnchor::MiddleCenter, true)->text = "Export options";
@@ -585,6 +659,10 @@ void BuildExportSheet(GameObject* canvas, Layers* layers, EditorScene& scene,
     GameObject* round = SheetSwitch(card, "roundToggle", "roundcrop", "Round crop for profile pictures", -520,
                                     sheet->roundTrack, sheet->roundKnob, labels);
     round->AddComponent<Button>()->onClick.AddListener([sheet] { sheet->ToggleRound(); });
+    GameObject* layered =
+        SheetSwitch(card, "layersToggle", "exportlayers", "Separate layers (PNG and OpenRaster)", -650,
+                    sheet->layersTrack, sheet->layersKnob, labels);
+    layered->AddComponent<Button>()->onClick.AddListener([sheet] { sheet->ToggleLayers(); });
 
     GameObject* go = Box(card, "exportSheetButton", {0.5f, 0}, {560, 120}, {0, 60});
     Button* exportButton = PillButton(go, "exportbutton", "Export", colors::kAccent, colors::kSurface, 44);
@@ -670,6 +748,36 @@ void BuildLoadingScreen(Engine& engine, GameObject* canvas, EditorScene& scene) 
     scene.LoadingScreen = screen;
 }
 
+// Whether the screen's language reads right to left (the table's text language).
+bool RightToLeft() {
+    return TextLayout::IsRightToLeftLanguage(Local::TextLanguage(Local::getInstance().language()));
+}
+
+// A right-to-left language reads the editor from the right: the action row,
+// the tab bar (its icons, their pointer and the scroll start), the part grid
+// and its scroll indicator, the slot grid and the square's corner controls
+// are mirrored. The avatar, the pictures and the texts' own order stay as
+// they are.
+void MirrorForRightToLeft(EditorScene& scene) {
+    GameObject* canvas = scene.canvas;
+    if (GameObject* row = canvas->Find("actionBar"))
+        for (const auto& button : row->children()) MirrorX(button.get());
+    if (TabViewController* tabs = scene.tabViewController) {
+        tabs->rightToLeft = true;
+        if (tabs->iconsContainer) MirrorX(tabs->iconsContainer->gameObject());
+        if (tabs->tabPointer) MirrorX(tabs->tabPointer->gameObject());
+        MirrorX(tabs->iconTemplate);
+    }
+    if (TableViewController* grid = scene.tableViewController) {
+        grid->rightToLeft = true;
+        if (grid->scrollTrack) MirrorX(grid->scrollTrack->gameObject());
+    }
+    if (GameObject* window = scene.saveLoadWindow)
+        if (GameObject* slots = window->Find("saveLoadSlots"))
+            if (auto* grid = slots->GetComponent<GridLayoutGroup>()) grid->rightToLeft = true;
+    if (scene.layers) scene.layers->layout.rightToLeft = true;
+}
+
 }  // namespace
 
 EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings) {
@@ -741,5 +849,6 @@ EditorScene BuildEditorScene(Engine& engine, const EditorSceneSettings& settings
     auto* localiser = canvas->AddComponent<LocalizationUI>();
     localiser->goArray = labels;
     scene.localiser = localiser;
+    if (RightToLeft()) MirrorForRightToLeft(scene);
     return scene;
 }

@@ -34,13 +34,16 @@
 #include "app/ProcessEnd.h"
 #include "editor/Layers.h"
 #include "editor/RenderScene.h"
+#include "files/AvatarDescription.h"
 #include "files/AvatarFile.h"
 #include "files/AvatarPicture.h"
 #include "files/ExportChoices.h"
+#include "files/LayeredExport.h"
 #include "files/TransparencyCapture.h"
 #include "model/AvatarSnapshot.h"
 #include "model/Catalogue.h"
 #include "model/Layer.h"
+#include "model/RandomChoices.h"
 #include "model/SeededRandom.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
@@ -91,7 +94,11 @@ class RenderShare : public engine::NativeShare {
         });
     }
     void SaveToGallery(const engine::Texture2D& texture, std::function<void(bool)> onFinished) override {
-        const std::vector<uint8_t> png = AvatarPicture::Encode(texture);
+        SaveToGallery(texture, {}, std::move(onFinished));
+    }
+    void SaveToGallery(const engine::Texture2D& texture, const engine::png::PictureText& text,
+                       std::function<void(bool)> onFinished) override {
+        const std::vector<uint8_t> png = AvatarPicture::Encode(texture, text);
         engine::IoResult result = png.empty() ? engine::IoResult::Failure("the picture could not be encoded")
                                               : engine::AtomicFile::Write(output_, png);
         if (!result) error = result.error;
@@ -214,12 +221,53 @@ bool LoggedError(const std::string& words) {
     return false;
 }
 
+// The words the avatar's exported picture carries, on a line of their own
+// (after the label, for one avatar of several). The line goes out at once, so
+// that the lines of workers writing side by side never run into each other.
+void PrintDescription(const LayerDictionary& layers, bool transparent, const std::string& label) {
+    const std::string description = AvatarDescription::Describe(layers, !transparent).description;
+    if (label.empty())
+        std::printf("%s\n", description.c_str());
+    else
+        std::printf("%s: %s\n", label.c_str(), description.c_str());
+    std::fflush(stdout);
+}
+
 void PrintErrors() {
     for (const engine::LogLine& line : engine::Debug::Lines())
         if (line.level == engine::LogLevel::Error) std::fprintf(stderr, "%s\n", line.text.c_str());
 }
 
 int RenderAvatar(const engine::CommandLine& o);
+
+// Writes the avatar's layers into `folder` and says so; false (and why) when they were not written.
+bool WriteLayers(const Layers& layers, bool transparent, const fs::path& folder,
+                 std::chrono::steady_clock::time_point started) {
+    const LayeredExport::Plan plan = LayeredExport::PlanOf(layers, transparent);
+    if (engine::IoResult r = LayeredExport::Export(plan, folder); !r) {
+        std::fprintf(stderr, "render: the layers were not written: %s\n", r.error.c_str());
+        return false;
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    std::printf("render: wrote %zu layers, %s and %s to %s in %.1f ms\n", plan.entries.size(),
+                LayeredExport::kManifest, LayeredExport::kOpenRaster, folder.c_str(), ms);
+    return true;
+}
+
+// A seed for a new random avatar each time.
+std::string MadeUpSeed() {
+    char made[32];
+    std::snprintf(
+        made, sizeof made, "%llx",
+        static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
+    return made;
+}
+
+// The colours of the random avatars the command line asks for.
+RandomColors ColorsOf(const engine::CommandLine& o) {
+    return RandomColorsFromName(o.renderColors).value_or(RandomColors::Any);
+}
 
 }  // namespace
 
@@ -336,10 +384,13 @@ int RenderAvatar(const engine::CommandLine& o) {
         // As a slot load: from a clear avatar, so every listed part is set.
         bool loaded = false;
         if (random) {
-            if (o.renderSeed)
-                scene.layers->SeededAvatar(*o.renderSeed);
-            else
+            const RandomColors colors = ColorsOf(o);
+            if (o.renderSeed) {
+                scene.layers->SeededAvatar(*o.renderSeed, colors);
+            } else {
+                RandomChoices::SetColors(colors);
                 scene.layers->RandomAvatar();
+            }
             loaded = true;
         } else {
             scene.layers->ClearAvatar();
@@ -365,7 +416,15 @@ int RenderAvatar(const engine::CommandLine& o) {
                 std::fprintf(stderr, "render: the background picture of %s cannot be used\n", input.c_str());
                 status = 2;
             }
+        } else if (o.renderDescribe && output.empty()) {
+            PrintDescription(scene.layers->layersDictionary, false, "");
+            status = 0;
+        } else if (o.renderLayers) {
+            if (o.renderDescribe) PrintDescription(scene.layers->layersDictionary, false, "");
+            DecodePictures(scene.layers->loadedParts);
+            status = WriteLayers(*scene.layers, false, output, started) ? 0 : 1;
         } else {
+            if (o.renderDescribe) PrintDescription(scene.layers->layersDictionary, false, "");
             DecodePictures(scene.layers->loadedParts);
             engine::TaskHandle task = scene.layers->StartCoroutine(TransparencyCapture::Screenshot(
                 scene.layers, nullptr, nullptr, scene.layers->loadedParts, false,
@@ -408,6 +467,7 @@ struct RenderJob {
     // An avatar file, or else the seed of a random avatar.
     std::optional<fs::path> file;
     std::string seed;
+    RandomColors colors = RandomColors::Any;
     fs::path output;
 };
 
@@ -437,8 +497,26 @@ std::string SeedFileName(const std::string& seed) {
 
 std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
     std::vector<RenderJob> jobs;
-    for (const std::string& input : o.renderInputs) jobs.push_back({input, fs::path(input), {}, {}});
-    if (o.renderSeed) jobs.push_back({"seed \"" + *o.renderSeed + "\"", std::nullopt, *o.renderSeed, {}});
+    const RandomColors colors = ColorsOf(o);
+    for (const std::string& input : o.renderInputs) jobs.push_back({input, fs::path(input), {}, colors, {}});
+    if (o.renderCurrent) {
+        // The data folder's automatic save, or a random avatar (the --seed's)
+        // when the folder has none yet, as the plain form draws it.
+        const fs::path dataDir =
+            o.dataDir.empty() ? fs::path(engine::DefaultDataDirectory()) : fs::path(o.dataDir);
+        const fs::path current = dataDir / "autoSave.avatar";
+        std::error_code ec;
+        if (fs::is_regular_file(current, ec)) {
+            std::printf("render: the current avatar of %s\n", dataDir.c_str());
+            jobs.push_back({current.string(), current, {}, colors, {}});
+        } else {
+            std::printf("render: no avatar saved in %s yet: a random one\n", dataDir.c_str());
+            jobs.push_back(
+                {"a random avatar", std::nullopt, o.renderSeed.value_or(MadeUpSeed()), colors, {}});
+        }
+    } else if (o.renderSeed) {
+        jobs.push_back({"seed \"" + *o.renderSeed + "\"", std::nullopt, *o.renderSeed, colors, {}});
+    }
     if (!o.renderSeedsFile.empty()) {
         // Read no further than a list may be long, so that a device or a huge
         // file is refused at once instead of filling the memory.
@@ -464,7 +542,7 @@ std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
                              o.renderSeedsFile.c_str(), kMaxSeeds);
                 return std::nullopt;
             }
-            jobs.push_back({"seed \"" + line + "\"", std::nullopt, std::move(line), {}});
+            jobs.push_back({"seed \"" + line + "\"", std::nullopt, std::move(line), colors, {}});
         }
         if (jobs.empty()) {
             std::fprintf(stderr, "render: the seed list %s holds no seed\n", o.renderSeedsFile.c_str());
@@ -472,7 +550,18 @@ std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
         }
     }
 
+    // Descriptions alone: no picture goes anywhere.
+    if (o.renderOutput.empty()) return jobs;
     const fs::path output = o.renderOutput;
+    if (jobs.empty()) {
+        std::fprintf(stderr, "render: no avatar to render\n");
+        return std::nullopt;
+    }
+    // One avatar's layers go into the folder itself.
+    if (o.renderLayers) {
+        jobs[0].output = output;
+        return jobs;
+    }
     std::error_code ec;
     const bool intoFolder = jobs.size() > 1 || !o.renderSeedsFile.empty() || fs::is_directory(output, ec) ||
                             (!o.renderOutput.empty() && o.renderOutput.back() == '/');
@@ -508,7 +597,7 @@ void DecodeAll(const std::vector<engine::SpritePtr>& sprites, size_t threads) {
 class RenderSession {
   public:
     RenderSession(const std::string& assetsDir, const engine::CommandLine& o)
-        : resources_(assetsDir), share_(fs::path()) {
+        : resources_(assetsDir), share_(fs::path()), describe_(o.renderDescribe) {
         app_ = &engine_.application();
         app_->platform = o.platform;
         app_->systemLanguage = o.language;
@@ -531,6 +620,8 @@ class RenderSession {
     RenderSession& operator=(const RenderSession&) = delete;
 
     bool ok() const { return !folder_->path().empty(); }
+    // Whether each description line names its avatar (there are several).
+    void LabelDescriptions(bool on) { labelled_ = on; }
     Layers& layers() { return *scene_->layers; }
 
     // A data folder of this process's own (a worker leaves its parent's alone).
@@ -605,7 +696,7 @@ class RenderSession {
                 return kBadInput;
             }
         } else {
-            layers().SeededAvatar(job.seed);
+            layers().SeededAvatar(job.seed, job.colors);
         }
         return kWritten;
     }
@@ -615,7 +706,12 @@ class RenderSession {
         engine::Debug::ClearLines();
         share_.Retarget(job.output);
         if (const JobStatus set = SetUp(job, /*report=*/true); set != kWritten) return set;
+        if (describe_)
+            PrintDescription(layers().layersDictionary, choices.transparent, labelled_ ? job.label : "");
+        if (job.output.empty()) return kWritten;
         if (decodeOnThreads && !decoded_) DecodePictures(layers().loadedParts);
+        if (choices.layers)
+            return WriteLayers(layers(), choices.transparent, job.output, started) ? kWritten : kFailed;
         engine::TaskHandle task = layers().StartCoroutine(TransparencyCapture::Screenshot(
             &layers(), nullptr, nullptr, layers().loadedParts, false,
             [l = &layers()](float x) { l->UpdateProgress(x); }, choices));
@@ -664,6 +760,8 @@ class RenderSession {
     std::vector<engine::SpritePtr> pinned_;
     std::set<const engine::Sprite*> pinnedSet_;
     bool decoded_ = false;
+    bool describe_ = false;
+    bool labelled_ = false;
 };
 
 // What the workers share: the next job to take and every job's outcome.
@@ -709,6 +807,7 @@ int RunRenderJobs(const engine::CommandLine& o) {
     choices.size = o.renderSize;
     choices.transparent = o.renderTransparent;
     choices.round = o.renderRound;
+    choices.layers = o.renderLayers;
 
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t workers =
@@ -725,8 +824,9 @@ int RunRenderJobs(const engine::CommandLine& o) {
         // With several workers their parent decodes what the whole batch shows
         // first, on several threads, and the workers share it instead of each
         // decoding what its own avatars ask for.
-        if (workers > 1)
+        if (workers > 1 && !o.renderOutput.empty())
             session.DecodeShownBy(jobs, std::min<size_t>(workers, engine::ParallelDecode::kMaxThreads));
+        session.LabelDescriptions(batch);
 
         if (workers <= 1) {
             for (size_t i = 0; i < jobs.size(); ++i)
@@ -782,7 +882,7 @@ int RunRenderJobs(const engine::CommandLine& o) {
         if (status[i] == kNotRun)
             std::fprintf(stderr, "render: %s was not rendered (a worker stopped)\n", jobs[i].label.c_str());
     }
-    if (batch) {
+    if (batch && !o.renderOutput.empty()) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("render: wrote %zu of %zu pictures to %s in %.2f s (%.1f per second, %zu worker%s)\n",
@@ -801,14 +901,7 @@ int RunRandom(const engine::CommandLine& o) {
         return 2;
     }
     // Without a seed the avatar is a new one each time: a seed is made up.
-    std::string seed = o.renderSeed.value_or("");
-    if (!o.renderSeed) {
-        char made[32];
-        std::snprintf(
-            made, sizeof made, "%llx",
-            static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
-        seed = made;
-    }
+    const std::string seed = o.renderSeed.value_or(MadeUpSeed());
     std::string document;
     {
         RenderSession session(assetsDir, o);
@@ -816,7 +909,7 @@ int RunRandom(const engine::CommandLine& o) {
             std::fprintf(stderr, "random: cannot create a temporary data folder\n");
             return 2;
         }
-        session.layers().SeededAvatar(seed);
+        session.layers().SeededAvatar(seed, ColorsOf(o));
         document = AvatarFile::BuildDocument(session.layers());
     }
     const std::vector<uint8_t> bytes(document.begin(), document.end());

@@ -10,8 +10,10 @@
 #include "editor/Layers.h"
 #include "editor/RenderScene.h"
 #include "files/AvatarCode.h"
+#include "files/AvatarDescription.h"
 #include "files/AvatarFile.h"
 #include "files/AvatarPicture.h"
+#include "localisation/Local.h"
 #include "model/AvatarSnapshot.h"
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
@@ -68,6 +70,10 @@ ServiceEditor::ServiceEditor(const std::string& assetsDir) {
     platform.settings = s.settings.get();
     platform.files = s.files.get();
     platform.resources = s.resources.get();
+    // The words a picture carries are English, whatever the server's own
+    // language: the same request gets the same bytes from every copy.
+    s.engine.application().systemLanguage = "English";
+    Local::getInstance().initLocal("en");
     s.host = std::make_unique<engine::HeadlessHost>(s.engine, 1080, 1920, /*render=*/false);
     s.scene = std::make_unique<RenderScene>(s.engine);
     s.host->Step();  // the editor's start-up: catalogue and default parts
@@ -104,12 +110,8 @@ std::string ServiceEditor::VersionOf(const std::string& assetsDir) {
     return std::string(text, 12);
 }
 
-bool ServiceEditor::SeedAvatar(const std::string& seed, AvatarQuery::Colours colours) {
-    // Preset colours for random avatars are still to come: until the editor
-    // can draw them, only the colours of any kind are offered.
-    if (colours != AvatarQuery::Colours::Any) return false;
-    started_->scene->layers->SeededAvatar(seed);
-    return true;
+void ServiceEditor::SeedAvatar(const std::string& seed, AvatarQuery::Colours colours) {
+    started_->scene->layers->SeededAvatar(seed, colours);
 }
 
 ServiceEditor::Answer ServiceEditor::Make(const AvatarQuery& query) {
@@ -120,6 +122,7 @@ ServiceEditor::Answer ServiceEditor::Make(const AvatarQuery& query) {
         return answer;
     }
     AvatarPicture::Plan plan;
+    engine::png::PictureText words;
     {
         std::lock_guard lock(editorMutex_);
         engine::Debug::ClearLines();
@@ -128,12 +131,7 @@ ServiceEditor::Answer ServiceEditor::Make(const AvatarQuery& query) {
         // never depends on the requests before it.
         started_->pristine.Restore(layers.layersDictionary);
         if (query.seed) {
-            if (!SeedAvatar(*query.seed, query.colours)) {
-                answer.status = 400;
-                answer.parameter = "colors";
-                answer.message = "colors=presets is not offered yet: random avatars take colors=any";
-                return answer;
-            }
+            SeedAvatar(*query.seed, query.colours);
         } else {
             std::string why;
             const std::optional<std::string> document =
@@ -161,6 +159,7 @@ ServiceEditor::Answer ServiceEditor::Make(const AvatarQuery& query) {
             return answer;
         }
         plan = AvatarPicture::PlanOf(layers.loadedParts, query.choices);
+        words = AvatarDescription::Describe(layers.layersDictionary, !query.choices.transparent);
         // The pictures stay decoded for the requests to come.
         for (const AvatarPicture::Piece& piece : plan.pieces) kept_.insert(piece.sprite);
     }
@@ -170,7 +169,7 @@ ServiceEditor::Answer ServiceEditor::Make(const AvatarQuery& query) {
         return answer;
     }
     const engine::TexturePtr picture = AvatarPicture::Compose(plan, query.choices);
-    answer.bytes = AvatarPicture::Encode(*picture);
+    answer.bytes = AvatarPicture::Encode(*picture, words);
     if (answer.bytes.empty()) {
         answer.status = 500;
         answer.message = "the picture could not be encoded";

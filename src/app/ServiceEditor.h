@@ -50,9 +50,9 @@ class ServiceEditor {
     };
     Answer Make(const AvatarQuery& query);
 
-    // Draws the random avatar of `seed` with the colours asked for; false
-    // when this build cannot draw them so.
-    bool SeedAvatar(const std::string& seed, AvatarQuery::Colours colours);
+    // Draws the random avatar of `seed` with the colours asked for, as
+    // `render --seed` and `random --seed` draw it.
+    void SeedAvatar(const std::string& seed, AvatarQuery::Colours colours);
 
   private:
     struct Started;

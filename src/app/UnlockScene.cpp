@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "app/ButtonLook.h"
 #include "app/EditorScene.h"
 #include "app/MemoryGameLayout.h"
 #include "app/SlotWindowLayout.h"
@@ -19,6 +20,7 @@
 #include "platform/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/widgets/Button.h"
+#include "platform/engine/widgets/FocusGroup.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/services/ResourceStore.h"
@@ -109,9 +111,8 @@ SpritePtr MakeCardBack() {
 }
 
 SpritePtr MakeCardWhite() {
-    return CardPicture("CardWhite", [](int, int, int, float d) {
-        return d > -6 ? Color(0.80f, 0.78f, 0.95f, 1) : colors::kSurface;
-    });
+    return CardPicture("CardWhite",
+                       [](int, int, int, float d) { return d > -6 ? colors::kOutline : colors::kSurface; });
 }
 
 std::vector<SpritePtr> MemoryGameFaces(const LayerDictionary& layers) {
@@ -252,6 +253,8 @@ MemoryGameController* BuildMiniGame(GameObject* canvas, Layers* layers, UnlockCo
     labels.push_back(title);
 
     GameObject* field = Area(panel, "gameField", {0, 0}, {1, 1});
+    // The cards are one stop of the Tab order; the arrows move between them.
+    field->AddComponent<FocusGroup>();
     GameObject* cardTemplate = BuildCardTemplate(root);
     auto* layout = root->AddComponent<MemoryGameLayout>();
     layout->layers = layers;
@@ -298,6 +301,16 @@ SlotsUnlocker* BuildMoreSlots(GameObject* canvas, Layers* layers, EditorScene& s
     button->onClick.AddListener([unlocker] { unlocker->OnClick(); });
     unlocker->MoreSlots = button;
     unlocker->MoreSlotsText = more->GetChild(0)->GetComponent<Text>();
+    // Locked, it counts its minute down: dark ink on a soft fill keeps that readable.
+    button->disabledColor = Color::white();
+    auto* look = more->AddComponent<ButtonLook>();
+    look->button = button;
+    look->fill = more->GetComponent<Image>();
+    look->label = unlocker->MoreSlotsText;
+    look->fillOn = colors::kAccent;
+    look->inkOn = colors::kSurface;
+    look->fillOff = colors::kAccentSoft;
+    look->inkOff = colors::kInk;
     // Room for the button under the slots.
     if (GameObject* view = card->Find("slotsView")) view->transform().SetOffsetMin({0, kSlotsFooter});
     if (auto* layout = window->GetComponent<SlotWindowLayout>()) layout->footerHeight = kSlotsFooter;

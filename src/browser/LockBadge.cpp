@@ -44,10 +44,15 @@ void Paint(uint8_t* p, engine::Color c, float coverage) {
 }  // namespace
 
 engine::SpritePtr BadgeSprite() {
+    return PadlockSprite({{0.17f, 0.16f, 0.24f, 0.9f}, {1, 1, 1, 1}, false, true}, "lockBadge");
+}
+
+engine::SpritePtr PadlockSprite(const PadlockLook& look, const std::string& name) {
     auto texture = std::make_shared<engine::Texture2D>(kSide, kSide);
     const engine::Color white{1, 1, 1, 1};
-    const engine::Color ink{0.17f, 0.16f, 0.24f, 0.9f};
     const float c = kSide / 2.0f;
+    // An open shackle is lifted out of the body, its right leg short of it.
+    const float lift = look.open ? 9.0f : 0.0f;
     for (int row = 0; row < kSide; ++row) {
         uint8_t* line = texture->RowTopDown(row);
         for (int col = 0; col < kSide; ++col) {
@@ -56,21 +61,22 @@ engine::SpritePtr BadgeSprite() {
             uint8_t* p = line + col * 4;
             const float r = Length(x, y);
             // A white rim keeps the badge apart from dark previews.
-            Paint(p, white, 0.5f - (r - (c - 1)));
-            Paint(p, ink, 0.5f - (r - (c - 5)));
+            if (look.rim) Paint(p, white, 0.5f - (r - (c - 1)));
+            Paint(p, look.disc, 0.5f - (r - (c - (look.rim ? 5 : 1))));
             // The padlock: a body with a keyhole under a shackle.
-            Paint(p, white, 0.5f - RoundedBox(x, y - 9, 18, 14, 4));
-            const float shackleR = 11, shackleTop = -5, shackleBottom = 2;
+            Paint(p, look.lock, 0.5f - RoundedBox(x, y - 9, 18, 14, 4));
+            const float shackleR = 11, shackleTop = -5 - lift, shackleBottom = 2;
             float arc = y <= shackleTop ? std::fabs(Length(x, y - shackleTop) - shackleR) : 1e9f;
-            arc = std::min({arc, VerticalSegment(x, y, -shackleR, shackleTop, shackleBottom),
-                            VerticalSegment(x, y, shackleR, shackleTop, shackleBottom)});
-            Paint(p, white, 0.5f - (arc - 3));
-            Paint(p, ink, 0.5f - (Length(x, y - 6) - 4));
-            Paint(p, ink, 0.5f - RoundedBox(x, y - 12, 1.6f, 5, 1.6f));
+            arc = std::min(
+                {arc, VerticalSegment(x, y, -shackleR, shackleTop, shackleBottom),
+                 VerticalSegment(x, y, shackleR, shackleTop, look.open ? shackleTop + 4 : shackleBottom)});
+            Paint(p, look.lock, 0.5f - (arc - 3));
+            Paint(p, look.disc, 0.5f - (Length(x, y - 6) - 4));
+            Paint(p, look.disc, 0.5f - RoundedBox(x, y - 12, 1.6f, 5, 1.6f));
         }
     }
-    texture->name = "lockBadge";
-    return engine::Sprite::FromTexture(texture, "lockBadge");
+    texture->name = name;
+    return engine::Sprite::FromTexture(texture, name);
 }
 
 }  // namespace lockmarks

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/engine/Math.h"
 #include "platform/engine/Sprite.h"
 
@@ -19,5 +21,15 @@ inline constexpr float kBadgeInset = 0.04f;
 
 // A round dark badge with a white padlock, drawn once per grid.
 engine::SpritePtr BadgeSprite();
+
+// A padlock on a round disc, closed or with its shackle lifted open, with
+// or without a white rim; its keyhole shows the disc's colour.
+struct PadlockLook {
+    engine::Color disc;
+    engine::Color lock;
+    bool open = false;
+    bool rim = true;
+};
+engine::SpritePtr PadlockSprite(const PadlockLook& look, const std::string& name);
 
 }  // namespace lockmarks

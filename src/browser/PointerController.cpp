@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Time.h"
 
@@ -25,10 +26,11 @@ void PointerController::MoveTo(float x, float cc) {
 void PointerController::Update() {
     if (t < 0) return;
     t += engine::Time::deltaTime();
-    float f = std::clamp(t * c, 0.0f, 1.0f);
+    // With less motion asked for, the pointer goes to its tab at once.
+    float f = engine::Application::reduceMotion() ? 1.0f : std::clamp(t * c, 0.0f, 1.0f);
     if (cashTransform) {
         engine::Vector3 p = oldPosition + (newPosition - oldPosition) * f;
         cashTransform->anchoredPosition = {p.x, p.y};
     }
-    if (t * c > 1) t = -1;
+    if (engine::Application::reduceMotion() || t * c > 1) t = -1;
 }

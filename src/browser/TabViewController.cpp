@@ -28,7 +28,8 @@ void TabViewController::AddTab(std::shared_ptr<Tab> tab, ChangeTabFunction chang
 
         engine::RectTransform& t = icon->transform();
         t.localScale = engine::Vector3::one();
-        t.SetLocalPosition({padding + static_cast<float>(iconsSize * n), -116.5f});
+        const float x = padding + static_cast<float>(iconsSize * n);
+        t.SetLocalPosition({rightToLeft ? -x : x, -116.5f});
         t.SetOffsetMin({t.offsetMin().x, padding});
         t.SetOffsetMax({t.offsetMax().x, -padding});
 
@@ -76,9 +77,9 @@ void TabViewController::UpdateTab(int32_t iconsInRow) {
 
 void TabViewController::UpdatePointerPosition(int32_t tabNum) {
     if (tabNum == currentTab) return;
+    const float x = padding + static_cast<float>(tabNum * iconsSize);
     if (tabPointer)
-        tabPointer->MoveTo(padding + static_cast<float>(tabNum * iconsSize),
-                           static_cast<float>(std::abs(currentTab - tabNum)));
+        tabPointer->MoveTo(rightToLeft ? -x : x, static_cast<float>(std::abs(currentTab - tabNum)));
 }
 
 void TabViewController::hideAllTabs() {

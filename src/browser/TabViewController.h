@@ -36,6 +36,10 @@ class TabViewController : public engine::ComponentOf<TabViewController> {
     PointerController* tabPointer = nullptr;
     TableViewController* tableViewController = nullptr;
     int32_t iconsSize = 260;
+    // Right-to-left languages start the row at the right: the icons and the
+    // pointer are placed from the right edge of the icons' container (which
+    // the scene anchors there, as it does the icon template and the pointer).
+    bool rightToLeft = false;
 
     // Appends a tab and creates its icon; the new tab becomes the current tab
     // number (the pointer moves to it) but its content is not shown.

@@ -154,8 +154,7 @@ void TableViewController::SetContent(const std::string& title, const std::vector
             t->localScale = engine::Vector3::one();
             t->SetAnchors({0, 1}, {0, 1});
             t->pivot = {0, 1};
-            t->SetLocalPosition({padding + cellSize * static_cast<float>(j),
-                                 -padding - cellSize * static_cast<float>(i - 1)});
+            t->SetLocalPosition({ColumnX(j), -padding - cellSize * static_cast<float>(i - 1)});
             t->sizeDelta = {tileSize, tileSize};
         }
     }
@@ -168,6 +167,12 @@ void TableViewController::SetContent(const std::string& title, const std::vector
     scrollLimit = cellSize;
     FitScrollTrack();
     updateSelected();
+}
+
+float TableViewController::ColumnX(int32_t column) const {
+    const float x = padding + cellSize * static_cast<float>(column);
+    if (!rightToLeft || !partsContainerTransform) return x;
+    return partsContainerTransform->rect().width - x - tileSize;
 }
 
 void TableViewController::SetMovable(TableCell* movable, int32_t num) {
@@ -269,8 +274,8 @@ void TableViewController::MoveUp() {
     const int32_t rows = remaining / n;
     for (int32_t k = 0; k < n; ++k) {
         TableCell* cell = cachePool[static_cast<size_t>(k)];
-        cell->GetTransform()->SetLocalPosition({padding + cellSize * static_cast<float>(k),
-                                                -(moveHeight + cellSize * static_cast<float>(rows))});
+        cell->GetTransform()->SetLocalPosition(
+            {ColumnX(k), -(moveHeight + cellSize * static_cast<float>(rows))});
         if (topNum >= 0 && topNum < items)
             SetMovable(cell, topNum);
         else
@@ -292,8 +297,7 @@ void TableViewController::MoveDown() {
         TableCell* cell = cachePool[bottomStart + static_cast<size_t>(k)];
         --topNum;
         --bottomNum;
-        cell->GetTransform()->SetLocalPosition(
-            {padding + cellSize * static_cast<float>(n - 1 - k), -(moveHeight - 2 * cellSize)});
+        cell->GetTransform()->SetLocalPosition({ColumnX(n - 1 - k), -(moveHeight - 2 * cellSize)});
         if (bottomNum >= 0 && bottomNum < items)
             SetMovable(cell, bottomNum);
         else

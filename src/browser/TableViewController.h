@@ -41,6 +41,9 @@ class TableViewController : public engine::ComponentOf<TableViewController> {
     float padding = 40;
     int32_t tilesNumInRow = 4;
     int32_t cashSize = 20;
+    // Right-to-left languages read the rows from the right: the first item of
+    // a row in its rightmost column.
+    bool rightToLeft = false;
 
     // Replaces the content and lays the pool out from the top. `images` are
     // resource paths, one per item; `_selectedFunction` may be empty.
@@ -84,6 +87,8 @@ class TableViewController : public engine::ComponentOf<TableViewController> {
     void PlaceIndicator();
 
   private:
+    // Where the cells of a column sit across the content panel, from its left edge.
+    float ColumnX(int32_t column) const;
     // Lock marks or not, by the unlock counter (the background content has
     // one extra free cell: its first item is the gallery picker).
     void ApplyLockState(TableCell* cell, int32_t num);

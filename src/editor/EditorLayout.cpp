@@ -58,9 +58,18 @@ EditorLayout::Arrangement EditorLayout::Arrange(float width, float height, float
         a.avatarArea = engine::Rect(0, height - a.avatarSide, width, a.avatarSide);
         a.browser = engine::Rect(0, a.bannerStrip, width, above - a.avatarSide);
     }
-    const engine::Rect square = corners.PlaceSquare(a.avatarArea, a.avatarSide, width);
-    a.avatarCenter = square.center();
-    a.corners = corners.Place(square, a.avatarArea, width);
+    // Right to left, the controls are placed in the mirror image of the screen and mirrored back.
+    auto mirror = [&](engine::Rect r) {
+        if (rightToLeft) r.x = width - r.x - r.width;
+        return r;
+    };
+    const engine::Rect area = mirror(a.avatarArea);
+    const engine::Rect square = corners.PlaceSquare(area, a.avatarSide, width);
+    a.avatarCenter = mirror(square).center();
+    a.corners = corners.Place(square, area, width);
+    a.corners.menu = mirror(a.corners.menu);
+    a.corners.history = mirror(a.corners.history);
+    a.corners.unlock = mirror(a.corners.unlock);
     return a;
 }
 

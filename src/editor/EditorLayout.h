@@ -58,6 +58,9 @@ class EditorLayout {
     float minBrowserWidth = 720;
     // The controls of the avatar square's corners, which the square's place in its area makes room for.
     CornerLayout corners;
+    // Right-to-left languages mirror those controls: the menu button at the
+    // square's top right, the undo row at its bottom left.
+    bool rightToLeft = false;
     // The least height under the tab bar that its other content (the colour
     // picker) needs; none when not set.
     std::function<float()> minContentHeight;

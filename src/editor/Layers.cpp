@@ -11,9 +11,9 @@
 #include "browser/GridTab.h"
 #include "browser/PaletteTab.h"
 #include "browser/TabViewController.h"
-#include "browser/TableCell.h"
 #include "browser/TableViewController.h"
 #include "files/AvatarFile.h"
+#include "files/LayeredExport.h"
 #include "files/TransparencyCapture.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
@@ -27,7 +27,9 @@
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/plugins/ColorPicker.h"
+#include "platform/plugins/ColorPickerWidget.h"
 #include "platform/plugins/NativeShare.h"
+#include "platform/plugins/SceneShare.h"
 #include "platform/services/ParallelDecode.h"
 #include "platform/services/ResourceStore.h"
 #include "platform/services/Settings.h"
@@ -278,23 +280,34 @@ void Layers::changeColor(const std::string& tag, engine::Color c) {
 
 void Layers::RandomAvatar() {
     ShowInterstitial();
-    EngineDraws draws;
-    FillRandomly(draws);
+    EngineDraws source;
+    RandomFill::InOrder draws(source);
+    RandomFill::Options options = RandomOptions(RandomChoices::Colors());
+    // The layers the user locked keep what they show.
+    options.locked = [](const Layer& layer) { return RandomChoices::IsLocked(layer.GetTitle()); };
+    FillRandomly(draws, options);
     HideMenuPanel();
-    UpdateSelectedMarks();
     RecordChange();
 }
 
-void Layers::SeededAvatar(const std::string& seed) {
-    SeededRandom draws(seed);
-    FillRandomly(draws);
-    UpdateSelectedMarks();
+void Layers::SeededAvatar(const std::string& seed, RandomColors colors) {
+    // A text names the same avatar everywhere: no lock of this user's applies.
+    RandomFill::Seeded draws(seed);
+    FillRandomly(draws, RandomOptions(colors));
     RecordChange();
 }
 
-void Layers::FillRandomly(RandomDraws& draws) {
-    ClearAvatar();
-    RandomFill::Fill(layersDictionary, draws);
+RandomFill::Options Layers::RandomOptions(RandomColors colors) {
+    RandomFill::Options options;
+    options.colors = colors;
+    options.presets = [](const std::string& tag) { return engine::ColorPickerWidget::PresetsFor(tag); };
+    return options;
+}
+
+void Layers::FillRandomly(RandomFill::Draws& draws, const RandomFill::Options& options) {
+    RandomFill::Fill(layersDictionary, draws, options);
+    if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
+    UpdateSelectedMarks();
 }
 
 void Layers::ClearAvatar() {
@@ -308,7 +321,7 @@ void Layers::ResetLayer() {
     if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
     HideMenuPanel();
     UpdateSelectedMarks();
-    RecordChange();
+    AnnounceUndoable(Keys::layercleared, RecordChange());
 }
 
 void Layers::ResetAvatar() {
@@ -316,7 +329,7 @@ void Layers::ResetAvatar() {
     if (engine::Platform::Get().resources) engine::Platform::Resources().UnloadUnusedAssets();
     HideMenuPanel();
     UpdateSelectedMarks();
-    RecordChange();
+    AnnounceUndoable(Keys::avatarcleared, RecordChange());
 }
 
 void Layers::UnlockAll() {
@@ -405,7 +418,9 @@ bool Layers::LoadAvatar(bool manual, const std::string& file) {
     const bool applied = AvatarFile::LoadAvatar(*this, manual, file);
     // A slot the user loads is a step; the editor's own reloads (start-up,
     // the end of an export) give back the avatar that was there.
-    if (manual)
+    if (manual && applied)
+        AnnounceUndoable(Keys::avatarloaded, RecordChange());
+    else if (manual)
         RecordChange();
     else if (historyStarted) {
         history.Rebase(AvatarSnapshot::Take(layersDictionary));
@@ -422,6 +437,26 @@ void Layers::ExportAvatar() {
 }
 
 void Layers::ExportAvatarWith(const ExportChoices& choices) {
+    if (choices.layers) {
+        const std::filesystem::path folder = LayeredExport::NewFolderIn(
+            galleryFolder.empty() ? engine::SceneShare::DefaultGalleryDir() : galleryFolder);
+        StartCoroutine(LayeredExport::Run(
+            LayeredExport::PlanOf(*this, choices.transparent), folder, [this](float x) { UpdateProgress(x); },
+            [folder](const engine::IoResult& result) {
+                if (!result) {
+                    engine::Debug::LogError("The layers were not exported: " + result.error);
+                    ShowLocalisedToast(Keys::savefailed);
+                    return;
+                }
+                engine::Debug::Log("Exported the layers to " + folder.string());
+                std::string text = Local::TextOr(Keys::savedto, "{0}");
+                const size_t at = text.find("{0}");
+                text = at == std::string::npos ? text + " " + folder.string()
+                                               : text.replace(at, 3, folder.string());
+                if (engine::NativeShare* share = engine::Platform::Get().share) share->ShowToast(text);
+            }));
+        return;
+    }
     StartCoroutine(TransparencyCapture::Screenshot(
         this, canvas, nullptr, loadedParts, false, [this](float x) { UpdateProgress(x); }, choices));
 }
@@ -433,10 +468,30 @@ void Layers::ShareAvatar() {
 
 // ================================================================ undo and redo
 
-void Layers::RecordChange(const std::string& group) {
-    if (!catalogueBuilt) return;
-    history.Record(AvatarSnapshot::Take(layersDictionary), group);
+bool Layers::RecordChange(const std::string& group) {
+    if (!catalogueBuilt) return false;
+    const bool step = history.Record(AvatarSnapshot::Take(layersDictionary), group);
+    if (step) ++historyMoves;
     onHistoryChanged.Invoke();
+    return step;
+}
+
+void Layers::AvatarLoaded() {
+    AnnounceUndoable(Keys::avatarloaded, RecordChange());
+}
+
+void Layers::AnnounceUndoable(Keys what, bool undoable) {
+    if (!undoable) {
+        ShowLocalisedToast(what);
+        return;
+    }
+    const uint64_t moves = historyMoves;
+    ShowLocalisedActionToast(what, Keys::undobutton, [this, token = std::weak_ptr<bool>(alive), moves] {
+        auto live = token.lock();
+        // Only the step it was offered for: after another change the button
+        // would undo something else.
+        if (live && *live && historyMoves == moves) Undo();
+    });
 }
 
 void Layers::Undo() {
@@ -444,14 +499,20 @@ void Layers::Undo() {
     if (exporter && exporter->activeSelf()) return;
     // A change that reached the layers without being recorded is undone first.
     RecordChange();
-    if (const AvatarSnapshot* snapshot = history.Undo()) ShowSnapshot(*snapshot);
+    if (const AvatarSnapshot* snapshot = history.Undo()) {
+        ++historyMoves;
+        ShowSnapshot(*snapshot);
+    }
     onHistoryChanged.Invoke();
 }
 
 void Layers::Redo() {
     if (exporter && exporter->activeSelf()) return;
     RecordChange();
-    if (const AvatarSnapshot* snapshot = history.Redo()) ShowSnapshot(*snapshot);
+    if (const AvatarSnapshot* snapshot = history.Redo()) {
+        ++historyMoves;
+        ShowSnapshot(*snapshot);
+    }
     onHistoryChanged.Invoke();
 }
 

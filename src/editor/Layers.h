@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "model/EditorAvatar.h"
 #include "model/Layer.h"
 #include "model/LayerDictionary.h"
+#include "model/RandomChoices.h"
 #include "model/RandomFill.h"
 #include "platform/ads/AdUnitIds.h"
 #include "platform/engine/Component.h"
@@ -75,7 +77,7 @@ class Layers : public engine::ComponentOf<Layers>,
     // Probability that a random avatar fills a layer that may be empty; see RandomAvatar.
     static constexpr float kRandomFillProbability = RandomFill::kFillProbability;
 
-    Layers() = default;
+    Layers() : EditorAvatar(static_cast<engine::Component&>(*this)) {}
     // Owns the layers it built and their containers: one per editor screen, never on a template.
     Layers(const Layers&) = delete;
     ~Layers() override;
@@ -189,7 +191,12 @@ class Layers : public engine::ComponentOf<Layers>,
     void ShareAvatar();
     // An export at another size, without the background or cut round (the
     // export sheet); the default choices give exactly ExportAvatar's picture.
+    // With separate layers the export writes a folder of its own (see
+    // LayeredExport) in `galleryFolder` and says where it went.
     void ExportAvatarWith(const ExportChoices& choices);
+    // Where a layered export's folder goes: the gallery's folder; empty for
+    // the desktop's pictures folder.
+    std::filesystem::path galleryFolder;
 
     // Undo and redo. Every editing operation above records the avatar it left
     // (one step when it changed anything); undo and redo put a recorded
@@ -200,7 +207,8 @@ class Layers : public engine::ComponentOf<Layers>,
     bool CanRedo() const { return history.CanRedo(); }
     // Records the avatar as it is now. Changes under the same non-empty group
     // key make one step until another change comes or the group is closed.
-    void RecordChange(const std::string& group = {});
+    // True when that made a new step (the avatar had changed).
+    bool RecordChange(const std::string& group = {});
     // The colour picker was let go: its next colour starts a step of its own.
     void EndColorChange();
     // Undo steps may come and go, or the buttons be enabled or disabled.
@@ -210,7 +218,8 @@ class Layers : public engine::ComponentOf<Layers>,
     // avatar wherever the catalogue is the same (see SeededRandom). Starts
     // from the avatar as it is, like RandomAvatar, so a fresh editor gives the
     // text's avatar file byte for byte.
-    void SeededAvatar(const std::string& seed);
+    // `colors` as the Random button's choice of preset colours offers.
+    void SeededAvatar(const std::string& seed, RandomColors colors = RandomColors::Any);
     // Ads (see AdPlacements). The end of the consent step starts them.
     void StartAds();
     void RequestBanner(engine::AdPosition position);
@@ -229,7 +238,7 @@ class Layers : public engine::ComponentOf<Layers>,
     const std::vector<Layer*>& LeafLayers() const override { return loadedParts; }
     void UpdateSelectedMarks() override;
     void AvatarChanged() override { RecordChange(); }
-    engine::Component& TaskOwner() override { return *this; }
+    void AvatarLoaded() override;
     std::vector<engine::GameObject*> HiddenInPreview() const override {
         return {menuButton, shareButton, historyButtons, unlockButton};
     }
@@ -244,7 +253,9 @@ class Layers : public engine::ComponentOf<Layers>,
 
   private:
     // RandomAvatar's layers and colours, from any source of draws.
-    void FillRandomly(RandomDraws& draws);
+    void FillRandomly(RandomFill::Draws& draws, const RandomFill::Options& options);
+    // The colour rule of a random avatar, with the colour picker's presets.
+    static RandomFill::Options RandomOptions(RandomColors colors);
     // What the layout step places.
     EditorLayout::Browser LaidOutBrowser() const { return {tabViewTransform, tabViewController}; }
     // Shows a recorded avatar and brings the grid and the palette in line.
@@ -276,4 +287,11 @@ class Layers : public engine::ComponentOf<Layers>,
     // The first frame's end, by which every start-up change is made, is the
     // history's starting point.
     bool historyStarted = false;
+    // Counts the history's moves, so that an offer to undo one step is not
+    // taken for whatever step came after it.
+    uint64_t historyMoves = 0;
+    // Says `what` was done with a short toast, with an Undo action when it
+    // made a step (`undoable`); the clearing of the menu and the user's loads
+    // act at once, and this is their way back.
+    void AnnounceUndoable(Keys what, bool undoable);
 };

@@ -522,7 +522,6 @@ bool AvatarFile::ApplyDocument(EditorAvatar& layers, const std::string& text, co
         layers.changeColor(tag->get<std::string>(), engine::Color(*c[0], *c[1], *c[2], *c[3]));
     }
 
-    if (manual) ShowLocalisedToast(Keys::avatarloaded);
     layers.UpdateSelectedMarks();
     return true;
 }

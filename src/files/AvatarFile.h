@@ -50,7 +50,8 @@ class AvatarFile {
     // The same for every save name that has staged files; run at start.
     static void RecoverInterruptedSaves();
     // Loads `file` + ".avatar". A manual load clears the avatar first, so every
-    // listed part is set rather than toggled, and says so with a toast. A file
+    // listed part is set rather than toggled (the editor says that it loaded,
+    // with a way to undo it). A file
     // that cannot be read or is no avatar document changes nothing and is
     // reported to the user; a damaged automatic save is first moved aside to
     // "autoSave.avatar.damaged", so that the next automatic save does not
@@ -81,7 +82,7 @@ class AvatarFile {
     // file that is too large, unreadable, not JSON, or not an avatar document
     // (an object with a "parts" and a "colors" list) is refused with nothing
     // changed; `why` says what was wrong. A manual load otherwise (cleared
-    // first, the avatarloaded toast).
+    // first); the caller tells the editor (EditorAvatar::AvatarLoaded).
     static bool OpenAvatarFile(EditorAvatar& layers, const std::filesystem::path& path, std::string* why);
     // Applies a document as an opened file is applied: a manual load, after
     // which exactly the layers the document lists count as shown, as they did

@@ -152,6 +152,8 @@ engine::TexturePtr AvatarPicture::Compose(const Plan& plan, const ExportChoices&
     return picture.Finish();
 }
 
-std::vector<uint8_t> AvatarPicture::Encode(const engine::Texture2D& picture) {
-    return engine::ImageCodec::EncodePng(picture, TransparencyCapture::kPngCompression);
+std::vector<uint8_t> AvatarPicture::Encode(const engine::Texture2D& picture,
+                                           const engine::png::PictureText& text) {
+    return engine::png::WithText(engine::ImageCodec::EncodePng(picture, TransparencyCapture::kPngCompression),
+                                 text);
 }

@@ -8,6 +8,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
+#include "platform/services/PngCodec.h"
 
 class Layer;
 
@@ -60,8 +61,10 @@ class AvatarPicture {
 
     // The whole picture of a plan, merged and finished.
     static engine::TexturePtr Compose(const Plan& plan, const ExportChoices& choices);
-    // The PNG bytes of an exported picture; empty when it cannot be encoded.
-    static std::vector<uint8_t> Encode(const engine::Texture2D& picture);
+    // The PNG bytes of an exported picture, carrying its words when there are
+    // any (see AvatarDescription); empty when it cannot be encoded.
+    static std::vector<uint8_t> Encode(const engine::Texture2D& picture,
+                                       const engine::png::PictureText& text = {});
 
   private:
     ExportChoices choices_;

@@ -6,7 +6,10 @@
 #include <optional>
 
 #include "files/AvatarCode.h"
+#include "files/AvatarDescription.h"
 #include "files/AvatarFile.h"
+#include "files/AvatarPicture.h"
+#include "files/ExportChoices.h"
 #include "localisation/Keys.h"
 #include "localisation/Local.h"
 #include "model/Catalogue.h"
@@ -17,6 +20,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/TextSlot.h"
 #include "platform/plugins/FileChooser.h"
 #include "platform/plugins/NativeShare.h"
 #include "platform/services/Clipboard.h"
@@ -49,12 +53,6 @@ Keys RefusalText(AvatarCode::Refusal refusal) {
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string ReplaceArgument(std::string format, const std::string& argument) {
-    const size_t at = format.find("{0}");
-    if (at == std::string::npos) return format + " " + argument;
-    return format.replace(at, 3, argument);
 }
 
 }  // namespace
@@ -102,7 +100,7 @@ void DesktopAvatarFiles::SaveWithChooser() {
         std::filesystem::path path = fallbackFolder / ("Avatar " + std::string(stamp) + kExtension);
         for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(path, ec)); ++n)
             path = fallbackFolder / ("Avatar " + std::string(stamp) + " " + std::to_string(n) + kExtension);
-        if (SaveFile(path)) Toast(ReplaceArgument(Text(Keys::nofilechoosersaved), path.string()));
+        if (SaveFile(path)) Toast(engine::FillSlot(Text(Keys::nofilechoosersaved), path.string()));
         return;
     }
     if (Busy()) return;
@@ -121,7 +119,7 @@ bool DesktopAvatarFiles::OpenFile(const std::filesystem::path& path) {
         Toast(Text(Keys::avatarfilebad));
         return false;
     }
-    editor->AvatarChanged();
+    editor->AvatarLoaded();
     return true;
 }
 
@@ -167,6 +165,37 @@ void DesktopAvatarFiles::CopyCode() {
     Toast(Text(phone ? Keys::codecopiedmenu : Keys::codecopied));
 }
 
+void DesktopAvatarFiles::CopyPicture() {
+    if (!editor) return;
+    engine::Clipboard* clipboard = engine::Platform::Get().clipboard;
+    ExportChoices choices = ExportChoices::Remembered();
+    // A copy is one picture, whatever the sheet says of layers.
+    choices.layers = false;
+    const AvatarPicture::Plan plan = AvatarPicture::PlanOf(editor->LeafLayers(), choices);
+    std::vector<uint8_t> png;
+    // The copy is the exported picture, words and all.
+    if (plan.anyPicture)
+        png =
+            AvatarPicture::Encode(*AvatarPicture::Compose(plan, choices),
+                                  AvatarDescription::Describe(editor->AvatarLayers(), !choices.transparent));
+    if (!clipboard || png.empty()) {
+        engine::Debug::LogWarning(!clipboard ? "No clipboard to copy the picture to"
+                                             : "The picture was not copied: nothing to draw or encode");
+        Toast(Text(Keys::copyfailed));
+        return;
+    }
+    const size_t bytes = png.size();
+    clipboard->SetImage(std::move(png), "image/png", [alive = alive_, bytes](bool copied) {
+        if (!*alive) return;
+        if (!copied) {
+            Toast(Text(Keys::copyfailed));
+            return;
+        }
+        engine::Debug::Log("Copied the picture (" + std::to_string(bytes) + " bytes of image/png)");
+        Toast(Text(Keys::picturecopied));
+    });
+}
+
 bool DesktopAvatarFiles::PasteCode(const std::string& code) {
     if (!editor) return false;
     std::string why;
@@ -188,8 +217,7 @@ bool DesktopAvatarFiles::PasteCode(const std::string& code) {
         Toast(Text(Keys::codedamaged));
         return false;
     }
-    // Applying the document has said that the avatar loaded.
-    editor->AvatarChanged();
+    editor->AvatarLoaded();
     return true;
 }
 

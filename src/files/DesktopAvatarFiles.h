@@ -39,6 +39,9 @@ class DesktopAvatarFiles : public engine::ComponentOf<DesktopAvatarFiles> {
 
     // The avatar code of the avatar on screen, to the clipboard.
     void CopyCode();
+    // The picture an export makes of the avatar on screen (with the export
+    // sheet's size, background and crop), to the clipboard as a PNG.
+    void CopyPicture();
     // Loads the avatar a code stands for (which says so); a text that is no code,
     // a damaged code or one made elsewhere is refused with a toast saying why.
     bool PasteCode(const std::string& code);

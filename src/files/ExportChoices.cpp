@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kSizeKey = "exportSize";
 constexpr const char* kTransparentKey = "exportTransparent";
 constexpr const char* kRoundKey = "exportRound";
+constexpr const char* kLayersKey = "exportLayers";
 
 }  // namespace
 
@@ -37,6 +38,8 @@ ExportChoices ExportChoices::Remembered() {
     if (IsOfferedSize(size)) choices.size = size;
     choices.transparent = settings->GetInt(kTransparentKey, 0) == 1;
     choices.round = settings->GetInt(kRoundKey, 0) == 1;
+    // Layers come only at the avatar's own size and square, whatever an edited file says.
+    choices.layers = settings->GetInt(kLayersKey, 0) == 1 && choices.size == kDefaultSize && !choices.round;
     return choices;
 }
 
@@ -46,6 +49,7 @@ void ExportChoices::Remember() const {
     settings->SetInt(kSizeKey, size);
     settings->SetInt(kTransparentKey, transparent ? 1 : 0);
     settings->SetInt(kRoundKey, round ? 1 : 0);
+    settings->SetInt(kLayersKey, layers ? 1 : 0);
 }
 
 engine::TexturePtr ExportChoices::Finish(const engine::TexturePtr& canvas, const ExportChoices& choices) {

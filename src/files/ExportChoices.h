@@ -24,8 +24,11 @@ struct ExportChoices {
     // Transparent outside the circle that touches the picture's edges, with a
     // smooth edge.
     bool round = false;
+    // The layers kept apart (see LayeredExport): one picture per layer on the
+    // avatar's own canvas, so never with another size or cut round.
+    bool layers = false;
 
-    bool IsDefault() const { return size == kDefaultSize && !transparent && !round; }
+    bool IsDefault() const { return size == kDefaultSize && !transparent && !round && !layers; }
     static bool IsOfferedSize(int size);
     // The factor the compositor's canvas is reduced by for a picture of `size`
     // pixels: the largest power of two that leaves the canvas at least that

@@ -37,6 +37,7 @@ bool ExportSheet::isOpen() const {
 void ExportSheet::SelectSize(int size) {
     if (!ExportChoices::IsOfferedSize(size)) return;
     choices_.size = size;
+    if (size != ExportChoices::kDefaultSize) choices_.layers = false;
     Refresh();
 }
 
@@ -47,6 +48,16 @@ void ExportSheet::ToggleTransparent() {
 
 void ExportSheet::ToggleRound() {
     choices_.round = !choices_.round;
+    if (choices_.round) choices_.layers = false;
+    Refresh();
+}
+
+void ExportSheet::ToggleLayers() {
+    choices_.layers = !choices_.layers;
+    if (choices_.layers) {
+        choices_.size = ExportChoices::kDefaultSize;
+        choices_.round = false;
+    }
     Refresh();
 }
 
@@ -64,6 +75,8 @@ void ExportSheet::Refresh() {
     }
     if (transparentTrack) transparentTrack->color = choices_.transparent ? switchOn : switchOff;
     if (roundTrack) roundTrack->color = choices_.round ? switchOn : switchOff;
+    if (layersTrack) layersTrack->color = choices_.layers ? switchOn : switchOff;
     PlaceKnob(transparentKnob, choices_.transparent);
     PlaceKnob(roundKnob, choices_.round);
+    PlaceKnob(layersKnob, choices_.layers);
 }

@@ -15,7 +15,7 @@ class Text;
 
 // The export sheet's behaviour, on the sheet's own object: it opens on the
 // choice made last time, lets the user pick a size and switch the transparent
-// background and the round crop on and off, and on its Export button closes,
+// background, the round crop and the separate layers on and off, and on its Export button closes,
 // remembers the choice and hands it on. The look is built with the scene,
 // which sets the references below.
 class ExportSheet : public engine::ComponentOf<ExportSheet> {
@@ -32,6 +32,8 @@ class ExportSheet : public engine::ComponentOf<ExportSheet> {
     engine::GameObject* transparentKnob = nullptr;
     engine::Image* roundTrack = nullptr;
     engine::GameObject* roundKnob = nullptr;
+    engine::Image* layersTrack = nullptr;
+    engine::GameObject* layersKnob = nullptr;
     // The colours of a chosen and an unchosen button (fill and caption), and of a switch on and off.
     engine::Color chosenFill, chosenInk, idleFill, idleInk, switchOn, switchOff;
 
@@ -44,6 +46,10 @@ class ExportSheet : public engine::ComponentOf<ExportSheet> {
     void SelectSize(int size);
     void ToggleTransparent();
     void ToggleRound();
+    // Separate layers come at the avatar's own size and square: switching
+    // them on chooses 1024 and no round crop, and choosing another size or
+    // the crop switches them off, so the sheet always shows what will be made.
+    void ToggleLayers();
     void Export();
 
     const ExportChoices& choices() const { return choices_; }

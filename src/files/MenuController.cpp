@@ -1,9 +1,11 @@
 #include "files/MenuController.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "files/PreviewDecoder.h"
 #include "files/SlotMenuEditor.h"
 #include "localisation/Local.h"
 #include "localisation/RegionalFormat.h"
@@ -111,25 +113,53 @@ engine::SpritePtr MenuController::LoadPreview(const std::string& saveName) {
     return engine::Sprite::FromTexture(decoded.texture, saveName);
 }
 
-engine::SpritePtr MenuController::Preview(const std::string& saveName) {
+MenuController::PreviewState MenuController::Preview(const std::string& saveName) {
     engine::FileStore& files = engine::Platform::Files();
     auto full = files.FullPath(saveName + ".avatarPreview");
     std::error_code timeError, sizeError;
     const auto written =
         full ? std::filesystem::last_write_time(*full, timeError) : std::filesystem::file_time_type{};
     const auto bytes = full ? std::filesystem::file_size(*full, sizeError) : 0;
-    const bool known = full && !timeError && !sizeError;
-    if (known) {
-        auto it = previews.find(saveName);
-        if (it != previews.end() && it->second.written == written && it->second.bytes == bytes)
-            return it->second.sprite;
-    }
-    engine::SpritePtr sprite = LoadPreview(saveName);
-    if (known)
-        previews[saveName] = {written, bytes, sprite};
-    else
+    if (!full || timeError || sizeError) {
+        // A file that cannot even be looked at is read here, which says why.
         previews.erase(saveName);
-    return sprite;
+        return {LoadPreview(saveName), false};
+    }
+    auto it = previews.find(saveName);
+    if (it != previews.end() && it->second.written == written && it->second.bytes == bytes)
+        return {it->second.sprite, false};
+    if (!decoder) decoder = std::make_unique<PreviewDecoder>(kPreviewLimits);
+    decoder->Request(saveName, *full, written, bytes);
+    return {it != previews.end() ? it->second.sprite : nullptr, true};
+}
+
+void MenuController::ShowDecodedPreviews() {
+    if (!decoder) return;
+    engine::Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    std::vector<PreviewDecoder::Result> done =
+        decoder->TakeFinished(e && e->application().waitForBackgroundWork);
+    if (done.empty()) return;
+    for (PreviewDecoder::Result& result : done) {
+        engine::SpritePtr sprite;
+        if (result.texture) {
+            sprite = engine::Sprite::FromTexture(result.texture, result.saveName);
+        } else {
+            engine::Debug::LogWarning("The save preview " + result.saveName +
+                                      ".avatarPreview cannot be shown (" + result.error +
+                                      "); the slot shows the time of its save");
+        }
+        previews[result.saveName] = {result.written, result.bytes, std::move(sprite)};
+    }
+    for (const PreviewDecoder::Result& result : done)
+        if (result.saveName == overwriteSlot && Shown(overwritePanel)) ShowOverwritePicture();
+    if (!saveLoadSlots || !Shown(saveLoadWindow)) return;
+    const std::string emptyText = Local::TextOr(Keys::emptyslot, "");
+    for (const PreviewDecoder::Result& result : done) {
+        // "slot12" is the twelfth slot button.
+        const int n = std::atoi(result.saveName.c_str() + 4);
+        if (n >= 1 && static_cast<size_t>(n) <= saveLoadSlots->children().size())
+            UpdateSlot(*saveLoadSlots->GetChild(static_cast<size_t>(n - 1)), n, emptyText);
+    }
 }
 
 void MenuController::UpdateSlots() {
@@ -153,10 +183,12 @@ void MenuController::UpdateSlot(engine::GameObject& child, int n, const std::str
 
     std::string caption;
     if (files && files->Exists(name + ".avatar")) {
-        engine::SpritePtr preview;
+        PreviewState preview;
         if (files->Exists(name + ".avatarPreview")) preview = Preview(name);
-        if (preview) {
-            if (picture) picture->sprite = preview;
+        if (preview.sprite || preview.pending) {
+            // A preview on its way leaves the button blank (or with the older
+            // picture) until it arrives, a frame or two later.
+            if (picture) picture->sprite = preview.sprite;
         } else {
             // No preview, or one that cannot be shown: the time of the save
             // tells the slots apart instead. A preview that failed to decode
@@ -190,24 +222,74 @@ void MenuController::LoadSlots() {
 }
 
 void MenuController::ClickSlotButton(const std::string& slot) {
+    engine::FileStore* files = engine::Platform::Get().files;
+    const bool stored = files && files->Exists(slot + ".avatar");
     if (save) {
-        if (layers) layers->SaveAvatar(slot);
-        UpdateSlots();
-    } else {
-        // The window disables empty slots, but the document may have gone
-        // since it opened; a manual load of nothing would clear the avatar.
-        engine::FileStore* files = engine::Platform::Get().files;
-        const bool stored = files && files->Exists(slot + ".avatar");
-        const bool loaded = stored && layers && layers->LoadAvatar(true, slot);
-        if (!loaded) {
-            engine::Debug::LogWarning("The slot " + slot +
-                                      " could not be loaded; the avatar stays as it was");
-            ShowLocalisedToast(Keys::loadfailed);
-        }
+        if (overwritePanel && stored)
+            AskBeforeSavingOver(slot);
+        else
+            SaveInto(slot);
+        return;
+    }
+    // The window disables empty slots, but the document may have gone since
+    // it opened; a manual load of nothing would clear the avatar.
+    const bool loaded = stored && layers && layers->LoadAvatar(true, slot);
+    if (!loaded) {
+        engine::Debug::LogWarning("The slot " + slot + " could not be loaded; the avatar stays as it was");
+        ShowLocalisedToast(Keys::loadfailed);
     }
     SetActive(buttons, false);
     SetActive(saveLoadWindow, false);
     if (layers) layers->ShowBanner();
+}
+
+void MenuController::SaveInto(const std::string& slot) {
+    if (layers) layers->SaveAvatar(slot);
+    UpdateSlots();
+    SetActive(buttons, false);
+    SetActive(saveLoadWindow, false);
+    if (layers) layers->ShowBanner();
+}
+
+void MenuController::AskBeforeSavingOver(const std::string& slot) {
+    overwriteSlot = slot;
+    ShowOverwritePicture();
+    overwritePanel->SetActive(true);
+    // Over the window that asked, whatever was built after it.
+    overwritePanel->SetAsLastSibling();
+}
+
+void MenuController::ShowOverwritePicture() {
+    engine::FileStore* files = engine::Platform::Get().files;
+    if (overwriteSlot.empty() || !files) return;
+    // As the slot's button shows it: its save preview (one on its way comes
+    // a frame or two later), else the time of its save.
+    PreviewState preview;
+    if (files->Exists(overwriteSlot + ".avatarPreview")) preview = Preview(overwriteSlot);
+    const bool picture = preview.sprite || preview.pending;
+    if (overwritePicture) {
+        overwritePicture->sprite = preview.sprite;
+        overwritePicture->gameObject()->SetActive(picture);
+    }
+    if (overwriteCaption) {
+        std::string caption;
+        if (!picture)
+            if (auto written = files->LastWriteTime(overwriteSlot + ".avatar"))
+                caption = DateCaption(*written);
+        overwriteCaption->text = caption;
+    }
+}
+
+void MenuController::ConfirmOverwrite() {
+    const std::string slot = std::move(overwriteSlot);
+    overwriteSlot.clear();
+    SetActive(overwritePanel, false);
+    if (!slot.empty()) SaveInto(slot);
+}
+
+void MenuController::CancelOverwrite() {
+    overwriteSlot.clear();
+    SetActive(overwritePanel, false);
 }
 
 void MenuController::UnlockMoreSlots() {
@@ -244,12 +326,14 @@ void MenuController::ClickMenuButton() {
 }
 
 void MenuController::HideSlots() {
+    CancelOverwrite();
     SetActive(saveLoadWindow, false);
 }
 
 // ================================================================ back key
 
 void MenuController::Update() {
+    ShowDecodedPreviews();
     engine::Engine* e = gameObject()->engine();
     if (!e || !e->input().GetKeyDown(engine::KeyCode::Escape)) return;
     if (Shown(miniGame)) {
@@ -266,7 +350,9 @@ void MenuController::Update() {
 }
 
 void MenuController::Close() {
-    if (Shown(saveLoadWindow)) {
+    if (Shown(overwritePanel)) {
+        CancelOverwrite();
+    } else if (Shown(saveLoadWindow)) {
         saveLoadWindow->SetActive(false);
     } else if (Shown(buttons)) {
         buttons->SetActive(false);

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "files/PreviewDecoder.h"
 #include "localisation/Keys.h"
 #include "localisation/RegionalFormat.h"
 #include "platform/engine/Application.h"
@@ -18,6 +19,7 @@ class SlotMenuEditor;
 
 namespace engine {
 class GameObject;
+class Image;
 class Text;
 }  // namespace engine
 
@@ -72,6 +74,13 @@ class MenuController : public engine::ComponentOf<MenuController> {
     engine::GameObject* miniGame = nullptr;
     // The window's title, which names the mode (the save or load button's text).
     engine::Text* windowTitle = nullptr;
+    // The question before a save over a filled slot: a panel over the window
+    // showing the slot's save preview (or, without one, the caption with the
+    // time of its save), whose two buttons the scene wires to
+    // ConfirmOverwrite and CancelOverwrite. Without it a save goes at once.
+    engine::GameObject* overwritePanel = nullptr;
+    engine::Image* overwritePicture = nullptr;
+    engine::Text* overwriteCaption = nullptr;
 
     // The menu button: opens or closes the menu panel (and closes the window).
     void ClickMenuButton();
@@ -85,7 +94,11 @@ class MenuController : public engine::ComponentOf<MenuController> {
     // Two more slots (an extra-slots reward): stored, created and refreshed at once.
     void UnlockMoreSlots();
     // A slot button, with its save name: saves or loads, then closes the menu.
+    // A save over a slot that holds an avatar asks first (overwritePanel).
     void ClickSlotButton(const std::string& slot);
+    // The question's answers: save over the slot it asked about, or keep it.
+    void ConfirmOverwrite();
+    void CancelOverwrite();
 
     bool saveMode() const { return save; }
     int SlotsCount() const { return slotsCount; }
@@ -119,11 +132,22 @@ class MenuController : public engine::ComponentOf<MenuController> {
     void Close();
     void UpdateSlot(engine::GameObject& child, int n, const std::string& emptyText);
     void OpenWindow(bool saving);
-    // The save preview of a save name, decoded again only when its file has
-    // changed since the last refresh (a save replaces the file, so its time
-    // and size change), so that reopening a window of many slots costs no
-    // decoding at all.
-    engine::SpritePtr Preview(const std::string& saveName);
+    void SaveInto(const std::string& slot);
+    void AskBeforeSavingOver(const std::string& slot);
+    void ShowOverwritePicture();
+    // The save preview of a save name for its button, decoded again only when
+    // its file has changed since the last refresh (a save replaces the file,
+    // so its time and size change), so that reopening a window of many slots
+    // costs no decoding at all. The decoding is done off the main thread:
+    // `pending` says that it runs, and `sprite` is then the older picture
+    // the slot had, if any, until the new one arrives.
+    struct PreviewState {
+        engine::SpritePtr sprite;
+        bool pending = false;
+    };
+    PreviewState Preview(const std::string& saveName);
+    // Takes the previews decoded since the last frame and refreshes their slots.
+    void ShowDecodedPreviews();
 
     struct CachedPreview {
         std::filesystem::file_time_type written;
@@ -131,9 +155,12 @@ class MenuController : public engine::ComponentOf<MenuController> {
         engine::SpritePtr sprite;  // null: the file could not be shown
     };
     std::unordered_map<std::string, CachedPreview> previews;
+    std::unique_ptr<PreviewDecoder> decoder;
 
     bool save = false;
     int slotsCount = kDefaultSlots;
+    // The slot the open question asks about.
+    std::string overwriteSlot;
     // The caption formatter for the device locale it was made for.
     std::unique_ptr<RegionalFormat> dates;
     // Shared with the slot buttons' click listeners, which may outlive this component.

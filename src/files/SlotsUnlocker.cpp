@@ -11,6 +11,7 @@
 #include "platform/ads/RewardedVideoClient.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/TextSlot.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Text.h"
@@ -50,7 +51,14 @@ void SlotsUnlocker::FixedUpdate() {
         UnlockButton();
         startUnlockTimer = false;
     } else if (loaded && MoreSlotsText) {
-        MoreSlotsText->text = std::to_string(lastRewardedTime + kCooldownSeconds - now);
+        // What the seconds count down to, as minutes and seconds ("0:42").
+        const int left = lastRewardedTime + kCooldownSeconds - now;
+        const std::string time =
+            std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") + std::to_string(left % 60);
+        if (auto text = Local::FindText(Keys::moreslotsin))
+            MoreSlotsText->text = engine::FillSlot(*text, time);
+        else
+            MoreSlotsText->text = time;
     }
 }
 

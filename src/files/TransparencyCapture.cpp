@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "files/AvatarDescription.h"
 #include "files/AvatarFile.h"
 #include "files/AvatarPicture.h"
 #include "files/MergeKernel.h"
@@ -20,6 +21,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StorePage.h"
+#include "platform/engine/TextSlot.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/plugins/NativeShare.h"
 #include "platform/services/FileStore.h"
@@ -32,6 +34,7 @@ std::string TransparencyCapture::lastGirlPath;
 std::string& TransparencyCapture::storeHost = engine::StorePage::webHost();
 std::function<void()> TransparencyCapture::exportSaved;
 bool TransparencyCapture::sharedPictureReady = false;
+std::string TransparencyCapture::sharedDescription;
 
 namespace {
 
@@ -39,19 +42,6 @@ constexpr int kSide = MergeKernel::kSide;
 
 std::string Text(Keys key) {
     return Local::getInstance().getText(key);
-}
-
-// The share text's format: every "{0}" stands for the argument.
-std::string FormatText(const std::string& format, const std::string& argument) {
-    std::string out;
-    size_t from = 0;
-    for (size_t at = format.find("{0}"); at != std::string::npos; at = format.find("{0}", from)) {
-        out.append(format, from, at - from);
-        out += argument;
-        from = at + 3;
-    }
-    out.append(format, from, std::string::npos);
-    return out;
 }
 
 void ReleaseUnusedAssets() {
@@ -124,6 +114,9 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
     AvatarPicture picture(choices);
     // The editor is restored from this save at the end.
     const bool saved = AvatarFile::SaveAvatar(*layers, "");
+    // The words are taken with the first picture, from the avatar the picture shows.
+    const engine::png::PictureText words =
+        AvatarDescription::Describe(layers->AvatarLayers(), !choices.transparent);
 
     for (; i < size; ++i) {
         Layer* layer = loadedParts[i];
@@ -150,10 +143,11 @@ engine::Task TransparencyCapture::Screenshot(EditorAvatar* layers, engine::Canva
         if (auto full = engine::Platform::Get().files ? engine::Platform::Files().FullPath(kSharedPicture)
                                                       : std::nullopt)
             lastGirlPath = full->string();
-        sharedPictureReady = SaveTexture(kSharedPicture, *texture);
+        sharedPictureReady = SaveTexture(kSharedPicture, *texture, words);
+        sharedDescription = words.description;
         handedOn = sharedPictureReady;
     } else if (engine::NativeShare* plugin = engine::Platform::Get().share) {
-        plugin->SaveToGallery(*texture, SaveImageToGalleryFinished);
+        plugin->SaveToGallery(*texture, words, SaveImageToGalleryFinished);
     } else {
         engine::Debug::LogError("No sharing plugin: the picture cannot be saved to the gallery");
         handedOn = false;
@@ -182,13 +176,14 @@ engine::Task TransparencyCapture::Share(EditorAvatar* layers, engine::Canvas* ca
     if (sharedPictureReady) ShareImageAtPathUsingShareSheet();
 }
 
-bool TransparencyCapture::SaveTexture(const std::string& path, const engine::Texture2D& tex) {
+bool TransparencyCapture::SaveTexture(const std::string& path, const engine::Texture2D& tex,
+                                      const engine::png::PictureText& text) {
     if (!engine::Platform::Get().files) {
         engine::Debug::LogError("No file store: the picture " + path + " is not written");
         return false;
     }
     engine::FileStore& files = engine::Platform::Files();
-    const std::vector<uint8_t> png = AvatarPicture::Encode(tex);
+    const std::vector<uint8_t> png = AvatarPicture::Encode(tex, text);
     if (auto full = files.FullPath(path)) lastGirlPath = full->string();
     engine::Debug::Log(lastGirlPath);
     if (png.empty()) {
@@ -222,7 +217,12 @@ void TransparencyCapture::OnButtonPressed(const std::string& _buttonPressed) {
 
 void TransparencyCapture::ShareImageAtPathUsingShareSheet() {
     engine::NativeShare* share = engine::Platform::Get().share;
-    const std::string text = FormatText(Text(Keys::addtext), StorePageAddress());
+    // The text leaves the app: the address is isolated only where the
+    // sentence around it runs right to left and needs it.
+    const std::string format = Text(Keys::addtext);
+    std::string text = engine::FillSlot(format, StorePageAddress(), engine::HasRightToLeftLetters(format));
+    // The picture's description goes with it, for whoever cannot see it.
+    if (!sharedDescription.empty()) text += "\n" + sharedDescription;
     Progress(0.92f);
     const std::string file = lastGirlPath;
     Progress(0.96f);

@@ -9,6 +9,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/Texture.h"
+#include "platform/services/PngCodec.h"
 
 class EditorAvatar;
 class Layer;
@@ -66,10 +67,11 @@ class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
     // Writes the shared picture, then opens the share sheet with it.
     static engine::Task Share(EditorAvatar* layers, engine::Canvas* canvas, engine::GameObject* camera,
                               std::vector<Layer*> loadedParts, ProgressFunction updateProgress);
-    // Encodes `tex` as PNG and writes it to the data file `path` (replacing an
-    // earlier file); remembers the full path as the last written picture. False
-    // (and logged) when the picture did not reach the disk.
-    static bool SaveTexture(const std::string& path, const engine::Texture2D& tex);
+    // Encodes `tex` as PNG (with `text` in its text chunks) and writes it to
+    // the data file `path` (replacing an earlier file); remembers the full path as the last written picture.
+    // False (and logged) when the picture did not reach the disk.
+    static bool SaveTexture(const std::string& path, const engine::Texture2D& tex,
+                            const engine::png::PictureText& text = {});
 
     // The colour-array forms of the compositor's two pixel rules. Pixels are
     // colours, row by row from the bottom row.
@@ -105,4 +107,6 @@ class TransparencyCapture : public engine::ComponentOf<TransparencyCapture> {
 
     // Whether the last share run wrote its picture, so that the share sheet opens.
     static bool sharedPictureReady;
+    // The description of the shared picture, which the share text carries too.
+    static std::string sharedDescription;
 };

@@ -95,7 +95,71 @@
     X(codecopiedmenu)               \
     X(codenone)                     \
     X(codeversion)                  \
-    X(codecatalogue)
+    X(codecatalogue)                \
+    X(presetcolors)                 \
+    X(layerlocked)                  \
+    X(layerunlocked)                \
+    X(copypicture)                  \
+    X(picturecopied)                \
+    X(exportlayers)                 \
+    X(moreslotsin)                  \
+    X(layercleared)                 \
+    X(avatarcleared)                \
+    X(undobutton)                   \
+    X(replaceslot)                  \
+    X(replacebutton)                \
+    X(describetitle)                \
+    X(describeavatar)               \
+    X(describecolored)              \
+    X(describelist)                 \
+    X(describeand)                  \
+    X(layerbackground)              \
+    X(layerhead)                    \
+    X(layerhair)                    \
+    X(layereyes)                    \
+    X(layereyebrows)                \
+    X(layernose)                    \
+    X(layermouth)                   \
+    X(layerbeard)                   \
+    X(layerclothes)                 \
+    X(layerglasses)                 \
+    X(layerearrings)                \
+    X(layeraccessories)             \
+    X(layerdetails)                 \
+    X(colorblack)                   \
+    X(colordarkgrey)                \
+    X(colorgrey)                    \
+    X(colorsilver)                  \
+    X(colorwhite)                   \
+    X(colordarkbrown)               \
+    X(colorbrown)                   \
+    X(colorchestnut)                \
+    X(colorlightbrown)              \
+    X(colortan)                     \
+    X(colorsand)                    \
+    X(colorpeach)                   \
+    X(colordarkred)                 \
+    X(colorred)                     \
+    X(colorcoral)                   \
+    X(colorpink)                    \
+    X(colorlightpink)               \
+    X(colormagenta)                 \
+    X(colororange)                  \
+    X(colorgold)                    \
+    X(coloryellow)                  \
+    X(colorlightyellow)             \
+    X(colorolive)                   \
+    X(colorlightgreen)              \
+    X(colorgreen)                   \
+    X(colordarkgreen)               \
+    X(colorteal)                    \
+    X(colorturquoise)               \
+    X(colorlightblue)               \
+    X(colorblue)                    \
+    X(colordarkblue)                \
+    X(colorlavender)                \
+    X(colorpurple)                  \
+    X(reducemotion)
 
 // What each key is for (captions are filled into scene labels named after the key):
 //   clearlayerbutton, clearbutton   captions: reset the current layer / the whole avatar
@@ -163,6 +227,25 @@
 //   codenone, codeversion,
 //   codecatalogue                   toasts: a paste found no code, a code of another version
 //                                   of the app, a code made for other parts
+//   presetcolors                    menu caption: Random draws only the colour picker's presets
+//   layerlocked, layerunlocked      toasts after the tab's lock toggle: Random keeps / changes the layer
+//   copypicture, picturecopied      menu caption: the exported picture to the clipboard, and its toast
+//   exportlayers                    the export sheet's switch: one picture per layer and an OpenRaster file
+//   moreslotsin                     more-slots button while its minute runs; {0} is the time
+//                                   left as minutes:seconds ("0:42")
+//   layercleared, avatarcleared     toasts after the menu's Clear layer / Clear all
+//   undobutton                      the action of those toasts and of a load's toast
+//   replaceslot, replacebutton      the question before saving over a filled slot, and its
+//                                   button that saves over it
+//   describetitle                   the title an exported picture carries
+//   describeavatar                  its description: {0} is the list of what it shows
+//   describecolored                 one item of the list: {0} a layer's name, {1} its colour's
+//   describelist, describeand       the list joined: "{0}, {1}" and, before the last item,
+//                                   "{0} and {1}"
+//   layer<title>                    a packaged layer's name as the description lists it
+//                                   (layerhead names the skin the head shows)
+//   color<name>                     a colour's name in the form describecolored takes it
+//   reducemotion                    menu caption: stop the decorative animations
 enum class Keys {
 #define AVATAR_KEY_ENUMERATOR(name) name,
     AVATAR_LOCALISATION_KEYS(AVATAR_KEY_ENUMERATOR)
@@ -196,4 +279,4 @@ constexpr std::string_view KeyName(Keys key) {
 
 // The first 38 values are fixed; new keys are only ever appended.
 static_assert(static_cast<int>(Keys::restoredata) == 37 && KeyName(Keys::restoredata) == "restoredata");
-static_assert(kKeyCount == 86);
+static_assert(kKeyCount == 150);

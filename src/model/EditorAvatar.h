@@ -36,6 +36,10 @@ class EditorAvatar {
     // user sees (a file opened, a code pasted): the editor counts it as one
     // step that can be undone.
     virtual void AvatarChanged() {}
+    // A load the user asked for (a file opened, a code pasted) changed the
+    // avatar: one such step, which the editor also says was loaded (and
+    // offers to undo).
+    virtual void AvatarLoaded() { AvatarChanged(); }
 
     // Whether the catalogue loaded: an editor without one must never save its
     // empty avatar over the user's.
@@ -45,8 +49,16 @@ class EditorAvatar {
     // shown is not the user's, and the automatic save must not replace theirs.
     virtual bool SavedAvatarRestored() const { return true; }
 
-    // The component whose stepped tasks end with the editor.
-    virtual engine::Component& TaskOwner() = 0;
+    // The component whose stepped tasks end with the editor. Every editor is a
+    // component and names itself here when it is made, so the files and the
+    // compositor reach it as data rather than through a call into the editor.
+    engine::Component& TaskOwner() const { return *taskOwner_; }
     // The buttons that stay out of the save preview's screen capture.
     virtual std::vector<engine::GameObject*> HiddenInPreview() const = 0;
+
+  protected:
+    explicit EditorAvatar(engine::Component& taskOwner) : taskOwner_(&taskOwner) {}
+
+  private:
+    engine::Component* taskOwner_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -45,6 +46,9 @@ engine::Task BackGroundEffect::Cycle() {
                                    1);
         float lerpTime = 0;
         while (SquaredDistance(gradationUI->vertexColors[v], target) >= kSameColor) {
+            // With less motion asked for, the colours hold where they are.
+            while (engine::Application::reduceMotion()) co_await engine::NextFrame();
+            if (v >= static_cast<int>(gradationUI->vertexColors.size())) break;
             gradationUI->vertexColors[v] =
                 engine::Color::Lerp(start, target, engine::Mathf::Clamp01(lerpTime / kChangeSeconds));
             lerpTime += engine::Time::deltaTime();

@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Time.h"
@@ -16,6 +17,14 @@ void MoveBetweenTwoPoints::OnEnable() {
 
 void MoveBetweenTwoPoints::Update() {
     const float now = engine::Time::time();
+    // With less motion asked for, the object rests where its leg starts; the
+    // leg starts afresh from there when motion is back.
+    if (engine::Application::reduceMotion()) {
+        rectTransform().SetPosition(Point1.xy());
+        startTime = now;
+        targetTime = now + moveTime;
+        return;
+    }
     const float duration = targetTime - startTime;
     // A leg of no length (a random fraction of 0, or no move time) is over at
     // once, rather than a 0 / 0 that would park the object nowhere.

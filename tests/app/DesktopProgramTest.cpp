@@ -11,17 +11,6 @@ namespace {
 
 using namespace programtest;
 
-ProgramRun RunShell(const std::string& command) {
-    ProgramRun r{-1, {}, {}};
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    return r;
-}
-
 std::vector<std::string> ToastTexts(const nlohmann::json& node) {
     std::vector<std::string> out;
     if (node.value("name", "") == "ToastText" && node.contains("text")) out.push_back(node["text"]);

@@ -203,7 +203,9 @@ Session RunFlow(const std::string& tag, bool window) {
     fs::create_directories(s.gallery);
     WritePicture(s.dir / "picture.png");
     WriteFile(s.dir / "flow.txt", WithDir(kFlow, s.dir));
-    const std::string args = std::string(window ? "" : "--headless ") +
+    // The window plays on the virtual clock, as the headless run does: its
+    // pauses and its two paced exports then take no wall-clock time.
+    const std::string args = std::string(window ? "--virtual-clock " : "--headless ") +
                              "--screen 540x960 --seed 7 --language English --data-dir '" + s.data.string() +
                              "' --gallery-dir '" + s.gallery.string() + "' --script '" +
                              (s.dir / "flow.txt").string() + "'";

@@ -63,8 +63,13 @@ TEST(EditorScreen, ATapBesideTheOpenMenuClosesIt) {
     ASSERT_TRUE(editor.scene.menuPanel->activeSelf());
     const int32_t tab = editor.scene.tabViewController->GetCurrentTab();
 
-    // On a tab icon: the menu closes and the tab bar does not take the tap.
-    const engine::GameObject* icon = editor.Visible("Icon head");
+    // On a tab icon beside the card: the menu closes and the tab bar does not take the tap.
+    const engine::Rect open = editor.scene.menuPanel->transform().WorldRect();
+    const engine::GameObject* icon = nullptr;
+    for (const char* name : {"Icon head", "Icon hair", "Icon eyes", "Icon eyebrows"})
+        for (size_t k = 0; !icon && editor.Visible(name, k); ++k)
+            if (!editor.Visible(name, k)->transform().WorldRect().Overlaps(open))
+                icon = editor.Visible(name, k);
     ASSERT_NE(icon, nullptr);
     editor.Tap(icon);
     EXPECT_FALSE(editor.scene.menuPanel->activeSelf());

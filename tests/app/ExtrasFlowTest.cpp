@@ -191,6 +191,7 @@ TEST(ExtrasFlow, OnAPhoneTheMenuPastesACodeAndEveryPasteSaysHowItWent) {
     EXPECT_TRUE(shown(ReadJson(dir / "menu-code.json"), "pasteCodeButton"));
     const json pasted = ReadJson(dir / "pasted.json");
     EXPECT_TRUE(HasText(pasted, "Avatar loaded"));
+    EXPECT_TRUE(HasText(pasted, "Undo")) << "a paste acts at once, so its toast offers the way back";
     EXPECT_FALSE(shown(pasted, "menuPanel"));
 }
 

@@ -180,6 +180,14 @@ TEST(Program, RenderDrawsTheCurrentAvatarOrARandomOne) {
     const std::string pa((std::istreambuf_iterator<char>(a)), {}),
         pb((std::istreambuf_iterator<char>(b)), {});
     EXPECT_EQ(pa, pb) << "the same picture as rendering the saved file";
+
+    // With export choices too, from the saved avatar and from a folder without one.
+    for (const std::string& data : {(dir / "data").string(), (dir / "empty").string()}) {
+        ProgramRun small = RunProgram("render --current --size 64 --transparent -o '" +
+                                      (dir / "small.png").string() + "' --data-dir '" + data + "'");
+        ASSERT_EQ(small.status, 0) << small.output;
+        EXPECT_NE(small.output.find("(64 x 64)"), std::string::npos) << small.output;
+    }
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 // every place. A new screen is a row of the first, a new rule a row of the
 // second.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -18,6 +21,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/services/ImageCodec.h"
 #include "support/ProgramHarness.h"
 #include "support/ScreenBox.h"
 
@@ -37,8 +41,10 @@ const Shape kShapes[] = {{1080, 1920}, {1920, 1080}, {900, 900},  {480, 480},
 struct Language {
     const char* name;  // as --language takes it
     const char* code;  // its table
+    bool rightToLeft = false;
 };
-const Language kLanguages[] = {{"English", "en"}, {"German", "de"}, {"Arabic", "ar"}, {"Japanese", "ja"}};
+const Language kLanguages[] = {
+    {"English", "en"}, {"German", "de"}, {"Arabic", "ar", true}, {"Japanese", "ja"}};
 
 std::string ShapeName(const Shape& s) {
     return std::to_string(s.width) + "x" + std::to_string(s.height);
@@ -66,7 +72,13 @@ struct Node {
     double alpha = 0;    // of that picture's colour
     bool hasText = false;
     std::string text;
-    size_t end = 0;  // one past the last of its descendants
+    std::array<double, 4> textColor{};  // RGBA, as drawn
+    double fontSize = 0;                // screen pixels, as the text fits its box
+    bool disabled = false;              // part of a control that cannot be used now
+    bool focused = false;               // has the keyboard focus, its ring drawn
+    std::array<double, 4> color{};      // of its picture or fill
+    bool sprite = false;                // the picture is a sprite, not a plain fill
+    size_t end = 0;                     // one past the last of its descendants
 };
 
 struct Seen {
@@ -79,7 +91,8 @@ struct Seen {
     }
 };
 
-void Flatten(const json& object, const std::string& parent, Box clip, bool masked, Seen& seen) {
+void Flatten(const json& object, const std::string& parent, Box clip, bool masked, Seen& seen,
+             bool disabled = false) {
     if (!object.value("activeSelf", false)) return;
     Node n;
     n.name = object.value("name", "");
@@ -91,18 +104,26 @@ void Flatten(const json& object, const std::string& parent, Box clip, bool maske
     if (object.contains("image") && object["image"].value("enabled", true)) {
         n.image = true;
         n.alpha = object["image"]["color"][3].get<double>();
+        for (size_t k = 0; k < 4; ++k) n.color[k] = object["image"]["color"][k].get<double>();
+        n.sprite = object["image"]["sprite"].is_string();
     }
     if (object.contains("text")) {
         n.hasText = true;
         n.text = object["text"].get<std::string>();
+        if (object.contains("color"))
+            for (size_t k = 0; k < 4; ++k) n.textColor[k] = object["color"][k].get<double>();
+        if (object.contains("textFit")) n.fontSize = object["textFit"].value("fontSize", 0.0);
     }
+    if (object.contains("button") && !object["button"].value("interactable", true)) disabled = true;
+    n.disabled = disabled;
+    n.focused = object.value("focused", false);
     if (object.value("mask", false)) {
         clip = clip.Intersect(n.box);
         masked = true;
     }
     const size_t at = seen.nodes.size();
     seen.nodes.push_back(n);
-    for (const json& child : object["children"]) Flatten(child, n.path, clip, masked, seen);
+    for (const json& child : object["children"]) Flatten(child, n.path, clip, masked, seen, disabled);
     seen.nodes[at].end = seen.nodes.size();
 }
 
@@ -240,6 +261,143 @@ std::vector<Place> ThePlaces() {
     return places;
 }
 
+// The walk by keyboard alone, from the start: the menu, a save into a slot and
+// a load from it, the export sheet, About and back, the unlock panel and the
+// game, and an export with its alert and the rating prompt after it. Every
+// line is a key, a wait for what the keys led to, or a tab-to (Tab pressed
+// until a control has the focus): never a tap.
+std::vector<Place> TheKeyboardPlaces() {
+    auto menu = [](const std::string& entry) {
+        return std::vector<std::string>{"tab-to menuButton", "key enter", "await menuPanel 3",
+                                        "tab-to " + entry, "key enter"};
+    };
+    auto with = [](std::vector<std::string> lines, const std::vector<std::string>& more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    };
+    return {
+        {"keys: the editor", Session::Desktop, {"tab-to menuButton"}, "menuButton", ""},
+        // Tab enters the tab bar and then the grid; the arrows move in each.
+        {"keys: a tab and its part grid",
+         Session::Desktop,
+         {"tab-to tabBar", "key left", "key right", "key left", "tab-to gridViewport", "key down",
+          "key right"},
+         "partsContainerTransform",
+         ""},
+        {"keys: the menu", Session::Desktop, {"tab-to menuButton", "key enter"}, "menuPanel", "menuButton"},
+        {"keys: a save into a slot", Session::Desktop,
+         with(menu("saveButton"),
+              {"await saveLoadWindow 3", "tab-to saveLoadSlots", "key enter", "await-gone saveLoadWindow 3"}),
+         "menuButton", ""},
+        {"keys: the load window",
+         Session::Desktop,
+         menu("loadButton"),
+         "saveLoadWindow",
+         "menuPanel",
+         {"key back"}},
+        {"keys: a load from the slot", Session::Desktop,
+         with(menu("loadButton"),
+              {"await saveLoadWindow 3", "tab-to saveLoadSlots", "key enter", "await-gone saveLoadWindow 3"}),
+         "menuButton", ""},
+        {"keys: the export sheet", Session::Desktop, menu("exportOptionsButton"), "exportSheet",
+         "menuButton"},
+        {"keys: about", Session::Desktop, menu("aboutButton"), "About", "menuButton"},
+        {"keys: the unlock panel", Session::Desktop, {"tab-to UnlockButton", "key enter"}, "UnlockPanel", ""},
+        {"keys: the memory game",
+         Session::Desktop,
+         {"tab-to unlockConfirm", "key enter", "await card15 3", "tab-to gameField", "key right",
+          "key enter"},
+         "MiniGame",
+         "menuButton"},
+        {"keys: an export",
+         Session::Desktop,
+         {"tab-to exportButton", "key enter", "await DialogButton 30"},
+         "DialogPanel",
+         ""},
+        {"keys: the rating prompt",
+         Session::Desktop,
+         {"key enter", "await RatingPanel 5"},
+         "RatingPanel",
+         "menuButton"},
+    };
+}
+
+// ---------------------------------------------------------------------------
+// What a place showed: the picture of the frame its dump describes.
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // top row first
+    const uint8_t* At(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
+};
+
+Picture ReadPicture(const fs::path& png) {
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const engine::DecodedImage image = engine::ImageCodec::DecodeImage(bytes);
+    if (!image) return {};
+    return {image.texture->width(), image.texture->height(),
+            std::vector<uint8_t>(image.texture->data(), image.texture->data() + image.texture->byteSize())};
+}
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double Luminance(double r, double g, double b) {
+    auto lin = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+double Contrast(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+double LuminanceAt(const uint8_t* p) {
+    return Luminance(p[0] / 255.0, p[1] / 255.0, p[2] / 255.0);
+}
+
+// The colour behind a text: the commonest colour of its box among the pixels
+// that are not of the text's own colour (its glyphs and their soft edges go
+// into the bins of their own). Nothing when the box shows no glyph at all (a
+// text drawn elsewhere or covered).
+std::optional<std::array<double, 3>> Behind(const Picture& picture, const Box& box,
+                                            const std::array<double, 4>& ink) {
+    const double inkLuminance = Luminance(ink[0], ink[1], ink[2]);
+    std::map<int, std::pair<int, std::array<double, 3>>> bins;
+    int glyphs = 0;
+    const int x0 = std::max(0, static_cast<int>(box.x)),
+              x1 = std::min(picture.width, static_cast<int>(box.right()));
+    const int y0 = std::max(0, static_cast<int>(box.y)),
+              y1 = std::min(picture.height, static_cast<int>(box.bottom()));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = picture.At(x, y);
+            if (Contrast(LuminanceAt(p), inkLuminance) < 1.3) {
+                ++glyphs;
+                continue;
+            }
+            auto& bin = bins[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)];
+            ++bin.first;
+            for (int k = 0; k < 3; ++k) bin.second[k] += p[k] / 255.0;
+        }
+    if (glyphs == 0 && bins.empty()) return std::nullopt;
+    if (bins.empty()) return std::array<double, 3>{ink[0], ink[1], ink[2]};  // the text's own colour all over
+    const auto& most = std::max_element(bins.begin(), bins.end(), [](const auto& a, const auto& b) {
+                           return a.second.first < b.second.first;
+                       })->second;
+    return std::array<double, 3>{most.second[0] / most.first, most.second[1] / most.first,
+                                 most.second[2] / most.first};
+}
+
+// The first node of the layer on top: a layer over the whole screen that
+// takes taps or draws hides what is drawn before it. Toasts pass taps through.
+size_t TopLayerStart(const Seen& seen) {
+    size_t start = 0, toastEnd = 0;
+    for (size_t i = 0; i < seen.nodes.size(); ++i) {
+        const Node& n = seen.nodes[i];
+        if (n.name == "Toast") toastEnd = n.end;
+        if (i < toastEnd) continue;
+        if (seen.screen.Inside(n.box) && (n.image || n.touch)) start = i;
+    }
+    return start;
+}
+
 // ---------------------------------------------------------------------------
 // The checks, each run on every place.
 
@@ -247,6 +405,7 @@ struct Look {
     const Place& place;
     const Language& language;
     const Seen& seen;
+    const Picture& picture;  // empty when the frame could not be read
 };
 
 // Texts of the English table that another language has in words of its own:
@@ -357,6 +516,53 @@ const std::vector<Check>& TheChecks() {
                  if (n.touch && n.visible.area() > 0) live.push_back(i);
              }
          }},
+        // Rows read in the language's direction: what comes first in a row
+        // (the action row, the tabs, a row of grid cells or slots, the menu
+        // button before the unlock button) is on the left, or on the right in
+        // a right-to-left language.
+        {"reading order",
+         [](const Look& look, std::vector<std::string>& faults) {
+             const std::vector<Node>& nodes = look.seen.nodes;
+             auto shown = [&](auto pick) {
+                 std::vector<const Node*> out;
+                 for (const Node& n : nodes)
+                     if (n.visible.area() > 0 && pick(n)) out.push_back(&n);
+                 return out;
+             };
+             auto named = [&](const std::string& name) {
+                 auto found = shown([&](const Node& n) { return n.name == name; });
+                 return found.empty() ? nullptr : found.front();
+             };
+             std::vector<std::pair<const Node*, const Node*>> pairs = {
+                 {named("randomButton"), named("exportButton")},
+                 {named("exportButton"), named("shareButton")},
+                 {named("slot1"), named("slot2")},
+                 {named("menuButton"), named("UnlockButton")},
+             };
+             const auto tabs = shown([](const Node& n) {
+                 return n.path.find("/iconsContainer/Icon ") != std::string::npos &&
+                        n.path.rfind('/') == n.path.find("/Icon ");
+             });
+             if (tabs.size() >= 2) pairs.emplace_back(tabs[0], tabs[1]);
+             // Cells of the grid's first row in view, in the order they were made.
+             const auto cells = shown([](const Node& n) {
+                 return n.name == "Icon" && n.path.find("/partsContainerTransform/") != std::string::npos;
+             });
+             for (size_t i = 0; i + 1 < cells.size(); ++i)
+                 if (std::abs(cells[i]->box.y - cells[i + 1]->box.y) < 1) {
+                     pairs.emplace_back(cells[i], cells[i + 1]);
+                     break;
+                 }
+             for (const auto& [a, b] : pairs) {
+                 if (!a || !b) continue;
+                 const bool sameRow = a->box.y < b->box.bottom() && b->box.y < a->box.bottom();
+                 if (!sameRow) continue;
+                 const bool firstOnTheLeft = a->box.x < b->box.x;
+                 if (firstOnTheLeft == look.language.rightToLeft)
+                     faults.push_back(a->path + " is " + (firstOnTheLeft ? "left" : "right") + " of " +
+                                      b->path);
+             }
+         }},
         // Where the editor is on top, the avatar square is big enough to see
         // what one edits and the controls over it leave four fifths of it free.
         {"avatar in view",
@@ -383,6 +589,94 @@ const std::vector<Check>& TheChecks() {
                  faults.push_back("controls cover " + std::to_string(int(100 * covered / (side * side))) +
                                   " % of the avatar");
          }},
+        // Every text of the layer on top reads at 4.5:1 against what is
+        // behind it in the picture, large text (24 dp and more) at 3:1;
+        // the texts of controls that cannot be used now are left aside.
+        {"text contrast",
+         [](const Look& look, std::vector<std::string>& faults) {
+             if (look.picture.rgba.empty()) return;
+             const double pixelsPerDp = 420.0 / 160.0;
+             const std::vector<Node>& nodes = look.seen.nodes;
+             for (size_t i = TopLayerStart(look.seen); i < nodes.size(); ++i) {
+                 const Node& n = nodes[i];
+                 if (!n.hasText || n.text.empty() || n.disabled || n.visible.area() <= 0 || n.fontSize <= 0)
+                     continue;
+                 const auto behind = Behind(look.picture, n.visible, n.textColor);
+                 if (!behind) continue;
+                 const double a = n.textColor[3];
+                 std::array<double, 3> shown;
+                 for (size_t k = 0; k < 3; ++k) shown[k] = a * n.textColor[k] + (1 - a) * (*behind)[k];
+                 const double ratio = Contrast(Luminance(shown[0], shown[1], shown[2]),
+                                               Luminance((*behind)[0], (*behind)[1], (*behind)[2]));
+                 const double needed = n.fontSize / pixelsPerDp >= 24 ? 3.0 : 4.5;
+                 if (ratio < needed - 0.05) {
+                     std::ostringstream f;
+                     f.precision(2);
+                     f << std::fixed << n.path << " \"" << n.text.substr(0, 40) << "\" reads at " << ratio
+                       << ":1, needs " << needed << ":1 (text " << shown[0] << "," << shown[1] << ","
+                       << shown[2] << " on " << (*behind)[0] << "," << (*behind)[1] << "," << (*behind)[2]
+                       << ")";
+                     faults.push_back(f.str());
+                 }
+             }
+         }},
+        // The outline of a card or a control (a plain fill with a face of its
+        // own inset a few pixels) keeps 3:1 against what is around it, unless
+        // its face already does. Markers on a colour field and the ad
+        // network's creatives are no such edge.
+        {"outline contrast",
+         [](const Look& look, std::vector<std::string>& faults) {
+             if (look.picture.rgba.empty()) return;
+             const std::vector<Node>& nodes = look.seen.nodes;
+             for (size_t i = TopLayerStart(look.seen); i + 1 < nodes.size(); ++i) {
+                 const Node& outline = nodes[i];
+                 const Node& face = nodes[i + 1];
+                 if (!outline.image || outline.sprite || outline.alpha < 0.99 || !face.image || face.sprite ||
+                     face.alpha < 0.99 || i + 1 >= outline.end || outline.visible.area() <= 0)
+                     continue;
+                 const double l = face.box.x - outline.box.x, t = face.box.y - outline.box.y;
+                 const double r = outline.box.right() - face.box.right(),
+                              b = outline.box.bottom() - face.box.bottom();
+                 if (std::min({l, t, r, b}) < 0.5 || std::max({l, t, r, b}) > 8) continue;
+                 if (outline.box.w < 60 || outline.box.h < 60 ||
+                     outline.path.rfind("/AdNetworkOverlay/", 0) == 0)
+                     continue;
+                 // The commonest colour of a band just outside the outline.
+                 std::map<int, int> counts;
+                 std::map<int, double> luminance;
+                 auto sample = [&](int x, int y) {
+                     if (x < 0 || y < 0 || x >= look.picture.width || y >= look.picture.height) return;
+                     const uint8_t* p = look.picture.At(x, y);
+                     const int bin = (p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4);
+                     ++counts[bin];
+                     luminance[bin] = LuminanceAt(p);
+                 };
+                 const Box& o = outline.box;
+                 for (int k = 2; k <= 4; ++k) {
+                     for (int x = static_cast<int>(o.x); x < static_cast<int>(o.right()); x += 3) {
+                         sample(x, static_cast<int>(o.y) - k);
+                         sample(x, static_cast<int>(o.bottom()) + k);
+                     }
+                     for (int y = static_cast<int>(o.y); y < static_cast<int>(o.bottom()); y += 3) {
+                         sample(static_cast<int>(o.x) - k, y);
+                         sample(static_cast<int>(o.right()) + k, y);
+                     }
+                 }
+                 if (counts.empty()) continue;
+                 const int around =
+                     std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& c) {
+                         return a.second < c.second;
+                     })->first;
+                 const double outside = luminance[around];
+                 const double edge =
+                     Contrast(Luminance(outline.color[0], outline.color[1], outline.color[2]), outside);
+                 const double inner =
+                     Contrast(Luminance(face.color[0], face.color[1], face.color[2]), outside);
+                 if (edge < 2.95 && inner < 2.95)
+                     faults.push_back(outline.path + " stands out at " + std::to_string(edge).substr(0, 4) +
+                                      ":1 from what is around it");
+             }
+         }},
     };
     return checks;
 }
@@ -397,6 +691,8 @@ struct Walk {
     bool window;
     fs::path dir;
     std::vector<const Place*> places;
+    // Reached by keys alone: the focus must show on what is on top at every place.
+    bool keyboard = false;
 };
 
 std::string SessionOptions(Session s) {
@@ -427,6 +723,10 @@ fs::path DumpOf(const Walk& w, size_t i, const char* what) {
     return w.dir / (std::to_string(i) + "-" + what + ".json");
 }
 
+fs::path ShotOf(const Walk& w, size_t i) {
+    return w.dir / (std::to_string(i) + "-on.png");
+}
+
 std::string Script(const Walk& w) {
     std::ostringstream s;
     s << "wait 0.6\n";
@@ -434,13 +734,39 @@ std::string Script(const Walk& w) {
         const Place& p = *w.places[i];
         s << "# " << p.name << "\n";
         for (const std::string& line : p.reach) s << line << "\n";
-        s << "await \"" << p.top << "\" 8\nwait 0.4\ndump " << DumpOf(w, i, "on").string() << "\n";
+        // The picture first: the dump then describes the frame it shows.
+        s << "await \"" << p.top << "\" 8\nwait 0.4\nshot " << ShotOf(w, i).string() << "\ndump "
+          << DumpOf(w, i, "on").string() << "\n";
         if (!p.backTo.empty()) s << "key back\nwait 0.3\ndump " << DumpOf(w, i, "back").string() << "\n";
         for (const std::string& line : p.home) s << line << "\n";
         s << "wait 0.2\n";
     }
     s << "quit\n";
     return s.str();
+}
+
+// After the keys of a place the focus ring shows on what is on top: the
+// control with the focus is the top object or inside it, and the ring's dark
+// band is drawn around it.
+void ExpectFocusOnTop(const Place& p, const Seen& seen, const Picture& picture) {
+    const std::vector<Node>& nodes = seen.nodes;
+    auto focused = std::find_if(nodes.begin(), nodes.end(), [](const Node& n) { return n.focused; });
+    ASSERT_NE(focused, nodes.end()) << "no control has the focus";
+    const size_t at = static_cast<size_t>(focused - nodes.begin());
+    bool inside = false;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].name == p.top && nodes[i].visible.area() > 0 && at >= i && at < nodes[i].end)
+            inside = true;
+    EXPECT_TRUE(inside) << focused->path << " has the focus, not something of " << p.top;
+    if (picture.rgba.empty()) return;
+    // The dark band: 1.5 dp of gap and 1 dp of light band out, then 2 dp dark.
+    const double dp = 420.0 / 160.0, out = 3.5 * dp;
+    const Box& b = focused->box;
+    const int x = static_cast<int>(b.x + b.w / 2), y = static_cast<int>(b.y - out);
+    if (y < 0 || y >= picture.height || focused->visible.y > b.y) return;  // cut off by its viewport
+    const uint8_t* px = picture.At(x, y);
+    EXPECT_LT(LuminanceAt(px), 0.05) << "no ring above " << focused->path << " (" << int(px[0]) << ","
+                                     << int(px[1]) << "," << int(px[2]) << ")";
 }
 
 void RunWalk(const Walk& w) {
@@ -468,12 +794,15 @@ void RunWalk(const Walk& w) {
             return;
         }
         const Seen on = Read(ReadJson(DumpOf(w, i, "on")));
+        const Picture picture = ReadPicture(ShotOf(w, i));
+        EXPECT_FALSE(picture.rgba.empty()) << "no picture of the place";
         for (const Check& check : TheChecks()) {
             if (p.pending.count(check.name)) continue;
             std::vector<std::string> faults;
-            check.run({p, w.language, on}, faults);
+            check.run({p, w.language, on, picture}, faults);
             for (const std::string& f : faults) ADD_FAILURE() << check.name << ": " << f;
         }
+        if (w.keyboard) ExpectFocusOnTop(p, on, picture);
         if (p.backTo.empty()) continue;
         if (!fs::exists(DumpOf(w, i, "back"))) {
             ADD_FAILURE() << "the back key ended the program (status " << r.status << ")";
@@ -529,6 +858,47 @@ TEST_P(WindowWalk, EveryScreenIsWholeLocalisedAndLeftByTheBackKey) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     WalkEverySession(std::get<0>(GetParam()), std::get<1>(GetParam()), true);
 }
+
+// The keyboard walk: every line of it a key press or a wait, at three shapes
+// in four languages headless and once in a window.
+class KeyboardWalk : public ::testing::TestWithParam<std::tuple<Shape, Language, bool>> {};
+
+TEST_P(KeyboardWalk, EveryScreenIsReachedAndLeftByKeysAlone) {
+    const auto& [shape, language, window] = GetParam();
+    if (window && !HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::vector<Place> places = TheKeyboardPlaces();
+    Walk w{Session::Desktop,
+           shape,
+           language,
+           window,
+           TempDir("keys-" + ShapeName(shape) + "-" + language.code + (window ? "-window" : "")),
+           {},
+           true};
+    for (const Place& p : places) {
+        for (const auto* lines : {&p.reach, &p.home})
+            for (const std::string& line : *lines)
+                ASSERT_TRUE(line.rfind("key ", 0) == 0 || line.rfind("tab-to ", 0) == 0 ||
+                            line.rfind("await", 0) == 0 || line.rfind("wait ", 0) == 0)
+                    << p.name << ": \"" << line << "\" is not a key";
+        w.places.push_back(&p);
+    }
+    SCOPED_TRACE(ShapeName(shape) + " " + language.name + (window ? " in a window" : " headless"));
+    RunWalk(w);
+    if (!::testing::Test::HasFailure()) fs::remove_all(w.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramWalk, KeyboardWalk,
+                         ::testing::Values(std::tuple{kShapes[0], kLanguages[0], false},
+                                           std::tuple{kShapes[0], kLanguages[2], false},
+                                           std::tuple{kShapes[1], kLanguages[1], false},
+                                           std::tuple{kShapes[1], kLanguages[2], false},
+                                           std::tuple{kShapes[2], kLanguages[0], false},
+                                           std::tuple{kShapes[2], kLanguages[3], false},
+                                           std::tuple{kShapes[0], kLanguages[0], true}),
+                         [](const auto& info) {
+                             return ShapeName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).code +
+                                    (std::get<2>(info.param) ? "_window" : "");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramWalk, WindowWalk,

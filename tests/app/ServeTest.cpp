@@ -21,17 +21,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using programtest::ReadBytes;
 using programtest::RunProgram;
 using programtest::TempDir;
 using servicetest::Get;
 using servicetest::Reply;
 using servicetest::Request;
 using servicetest::Service;
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The metric's value in a /metrics text, or -1.
 double Metric(const std::string& text, const std::string& line) {
@@ -57,6 +53,10 @@ TEST(Serve, AnswersWithTheBytesOfTheRenderCommand) {
          "--seed 'Zoë K.' --size 512 --transparent --round"},
         {"seed=42&size=2048&round=1", "--seed 42 --size 2048 --round"},
         {"seed=hello&colors=any&transparent=1", "--seed hello --transparent"},
+        {"seed=hello&colors=presets&size=256", "--seed hello --colors presets --size 256"},
+        // Sizes between the export sheet's, as a file manager's thumbnails ask.
+        {"seed=hello&size=16", "--seed hello --size 16"},
+        {"seed=hello&size=300&round=1", "--seed hello --size 300 --round"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const fs::path png = dir / ("r" + std::to_string(i) + ".png");
@@ -78,6 +78,12 @@ TEST(Serve, AnswersWithTheBytesOfTheRenderCommand) {
     EXPECT_EQ(file->status, 200);
     EXPECT_EQ(file->body, ReadBytes(avatar)) << "the random command's avatar file";
     EXPECT_FALSE(file->header("etag").empty());
+    const fs::path natural = dir / "natural.avatar";
+    ASSERT_EQ(RunProgram("random --seed coded --colors presets -o '" + natural.string() + "'").status, 0);
+    const std::optional<Reply> presets = Get(port, "/v1/avatar.avatar?seed=coded&colors=presets");
+    ASSERT_TRUE(presets);
+    EXPECT_EQ(presets->body, ReadBytes(natural)) << "the random command's avatar file in preset colours";
+    EXPECT_NE(presets->body, file->body);
 }
 
 class ServeCode : public filestest::FilesTest {};
@@ -217,7 +223,6 @@ TEST(Serve, RefusesWhatItDoesNotServeNamingTheParameter) {
         {"GET", "/v1/avatar.png?seed=%zz", 400, "seed"},
         {"GET", "/v1/avatar.png?seed=a%00b", 400, "seed"},
         {"GET", "/v1/avatar.png?seed=a&colors=pastel", 400, "colors"},
-        {"GET", "/v1/avatar.png?seed=a&colors=presets", 400, "colors"},
         {"GET", "/v1/avatar.png?seed=a&code=AAAA", 400, "code"},
         {"GET", "/v1/avatar.png?code=not*a*code", 400, "code"},
         {"GET", "/v1/avatar.png?code=AAAAAAAAAAAAAAAAAAAA", 400, "code"},

@@ -113,8 +113,9 @@ TEST(UnlockFlow, ALockedPartIsUnlockedByAVideoThatCountsDown) {
     EXPECT_EQ(rewarded["ads"]["rewarded"]["rewardGranted"], true);
 
     // Everything is unlocked for good, the unlock button is gone, and the
-    // success is what the user is told: the video was the unlock panel's, so
-    // the extra slots take no part in it.
+    // unlock's success is what the user is told first: the video was the
+    // unlock panel's. The reward grants two more save slots as well, told
+    // after it.
     const json unlocked = ReadJson(dir / "unlocked.json");
     EXPECT_FALSE(Shown(Find(unlocked, "UnlockButton")));
     EXPECT_FALSE(Shown(Find(unlocked, "UnlockPanel")));
@@ -128,8 +129,8 @@ TEST(UnlockFlow, ALockedPartIsUnlockedByAVideoThatCountsDown) {
     EXPECT_TRUE(EverythingUnlocked(data));
     EXPECT_EQ(CountShown(chosen, "lockBadge"), 0);
     engine::Settings settings(engine::Settings::PathIn(data));
-    EXPECT_FALSE(settings.HasKey("SlotsCount"));
-    EXPECT_FALSE(settings.HasKey("LastRewardedTime"));
+    EXPECT_EQ(settings.GetInt("SlotsCount", 0), 12);
+    EXPECT_TRUE(settings.HasKey("LastRewardedTime"));
     // A single grant for the one video, and a request for the next one.
     EXPECT_NE(run.output.find("ad reward rewarded unit=test-android-rewarded"), std::string::npos);
 }

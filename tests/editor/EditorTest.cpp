@@ -4,6 +4,7 @@
 
 #include "editor/EditorFixture.h"
 #include "localisation/Local.h"
+#include "model/RandomChoices.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/services/FileStore.h"
 
@@ -230,6 +231,29 @@ TEST_F(EditorTest, RandomAvatars) {
     EXPECT_GT(locked, 0);  // the lock state is not consulted
     EXPECT_GT(glassesEmpty, 10);
     EXPECT_GT(glassesShown, 10);
+}
+
+TEST_F(EditorTest, RandomKeepsTheLayersLockedInTheSettings) {
+    const engine::Color tone{0.7f, 0.5f, 0.4f, 1};
+    L("face").SetPart(4);
+    layers->changeColor("skin", tone);
+    RandomChoices::SetLocked("face", true);
+    EXPECT_EQ(settings->GetInt("randomLock-face"), 1);
+    std::set<int32_t> eyes;
+    for (int i = 0; i < 20; ++i) {
+        layers->RandomAvatar();
+        EXPECT_EQ(L("face").GetCurrentParts(), Parts({4}));
+        EXPECT_EQ(L("face").GetImage()->color, tone);
+        EXPECT_EQ(L("ears").GetImage()->color, tone) << "the ears keep the locked face's colour, its tag's";
+        eyes.insert(L("eyes").GetCurrentParts().at(0));
+    }
+    EXPECT_GT(eyes.size(), 3u);
+    // Undo puts back what a Random replaced; the lock itself is no step.
+    layers->Undo();
+    RandomChoices::SetLocked("face", false);
+    EXPECT_FALSE(settings->HasKey("randomLock-face"));
+    layers->RandomAvatar();
+    EXPECT_NE(L("face").GetImage()->color, tone);
 }
 
 TEST_F(EditorTest, ClearResetAndUnlock) {

@@ -5,6 +5,7 @@
 // any of them fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "files/AvatarFile.h"
 #include "files/FilesFixture.h"
+#include "model/RandomChoices.h"
+#include "platform/plugins/ColorPickerWidget.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +59,24 @@ TEST_F(SeededAvatarTest, TheFixtureSeedsGiveTheirAvatarFiles) {
         // The same text again, after another avatar, gives the same avatar.
         Document("something else");
         EXPECT_EQ(Document(seeds[k]), expected) << name << " a second time";
+    }
+}
+
+TEST_F(SeededAvatarTest, PresetColoursAreThePickersAndLocksDoNotApply) {
+    if (!StartPackaged()) GTEST_SKIP() << "no packaged data";
+    const auto in = [](const std::vector<engine::Color>& list, engine::Color c) {
+        return std::find(list.begin(), list.end(), c) != list.end();
+    };
+    const std::string anyColours = Document("locks");
+    // The user's locks belong to the Random button: a text names the same avatar everywhere.
+    RandomChoices::SetLocked("hair", true);
+    RandomChoices::SetLocked("clothes", true);
+    EXPECT_EQ(Document("locks"), anyColours);
+    for (int i = 0; i < 40; ++i) {
+        editor().SeededAvatar("natural " + std::to_string(i), RandomColors::Presets);
+        EXPECT_TRUE(in(engine::ColorPickerWidget::PresetsFor("skin"), L("head").GetColor("skin"))) << i;
+        EXPECT_TRUE(in(engine::ColorPickerWidget::PresetsFor("hair"), L("hair").GetColor("hair"))) << i;
+        EXPECT_TRUE(in(engine::ColorPickerWidget::Presets(), L("clothes").GetColor("clothes"))) << i;
     }
 }
 

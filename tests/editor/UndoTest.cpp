@@ -94,6 +94,8 @@ struct Operation {
     const char* name;
     bool customBackground;
     std::function<void(Layers&, engine::Engine&, DesktopAvatarFiles&)> act;
+    // Acts at once, so its toast offers the undo (which the test takes instead of Undo).
+    bool offersUndo = false;
 };
 
 TEST_F(UndoTest, EveryOperationIsOneStepAndUndoGivesBackTheSameFile) {
@@ -138,8 +140,9 @@ TEST_F(UndoTest, EveryOperationIsOneStepAndUndoGivesBackTheSameFile) {
          [](Layers& l, engine::Engine&, DesktopAvatarFiles&) {
              l.changeLayer("hair");
              l.ResetLayer();
-         }},
-        {"clear all", true, [](Layers& l, engine::Engine&, DesktopAvatarFiles&) { l.ResetAvatar(); }},
+         },
+         true},
+        {"clear all", true, [](Layers& l, engine::Engine&, DesktopAvatarFiles&) { l.ResetAvatar(); }, true},
         {"a custom background", false,
          [](Layers& l, engine::Engine&, DesktopAvatarFiles&) {
              l.CustomBackgroundSelected("", Picture(200));
@@ -154,15 +157,17 @@ TEST_F(UndoTest, EveryOperationIsOneStepAndUndoGivesBackTheSameFile) {
              l.ChangePart(2);
          }},
         {"a slot loaded", true,
-         [](Layers& l, engine::Engine&, DesktopAvatarFiles&) { l.LoadAvatar(true, "slot1"); }},
+         [](Layers& l, engine::Engine&, DesktopAvatarFiles&) { l.LoadAvatar(true, "slot1"); }, true},
         {"an avatar file opened", false,
          [&elsewhere](Layers&, engine::Engine&, DesktopAvatarFiles& f) {
              EXPECT_TRUE(f.OpenFile(elsewhere));
-         }},
+         },
+         true},
         {"an avatar code pasted", true,
          [&startCode](Layers&, engine::Engine&, DesktopAvatarFiles& f) {
              EXPECT_TRUE(f.PasteCode(startCode));
-         }},
+         },
+         true},
     };
     for (const Operation& op : operations) {
         SCOPED_TRACE(op.name);
@@ -178,11 +183,17 @@ TEST_F(UndoTest, EveryOperationIsOneStepAndUndoGivesBackTheSameFile) {
         ASSERT_EQ(steps, 1u);
 
         const Files before = Saved();
+        share.actionLabels.clear();
+        share.toastAction = nullptr;
         op.act(editor(), engine, *files);
         const Files after = Saved();
         ASSERT_NE(after, before) << "the operation changed nothing";
 
-        editor().Undo();
+        EXPECT_EQ(share.actionLabels.size(), op.offersUndo ? 1u : 0u);
+        if (op.offersUndo && share.toastAction)
+            share.toastAction();
+        else
+            editor().Undo();
         EXPECT_EQ(Saved(), before) << "undo";
         editor().Redo();
         EXPECT_EQ(Saved(), after) << "redo";
@@ -191,6 +202,27 @@ TEST_F(UndoTest, EveryOperationIsOneStepAndUndoGivesBackTheSameFile) {
         EXPECT_FALSE(editor().CanUndo()) << "the operation took more than one step";
         EXPECT_TRUE(editor().CanRedo());
     }
+}
+
+TEST_F(UndoTest, AnOfferToUndoIsForItsOwnStepOnly) {
+    StartEditor();
+    Prepare(false);
+    // Clearing what is clear already is no step: nothing to offer.
+    editor().ResetAvatar();
+    share.actionLabels.clear();
+    editor().ResetAvatar();
+    EXPECT_TRUE(share.actionLabels.empty());
+
+    Prepare(false);
+    editor().ResetAvatar();
+    ASSERT_EQ(share.actionLabels.size(), 1u);
+    const std::function<void()> offer = share.toastAction;
+    // Another change since: the old offer would undo that one instead, so it does nothing.
+    editor().changeLayer("eyes");
+    editor().ChangePart(3);
+    const Files changed = Saved();
+    offer();
+    EXPECT_EQ(Saved(), changed);
 }
 
 TEST_F(UndoTest, UndoRestoresWhatTheFileDoesNotShowAndWhatTheScreenShows) {

@@ -222,15 +222,16 @@ TEST_F(AvatarFileTest, ManualLoadClearsFirstAutomaticLoadToggles) {
 
     L("glasses").SetPart(1);
     L("hair").SetPart(5);
+    // The editor says a manual load loaded (the second one, of the same avatar, too).
     for (int round = 0; round < 2; ++round) {
-        AvatarFile::LoadAvatar(editor(), true, "slot1");
+        editor().LoadAvatar(true, "slot1");
         EXPECT_EQ(L("glasses").GetCurrentParts(), Parts{1});
         EXPECT_EQ(L("hair").GetCurrentParts(), (Parts{2, 5}));
     }
     EXPECT_EQ(share.toasts, (std::vector<std::string>{"Avatar loaded", "Avatar loaded"}));
 
     // No file: a manual load still clears, and says nothing.
-    AvatarFile::LoadAvatar(editor(), true, "slot9");
+    editor().LoadAvatar(true, "slot9");
     EXPECT_EQ(L("glasses").GetCurrentParts(), Parts{});
     EXPECT_EQ(share.toasts.size(), 2u);
 }
@@ -322,7 +323,7 @@ TEST_F(AvatarFileTest, DamagedDocumentsLoadWhatMakesSense) {
         engine::Debug::ClearLines();
         ASSERT_TRUE(files->WriteText("damaged.avatar", c.document));
 
-        AvatarFile::LoadAvatar(editor(), true, "damaged");
+        editor().LoadAvatar(true, "damaged");
         EXPECT_EQ(L("background").GetCurrentParts(), c.background);
         EXPECT_EQ(L("hair").GetCurrentParts(), c.hair);
         EXPECT_EQ(L("eyes").GetColor("eyes"), c.eyes);

@@ -214,7 +214,23 @@ TEST_F(FilesTest, ExportSheetOpensOnTheLastChoiceAndRemembersTheOneExported) {
     EXPECT_EQ(sheet->choices(), (ExportChoices{2048, false, true}));
     EXPECT_EQ(fills[3]->color, sheet->chosenFill);
     EXPECT_EQ(fills[2]->color, sheet->idleFill);
-    // A size the sheet does not offer, from an edited settings file, is not taken.
+    // Separate layers come at the avatar's own size and square only, both ways round.
+    sheet->ToggleLayers();
+    EXPECT_EQ(sheet->choices(), (ExportChoices{1024, false, false, true}));
+    sheet->ToggleRound();
+    EXPECT_EQ(sheet->choices(), (ExportChoices{1024, false, true, false}));
+    sheet->ToggleRound();
+    sheet->ToggleLayers();
+    sheet->SelectSize(512);
+    EXPECT_FALSE(sheet->choices().layers);
+    sheet->SelectSize(1024);
+    sheet->ToggleLayers();
+    sheet->Export();
+    EXPECT_TRUE(ExportChoices::Remembered().layers);
+
+    // A size the sheet does not offer, or layers beside a crop, from an edited settings file, is not taken.
+    settings->SetInt("exportRound", 1);
+    EXPECT_FALSE(ExportChoices::Remembered().layers);
     settings->SetInt("exportSize", 333);
     EXPECT_EQ(ExportChoices::Remembered().size, 1024);
 }

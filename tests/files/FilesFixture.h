@@ -49,7 +49,7 @@ using testsupport::FakeShare;
 
 using testsupport::AssetFolder;
 
-// The few table entries the avatar files and the export show.
+// The few table entries the avatar files, the export and the editor's undo offers show.
 inline void WriteStrings(const testsupport::AssetFolder& assets) {
     assets.Text("Localization/strings-en.xml",
                 "<resources>"
@@ -60,6 +60,9 @@ inline void WriteStrings(const testsupport::AssetFolder& assets) {
                 "<string name=\"savefailed\">Couldn't save</string>"
                 "<string name=\"avatardamaged\">Damaged avatar</string>"
                 "<string name=\"datadamaged\">Damaged data</string>"
+                "<string name=\"avatarcleared\">Avatar cleared</string>"
+                "<string name=\"layercleared\">Layer cleared</string>"
+                "<string name=\"undobutton\">Undo</string>"
                 "</resources>");
 }
 

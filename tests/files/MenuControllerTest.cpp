@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FilesFixture.h"
@@ -204,6 +206,10 @@ TEST_F(MenuControllerTest, SavingIntoASlotClosesTheMenuAndShowsItsPreviewNextTim
     ASSERT_TRUE(fs::exists(DataFile("slot4.avatarPreview")));
 
     menu->LoadSlots();
+    // The opening decodes nothing itself: the picture arrives by the next frame.
+    EXPECT_FALSE(Picture(4));
+    EXPECT_EQ(Caption(4), "");
+    Step();
     ASSERT_TRUE(Picture(4));
     EXPECT_EQ(Picture(4)->name, "slot4");
     EXPECT_EQ(Picture(4)->texture()->width(), 200 / 5);
@@ -218,6 +224,8 @@ TEST_F(MenuControllerTest, SavingIntoASlotClosesTheMenuAndShowsItsPreviewNextTim
     Press(4);
     Step(3);
     menu->LoadSlots();
+    EXPECT_EQ(Picture(4), earlier) << "the earlier picture stays until the new one arrives";
+    Step();
     ASSERT_TRUE(Picture(4));
     EXPECT_NE(Picture(4), earlier);
     menu->LoadSlots();
@@ -264,18 +272,55 @@ TEST_F(MenuControllerTest, SlotsWithoutAUsablePreviewShowTheTimeOfTheirSave) {
         // A good preview first, so that a damaged one must also take its picture away.
         WriteBytes(DataFile(name + ".avatarPreview"), png);
         menu->LoadSlots();
+        Step();
         ASSERT_TRUE(Picture(n));
         if (c.preview.empty())
             fs::remove(DataFile(name + ".avatarPreview"));
         else
             WriteBytes(DataFile(name + ".avatarPreview"), c.preview);
         menu->LoadSlots();
+        Step();
         EXPECT_EQ(Caption(n), caption);
         EXPECT_TRUE(ButtonOf(n).interactable);
         if (!c.preview.empty()) {
             EXPECT_FALSE(Picture(n)) << "no picture of an earlier save";
         }
     }
+}
+
+// In a window nothing waits for the decoding: the frames go on and each
+// preview shows as it arrives. A menu that goes away meanwhile ends it.
+TEST_F(MenuControllerTest, InAWindowThePreviewsComeAsTheyAreDecoded) {
+    StartMenu();
+    engine.application().waitForBackgroundWork = false;
+    constexpr int kSlots = 10;
+    auto writeSlots = [&](int side) {
+        const std::vector<uint8_t> png =
+            engine::ImageCodec::EncodePng(engine::Texture2D(side, side, engine::TextureFormat::RGB24));
+        for (int n = 1; n <= kSlots; ++n) {
+            ASSERT_TRUE(files->WriteText(MenuController::SlotName(n) + ".avatar", Avatar()));
+            WriteBytes(DataFile(MenuController::SlotName(n) + ".avatarPreview"), png);
+        }
+    };
+    writeSlots(8);
+    menu->LoadSlots();
+    auto shown = [&] {
+        int count = 0;
+        for (int n = 1; n <= kSlots; ++n) count += Picture(n) && Picture(n)->rect().width == 8;
+        return count;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (shown() < kSlots && std::chrono::steady_clock::now() < deadline) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(shown(), kSlots);
+    for (int n = 1; n <= kSlots; ++n) EXPECT_EQ(Caption(n), "");
+
+    writeSlots(9);
+    menu->LoadSlots();
+    engine::Destroy(menu->gameObject());
+    Step(2);
 }
 
 // Two copies of the program on one data folder, each rewarded once at the same

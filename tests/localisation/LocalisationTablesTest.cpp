@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -118,6 +119,23 @@ TEST(LocalisationTablesTest, EveryTableLoadsWithTheKeySetOfEnglish) {
         ASSERT_NE(placeholder, std::string::npos) << shareText;
         shareText.erase(placeholder, 3);
         EXPECT_EQ(shareText.find_first_of("{}"), std::string::npos) << table.texts.at("addtext");
+        // The description's patterns: the list, one item of it (a layer and its colour) and
+        // the two joins each take exactly their own placeholders.
+        const std::pair<const char*, std::vector<std::string>> patterns[] = {
+            {"describeavatar", {"{0}"}},
+            {"describecolored", {"{0}", "{1}"}},
+            {"describelist", {"{0}", "{1}"}},
+            {"describeand", {"{0}", "{1}"}}};
+        for (const auto& [key, slots] : patterns) {
+            ASSERT_TRUE(table.texts.count(key)) << key;
+            std::string rest = table.texts.at(key);
+            for (const std::string& slot : slots) {
+                const size_t at = rest.find(slot);
+                ASSERT_NE(at, std::string::npos) << key << ": " << table.texts.at(key);
+                rest.erase(at, slot.size());
+            }
+            EXPECT_EQ(rest.find_first_of("{}"), std::string::npos) << key << ": " << table.texts.at(key);
+        }
     }
 }
 
@@ -141,6 +159,12 @@ TEST(LocalisationTablesTest, SentencesAreTranslated) {
             if (original == english.texts.end() || original->second.find(' ') == std::string::npos) {
                 continue;
             }
+            // A pattern of placeholders and punctuation ("{0}, {1}") has no words to translate.
+            std::string words = text;
+            for (const char* slot : {"{0}", "{1}"})
+                for (size_t at; (at = words.find(slot)) != std::string::npos;) words.erase(at, 3);
+            if (std::none_of(words.begin(), words.end(), [](unsigned char c) { return std::isalpha(c); }))
+                continue;
             EXPECT_NE(text, original->second) << "key " << key;
         }
     }

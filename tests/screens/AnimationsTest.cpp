@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,3 +238,57 @@ TEST_F(AnimationsTest, RenderColorWritesTheSharedOrTheOwnMaterial) {
 }
 
 }  // namespace
+
+// With less motion asked for, the drifting part, the colour cycling and the
+// spinning icon hold still (and go on once it is off again); the progress
+// spinner, which tells that work goes on, keeps turning.
+TEST_F(AnimationsTest, ReducedMotionStopsTheDecorationsButNotTheSpinner) {
+    GameObject* part = root->CreateChild("part");
+    auto* mover = part->AddComponent<MoveBetweenTwoPoints>();
+    mover->Point1 = {100, 200, 0};
+    mover->Point2 = {300, 200, 0};
+    mover->moveTime = 2;
+    GameObject* background = root->CreateChild("background");
+    ColorPickerGradient* element = ColorPickerGradient::AddTo(
+        background, {Color(1, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1)});
+    background->AddComponent<BackGroundEffect>();
+    GameObject* icon = root->CreateChild("icon");
+    icon->AddComponent<IconRotater>();
+    GameObject* spinner = root->CreateChild("spinner");
+    auto* frame = spinner->AddComponent<Image>();
+    spinner->AddComponent<Rotator>()->cadrs = {Named("A"), Named("B"), Named("C")};
+
+    struct Look {
+        float x;
+        std::vector<Color> colors;
+        float angle;
+        std::string frame;
+    };
+    auto look = [&] {
+        return Look{part->transform().position().x, element->graphic()->vertexColors,
+                    icon->transform().localRotation, frame->sprite ? frame->sprite->name : ""};
+    };
+    Run(0.5, 0.02f);
+    engine.application().reduceMotion = true;
+    engine.Frame(0.02f);
+    const Look still = look();
+    EXPECT_TRUE(still.x == 100 || still.x == 300)
+        << "the part rests where its leg starts, not at " << still.x;
+    EXPECT_EQ(still.angle, 0) << "the icon stands upright";
+    std::set<std::string> frames;
+    Run(2, 0.02f, [&] {
+        const Look now = look();
+        EXPECT_EQ(now.x, still.x);
+        EXPECT_EQ(now.colors, still.colors);
+        EXPECT_EQ(now.angle, still.angle);
+        frames.insert(now.frame);
+    });
+    EXPECT_EQ(frames.size(), 3u) << "the spinner stopped too";
+
+    engine.application().reduceMotion = false;
+    Run(1, 0.02f);
+    const Look moving = look();
+    EXPECT_NE(moving.x, still.x);
+    EXPECT_NE(moving.colors, still.colors);
+    EXPECT_NE(moving.angle, still.angle);
+}

@@ -28,9 +28,20 @@ class FakeShare : public engine::NativeShare {
     bool gallerySucceeds = true;
     std::function<void(bool)> galleryCallback;
     std::string shareText, shareFile;
+    // The words each gallery save was given, in order.
+    std::vector<engine::png::PictureText> galleryTexts;
     int shares = 0;
 
     void ShowToast(const std::string& text, ToastLength) override { toasts.push_back(text); }
+    // An action toast joins `toasts`; its label and the last action are kept.
+    std::vector<std::string> actionLabels;
+    std::function<void()> toastAction;
+    void ShowActionToast(const std::string& text, const std::string& actionLabel,
+                         std::function<void()> onAction) override {
+        toasts.push_back(text);
+        actionLabels.push_back(actionLabel);
+        toastAction = std::move(onAction);
+    }
     void ShowAlert(const std::string& title, const std::string& message, const std::string& button,
                    std::function<void(const std::string&)> onButtonPressed) override {
         alerts.push_back({title, message, button});
@@ -43,6 +54,11 @@ class FakeShare : public engine::NativeShare {
     void SaveToGallery(const engine::Texture2D& texture, std::function<void(bool)> onFinished) override {
         gallery.push_back(std::make_shared<engine::Texture2D>(texture));
         galleryCallback = std::move(onFinished);
+    }
+    void SaveToGallery(const engine::Texture2D& texture, const engine::png::PictureText& text,
+                       std::function<void(bool)> onFinished) override {
+        galleryTexts.push_back(text);
+        SaveToGallery(texture, std::move(onFinished));
     }
     void ShareFile(const std::string& text, const std::string& filePath, const std::vector<std::string>&,
                    engine::Vector2, std::function<void(bool)>) override {

@@ -65,6 +65,18 @@ inline ProgramRun RunProgram(const std::string& args, const std::string& prefix 
     return r;
 }
 
+// Runs a shell command line (its error stream joins `output`).
+inline ProgramRun RunShell(const std::string& command) {
+    ProgramRun r{-1, {}, {}};
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+        const int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    return r;
+}
+
 inline bool HaveXvfb() {
     return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
 }
@@ -86,6 +98,12 @@ inline fs::path TempDir(const std::string& name) {
 
 inline void WriteFile(const fs::path& p, const std::string& text) {
     std::ofstream(p) << text;
+}
+
+// A file's bytes (empty when it cannot be read).
+inline std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline nlohmann::json ReadJson(const fs::path& p) {

@@ -69,11 +69,15 @@ TEST_F(SlotsUnlockerTest, ARewardAddsTwoSlotsAndCountsTheMinuteDown) {
     EXPECT_FALSE(moreSlots->interactable);
     EXPECT_EQ(moreSlotsText->text, "Later");
 
-    // With the next video ready the caption counts the seconds down, 60 to 0 ...
+    // With the next video ready the caption counts the minute down, 1:00 to
+    // 0:00, saying what it counts ...
     VideoLoaded();
     for (int64_t s = 0; s <= 60; ++s) {
         At(t + s);
-        EXPECT_EQ(moreSlotsText->text, std::to_string(60 - s)) << "at T + " << s;
+        const int left = static_cast<int>(60 - s);
+        const std::string time =
+            std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") + std::to_string(left % 60);
+        EXPECT_EQ(moreSlotsText->text, "Slots in " + time) << "at T + " << s;
         EXPECT_FALSE(moreSlots->interactable);
     }
     // ... and the button unlocks a second later.
@@ -92,7 +96,7 @@ TEST_F(SlotsUnlockerTest, ARestartInsideTheCooldownKeepsTheButtonLocked) {
     Start();
     EXPECT_EQ(slots->childCount(), 12u);
     VideoLoaded();
-    EXPECT_EQ(moreSlotsText->text, "30");
+    EXPECT_EQ(moreSlotsText->text, "Slots in 0:30");
     EXPECT_FALSE(moreSlots->interactable);
     At(t + 60);
     EXPECT_FALSE(moreSlots->interactable);
@@ -124,7 +128,7 @@ TEST_F(SlotsUnlockerTest, OneVideoGrantsOnceWhateverItsEventsSay) {
     }
 }
 
-TEST_F(SlotsUnlockerTest, EachFeatureHearsOnlyWhatBecomesOfTheVideoItShowed) {
+TEST_F(SlotsUnlockerTest, AnEarlyCloseIsTheShowersAndARewardIsEveryones) {
     struct Case {
         const char* name;
         bool fromSlots;
@@ -135,10 +139,12 @@ TEST_F(SlotsUnlockerTest, EachFeatureHearsOnlyWhatBecomesOfTheVideoItShowed) {
         std::vector<std::string> toasts;
     };
     const Case cases[] = {
+        // Closed early: only the feature that showed the video says so.
         {"slots, closed early", true, false, 10, false, false, {"Watch to the end"}},
-        {"slots, watched", true, true, 12, false, false, {"Two more"}},
         {"unlock panel, closed early", false, false, 10, false, true, {"Not unlocked"}},
-        {"unlock panel, watched", false, true, 10, true, false, {"Unlocked"}},
+        // Watched: the reward is both features', the one it was watched for told first.
+        {"slots, watched", true, true, 12, true, false, {"Two more"}},
+        {"unlock panel, watched", false, true, 12, true, false, {"Unlocked", "Two more"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,7 +179,7 @@ TEST_F(SlotsUnlockerTest, ARewardStoredInTheFutureWaitsNoLongerThanOneCooldown) 
     Store({{SlotsUnlocker::kLastRewardedTimeKey, static_cast<int>(kStartUtc + 86400)}});
     Start();
     VideoLoaded();
-    EXPECT_EQ(moreSlotsText->text, "60");
+    EXPECT_EQ(moreSlotsText->text, "Slots in 1:00");
     At(kStartUtc + 61);
     EXPECT_TRUE(moreSlots->interactable);
 }

@@ -85,8 +85,20 @@ TEST_F(UnlockControllerTest, TheVideosEventsDriveTheWordingAndTheUnlock) {
         {"rewarded", {shown, rewarded}, "By game", true, false, {}, 1},
         {"left the app", {shown, left}, "By game", true, false, {}, 1},
         {"closed without a reward", {shown, closed}, "By game", false, true, {"Not unlocked"}, 1},
-        {"closed after the reward", {shown, rewarded, closed}, "By game", true, false, {"Unlocked"}, 1},
-        {"rewarded and left", {shown, rewarded, left, closed}, "By game", true, false, {"Unlocked"}, 1},
+        {"closed after the reward",
+         {shown, rewarded, closed},
+         "By game",
+         true,
+         false,
+         {"Unlocked", "Two more"},
+         1},
+        {"rewarded and left",
+         {shown, rewarded, left, closed},
+         "By game",
+         true,
+         false,
+         {"Unlocked", "Two more"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +112,8 @@ TEST_F(UnlockControllerTest, TheVideosEventsDriveTheWordingAndTheUnlock) {
         // After a success the button goes; its holder is the flow's own object.
         EXPECT_EQ(unlock->gameObject()->activeSelf(), !c.unlocked);
         EXPECT_EQ(unlockPanel->activeSelf(), c.panel);
-        // A video watched to unlock says so, and nothing of the extra slots.
+        // A video watched to unlock says so first; its reward adds the extra
+        // slots too, told once the video has closed.
         EXPECT_EQ(share.toasts, c.toasts);
         EXPECT_EQ(video().requests.size() - before, c.requests);
     }

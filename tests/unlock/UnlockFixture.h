@@ -124,6 +124,7 @@ class UnlockTest : public ::testing::Test {
                     "<string name=\"unlockfail\">Not unlocked</string>"
                     "<string name=\"getmoreslotslocked\">Later</string>"
                     "<string name=\"getmoreslots\">More slots</string>"
+                    "<string name=\"moreslotsin\">Slots in {0}</string>"
                     "<string name=\"getmoreslotserror\">Watch to the end</string>"
                     "<string name=\"getmoreslotscompleted\">Two more</string>"
                     "<string name=\"emptyslot\">Empty</string>"

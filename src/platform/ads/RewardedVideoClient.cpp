@@ -91,16 +91,30 @@ class RewardedVideoClient::Hub : public std::enable_shared_from_this<Hub> {
         subscriptions_.push_back(video_.onAdLoaded.Subscribe([this] { Loaded(); }));
         subscriptions_.push_back(
             video_.onAdFailedToLoad.Subscribe([this](const AdFailedToLoadEventArgs&) { FailedToLoad(); }));
-        subscriptions_.push_back(video_.onAdOpening.Subscribe(
-            [this] { ToAll(&RewardedVideoListener::HandleRewardBasedVideoOpened); }));
-        subscriptions_.push_back(video_.onAdRewarded.Subscribe(
-            [this](const Reward&) { ToShower(&RewardedVideoListener::HandleRewardBasedVideoRewarded); }));
+        subscriptions_.push_back(video_.onAdOpening.Subscribe([this] {
+            rewardEarned_ = false;
+            ToAll(&RewardedVideoListener::HandleRewardBasedVideoOpened);
+        }));
+        subscriptions_.push_back(video_.onAdRewarded.Subscribe([this](const Reward&) {
+            rewardEarned_ = true;
+            ToShower(&RewardedVideoListener::HandleRewardBasedVideoRewarded);
+        }));
         subscriptions_.push_back(video_.onAdClosed.Subscribe([this] {
+            const uint64_t shower = shower_;
             ToShower(&RewardedVideoListener::HandleRewardBasedVideoClosed);
             shower_ = 0;
+            // A watched video rewards every feature, as one video always has; the
+            // others hear of it only now, so that the feature the user watched it
+            // for tells its success first.
+            if (rewardEarned_) {
+                rewardEarned_ = false;
+                ToOthers(shower, &RewardedVideoListener::HandleRewardBasedVideoRewarded);
+            }
         }));
-        subscriptions_.push_back(video_.onAdLeavingApplication.Subscribe(
-            [this] { ToShower(&RewardedVideoListener::HandleRewardBasedVideoLeftApplication); }));
+        subscriptions_.push_back(video_.onAdLeavingApplication.Subscribe([this] {
+            rewardEarned_ = true;
+            ToShower(&RewardedVideoListener::HandleRewardBasedVideoLeftApplication);
+        }));
         std::weak_ptr<Hub> weak = weak_from_this();
         poller_ = engine_.AddPoller([weak] {
             if (auto hub = weak.lock()) hub->Poll();
@@ -155,6 +169,12 @@ class RewardedVideoClient::Hub : public std::enable_shared_from_this<Hub> {
     void ToShower(Member member) {
         if (shower_ != 0) Call(shower_, member);
     }
+    void ToOthers(uint64_t shower, Member member) {
+        std::vector<uint64_t> ids;
+        for (const Client& c : clients_)
+            if (c.id != shower) ids.push_back(c.id);
+        for (uint64_t id : ids) Call(id, member);
+    }
     // A handler may end another feature (or its own): each is looked up when its turn comes.
     void Call(uint64_t id, Member member) {
         auto it =
@@ -174,6 +194,8 @@ class RewardedVideoClient::Hub : public std::enable_shared_from_this<Hub> {
     uint64_t nextId_ = 1;
     // The feature whose video is on show; 0 for none.
     uint64_t shower_ = 0;
+    // The video on show has earned its reward (or the user followed it out of the app).
+    bool rewardEarned_ = false;
     std::string unit_;
     bool loading_ = false;
     bool waitingForConsent_ = false;

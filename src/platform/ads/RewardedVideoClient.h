@@ -34,8 +34,10 @@ class RewardedVideoListener {
 //     network comes back.
 // The events that tell whether a video is ready (loaded, failed to load, opening: the
 // ready video is being used up) reach every feature; what becomes of a shown video
-// (rewarded, leaving the app, closed) reaches only the feature that showed it, so a video
-// watched for extra slots never opens the unlock panel, and the other way round.
+// (rewarded, leaving the app, closed) reaches the feature that showed it, so a video
+// closed early for extra slots never opens the unlock panel, and the other way round. A
+// reward is every feature's: once the video has closed, the others hear it as rewarded,
+// after the feature that showed it has told the user its own success.
 class RewardedVideoClient {
   public:
     // The listener must outlive this object (a feature holds its own).

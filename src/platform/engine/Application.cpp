@@ -23,6 +23,9 @@ const std::string& systemLanguage() {
 const std::string& region() {
     return A().region;
 }
+bool reduceMotion() {
+    return A().reduceMotion;
+}
 const std::string& identifier() {
     return A().identifier;
 }

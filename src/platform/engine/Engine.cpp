@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/engine/EventSystem.h"
+#include "platform/engine/FocusSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneRenderer.h"
 #include "platform/engine/widgets/Canvas.h"
@@ -31,7 +32,8 @@ void detail::WaitAwaiter::await_suspend(std::coroutine_handle<Task::promise_type
     if (kind == WaitKind::Until) state->condition = std::move(condition);
 }
 
-Engine::Engine() : events_(std::make_unique<EventSystem>(*this)) {
+Engine::Engine()
+    : events_(std::make_unique<EventSystem>(*this)), focus_(std::make_unique<FocusSystem>(*this)) {
     previous_ = currentEngine;
     currentEngine = this;
 }
@@ -351,6 +353,7 @@ void Engine::Frame(float dt) {
     time_.inFixedStep = false;
 
     events_->Process(input_.BeginFrame());
+    focus_->Process();
     input_.OfferBackKey();
 
     for (Component* c : ActiveComponents())

@@ -18,14 +18,16 @@ namespace engine {
 class Renderer;
 class TextRasterizer;
 class EventSystem;
+class FocusSystem;
 
 // Owns the scene and runs frames. Each Frame(dt) does, in this order:
 //   1. time advances by dt (frameCount, time, deltaTime);
 //   2. Start() of every active, enabled component that has not started yet;
 //   3. physics steps: FixedUpdate() for every whole 0.02 s of accumulated game
 //      time (zero or more per frame);
-//   4. input: queued pointer events are routed to their targets, and the back
-//      key is offered to the back-key handlers (InputState::AddBackKeyHandler);
+//   4. input: queued pointer events are routed to their targets, the focus
+//      keys move or press the keyboard focus (FocusSystem), and the back key
+//      is offered to the back-key handlers (InputState::AddBackKeyHandler);
 //   5. Update();
 //   6. the services' pollers hand over what finished in the background (finished
 //      downloads), then tasks waiting for the next frame, for seconds or for a
@@ -79,12 +81,22 @@ class Engine {
     RandomSource& random() { return random_; }
     ApplicationInfo& application() { return application_; }
     EventSystem& events() { return *events_; }
+    FocusSystem& focus() { return *focus_; }
+    const FocusSystem& focus() const { return *focus_; }
     SceneManager& scenes() { return scenes_; }
 
     // Screen size in pixels and density; a change is seen by the canvases at once.
     int screenWidth = 1080;
     int screenHeight = 1920;
     float dpi = 420;
+    // The smallest side of a touch target on this screen, in pixels: 36, and
+    // 40 dp where the screen's shorter side is 480 dp or more.
+    float MinTouchPixels() const {
+        const float pixelsPerDp = dpi > 0 ? dpi / 160.0f : 1.0f;
+        const float shortSide = static_cast<float>(screenWidth < screenHeight ? screenWidth : screenHeight);
+        const float dp40 = 40 * pixelsPerDp;
+        return shortSide / pixelsPerDp >= 480 && dp40 > 36 ? dp40 : 36.0f;
+    }
 
     void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
     Renderer* renderer() const { return renderer_; }
@@ -141,6 +153,7 @@ class Engine {
     ApplicationInfo application_;
     SceneManager scenes_;
     std::unique_ptr<EventSystem> events_;
+    std::unique_ptr<FocusSystem> focus_;
     Renderer* renderer_ = nullptr;
     TextRasterizer* text_ = nullptr;
     double physicsAccumulator_ = 0;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/FocusSystem.h"
 #include "platform/engine/widgets/Graphic.h"
 #include "platform/engine/widgets/RectMask.h"
 
@@ -86,6 +87,7 @@ void EventSystem::Process(const std::vector<PointerEvent>& events) {
 
 void EventSystem::Down(Vector2 p) {
     engine_.input().SetPointer(p, true);
+    engine_.focus().PointerPressed();
     data_ = {};
     data_.position = data_.pressPosition = p;
     pressed_ = true;

@@ -22,7 +22,8 @@ class Host {
     // The pixels of the last rendered frame.
     virtual TexturePtr CaptureScreen() = 0;
     virtual bool isHeadless() const = 0;
-    // Seconds of game time one Step() advances in headless mode (1/60 by default).
+    // Seconds of game time one Step() advances in headless mode, and in a window
+    // on the virtual clock (1/60 by default).
     float frameDt = 1.0f / 60.0f;
 
     // A file was dropped on the window (or a script's drop command); its path.

@@ -38,6 +38,10 @@ void InputState::RemoveBackKeyHandler(int id) {
     std::erase_if(backHandlers_, [id](const auto& h) { return h.first == id; });
 }
 
+void InputState::TakeKey(KeyCode key) {
+    std::erase_if(keysDown_, [key](const KeyPress& k) { return k.key == key; });
+}
+
 void InputState::OfferBackKey() {
     if (!GetKeyDown(KeyCode::Escape)) return;
     // A handler may add or remove handlers while it runs.

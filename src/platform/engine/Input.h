@@ -55,6 +55,15 @@ class InputState {
     // for the rest of the frame. Returns an id for RemoveBackKeyHandler.
     int AddBackKeyHandler(std::function<bool()> handler);
     void RemoveBackKeyHandler(int id);
+    // The key is taken: GetKeyDown reports it no more this frame.
+    void TakeKey(KeyCode key);
+    // A text field that takes the typing (and Enter) while it is being edited;
+    // null when none is. The keyboard focus leaves Enter and the arrows to it.
+    void SetTextEntry(const void* owner) { textEntry_ = owner; }
+    void EndTextEntry(const void* owner) {
+        if (textEntry_ == owner) textEntry_ = nullptr;
+    }
+    const void* textEntry() const { return textEntry_; }
     // Called by the engine after the frame's pointer events are routed.
     void OfferBackKey();
     void SetPointer(Vector2 pos, bool held) {
@@ -76,6 +85,7 @@ class InputState {
     bool held_ = false;
     std::vector<std::pair<int, std::function<bool()>>> backHandlers_;
     int nextBackHandler_ = 1;
+    const void* textEntry_ = nullptr;
 };
 
 namespace Input {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/FocusSystem.h"
 #include "platform/engine/widgets/Graphic.h"
 #include "platform/engine/widgets/RectMask.h"
 
@@ -141,6 +142,7 @@ void SceneRenderer::Render(Engine& engine, Renderer& renderer, Color clear) {
     for (size_t i = 0; i < engine.roots().size(); ++i)
         RenderTree(engine.roots()[i].get(), ctx, renderer, clips, engine);
     renderer.SetClip(nullptr);
+    engine.focus().DrawRing(renderer);
     renderer.EndFrame();
 }
 

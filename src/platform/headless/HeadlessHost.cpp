@@ -7,6 +7,7 @@ namespace engine {
 HeadlessHost::HeadlessHost(Engine& engine, int width, int height, bool render) : engine_(engine) {
     engine_.screenWidth = width;
     engine_.screenHeight = height;
+    engine_.application().waitForBackgroundWork = true;
     if (render) {
         renderer_ = std::make_unique<SoftwareRenderer>();
         engine_.SetRenderer(renderer_.get());

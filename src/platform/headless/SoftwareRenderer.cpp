@@ -375,7 +375,7 @@ void SoftwareRenderer::Draw(const Texture2D* texture, const Vertex* v, int verte
     // The paths below draw straight into the frame, so its pending clear comes first.
     Clear();
     if (vertexCount == 4 && indexCount == 6 && std::equal(indices, indices + 6, quad) &&
-        DrawRotatedRect(texture, v))
+        (DrawRotatedRect(texture, v) || DrawShadedRect(texture, v)))
         return;
     for (int i = 0; i + 2 < indexCount; i += 3)
         DrawTriangle(texture, v[indices[i]], v[indices[i + 1]], v[indices[i + 2]]);
@@ -477,6 +477,136 @@ bool SoftwareRenderer::DrawRect(const Texture2D* tex, const Vertex* v) {
                     ca);
     }
     return true;
+}
+
+bool SoftwareRenderer::DrawShadedRect(const Texture2D* tex, const Vertex* v) {
+#if defined(__SSE2__)
+    // Untextured, upright, corners lower-left, upper-left, upper-right,
+    // lower-right as DrawRect has them; its two triangles are (0, 1, 2) and (0, 2, 3).
+    if (tex || v[0].position.x != v[1].position.x || v[2].position.x != v[3].position.x ||
+        v[1].position.y != v[2].position.y || v[0].position.y != v[3].position.y)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(v[i].position.x) || !std::isfinite(v[i].position.y)) return false;
+    auto edge = [](Vector2 p, Vector2 q, float x, float y) {
+        return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+    };
+    struct Triangle {
+        const Vertex *a, *b, *c;
+        float area;
+        bool drawn;
+    };
+    Triangle triangles[2] = {{&v[0], &v[1], &v[2], 0, false}, {&v[0], &v[2], &v[3], 0, false}};
+    for (Triangle& t : triangles) {
+        t.area = edge(t.a->position, t.b->position, t.c->position.x, t.c->position.y);
+        t.drawn = !(std::fabs(t.area) < 1e-6f);
+    }
+    // Both triangles cover the corners' box, so DrawTriangle goes over the same pixels for each.
+    const float minX = std::min({v[0].position.x, v[1].position.x, v[2].position.x});
+    const float maxX = std::max({v[0].position.x, v[1].position.x, v[2].position.x});
+    const float minY = std::min({v[0].position.y, v[1].position.y, v[2].position.y});
+    const float maxY = std::max({v[0].position.y, v[1].position.y, v[2].position.y});
+    const int x0 = std::max(clip_.x0, static_cast<int>(std::floor(minX)));
+    const int x1 = std::min(clip_.x1, static_cast<int>(std::ceil(maxX)));
+    const int y0 = std::max(clip_.y0, static_cast<int>(std::floor(minY)));
+    const int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(maxY)));
+
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    const __m128 full = _mm_set1_ps(255.0f);
+    // Byte() on four lanes: the same clamp, scaling, truncation and rounding up from a half.
+    auto bytes = [&](__m128 value) {
+        const __m128 scaled = _mm_mul_ps(_mm_min_ps(_mm_max_ps(value, zero), one), full);
+        const __m128i whole = _mm_cvttps_epi32(scaled);
+        const __m128 up = _mm_cmpge_ps(_mm_sub_ps(scaled, _mm_cvtepi32_ps(whole)), half);
+        return _mm_sub_epi32(whole, _mm_castps_si128(up));  // true lanes are -1
+    };
+    // With the corners upright, each triangle has an edge along a row or a
+    // column, whose weight is the same along the row (the first triangle's
+    // w0, the second's w1) or down the column (the second's w0): those are
+    // worked out once. The weights differ from DrawTriangle's at most in the
+    // sign of a zero, which changes no pixel.
+    thread_local std::vector<float> columnWeights;
+    columnWeights.resize(static_cast<size_t>(std::max(0, x1 - x0)));
+    {
+        const Triangle& t = triangles[1];
+        for (int x = x0; x < x1; ++x)
+            columnWeights[static_cast<size_t>(x - x0)] =
+                edge(t.b->position, t.c->position, x + 0.5f, y0 + 0.5f) / t.area;
+    }
+    for (int y = y0; y < y1; ++y) {
+        const float py = y + 0.5f;
+        uint8_t* row = pixels_.data() + static_cast<size_t>(y) * width_ * 4;
+        const float rowWeights[2] = {
+            edge(triangles[0].b->position, triangles[0].c->position, x0 + 0.5f, py) / triangles[0].area,
+            edge(triangles[1].c->position, triangles[1].a->position, x0 + 0.5f, py) / triangles[1].area};
+        int x = x0;
+        for (; x + 4 <= x1; x += 4) {
+            const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), half);
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4));
+            for (int k = 0; k < 2; ++k) {
+                const Triangle& t = triangles[k];
+                if (!t.drawn) continue;
+                const Vector2 a = t.a->position, c = t.c->position;
+                __m128 w0, w1;
+                if (k == 0) {
+                    // edge(c, a, px, py) / area, term by term.
+                    const __m128 e1 =
+                        _mm_sub_ps(_mm_set1_ps((a.x - c.x) * (py - c.y)),
+                                   _mm_mul_ps(_mm_set1_ps(a.y - c.y), _mm_sub_ps(px, _mm_set1_ps(c.x))));
+                    w0 = _mm_set1_ps(rowWeights[0]);
+                    w1 = _mm_div_ps(e1, _mm_set1_ps(t.area));
+                } else {
+                    w0 = _mm_loadu_ps(&columnWeights[static_cast<size_t>(x - x0)]);
+                    w1 = _mm_set1_ps(rowWeights[1]);
+                }
+                const __m128 w2 = _mm_sub_ps(_mm_sub_ps(one, w0), w1);
+                __m128 outside = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(w0, zero), _mm_cmplt_ps(w1, zero)),
+                                           _mm_cmplt_ps(w2, zero));
+                if (t.area > 0) outside = _mm_or_ps(outside, _mm_cmpeq_ps(w2, zero));
+                const __m128i inside =
+                    _mm_castps_si128(_mm_andnot_ps(outside, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+                if (_mm_movemask_epi8(inside) == 0) continue;
+                auto channel = [&](float ca, float cb, float cc) {
+                    return bytes(_mm_add_ps(
+                        _mm_add_ps(_mm_mul_ps(_mm_set1_ps(ca), w0), _mm_mul_ps(_mm_set1_ps(cb), w1)),
+                        _mm_mul_ps(_mm_set1_ps(cc), w2)));
+                };
+                const Color& ca = t.a->color;
+                const Color& cb = t.b->color;
+                const Color& cc = t.c->color;
+                const __m128i r = channel(ca.r, cb.r, cc.r), g = channel(ca.g, cb.g, cc.g);
+                const __m128i bl = channel(ca.b, cb.b, cc.b), al = channel(ca.a, cb.a, cc.a);
+                const __m128i source =
+                    _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)),
+                                 _mm_or_si128(_mm_slli_epi32(bl, 16), _mm_slli_epi32(al, 24)));
+                const __m128i blended = Blend4(d, source, alphaMask);
+                d = _mm_or_si128(_mm_and_si128(inside, blended), _mm_andnot_si128(inside, d));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x * 4), d);
+        }
+        // The last few pixels of the row, one at a time.
+        for (; x < x1; ++x) {
+            const float px = x + 0.5f;
+            for (const Triangle& t : triangles) {
+                if (!t.drawn) continue;
+                const float w0 = edge(t.b->position, t.c->position, px, py) / t.area;
+                const float w1 = edge(t.c->position, t.a->position, px, py) / t.area;
+                const float w2 = 1 - w0 - w1;
+                if (w0 < 0 || w1 < 0 || w2 < 0 || (w2 == 0 && t.area > 0)) continue;
+                const Color &ca = t.a->color, &cb = t.b->color, &cc = t.c->color;
+                Blend(row + x * 4, Byte(ca.r * w0 + cb.r * w1 + cc.r * w2),
+                      Byte(ca.g * w0 + cb.g * w1 + cc.g * w2), Byte(ca.b * w0 + cb.b * w1 + cc.b * w2),
+                      Byte(ca.a * w0 + cb.a * w1 + cc.a * w2));
+            }
+        }
+    }
+    return true;
+#else
+    static_cast<void>(tex);
+    static_cast<void>(v);
+    return false;
+#endif
 }
 
 void SoftwareRenderer::DrawTriangle(const Texture2D* tex, const Vertex& a, const Vertex& b, const Vertex& c) {

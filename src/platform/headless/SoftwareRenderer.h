@@ -11,9 +11,10 @@ namespace engine {
 
 // A small CPU rasterizer for the headless backend: deterministic pixels on any
 // machine and no display or GPU. Upright rectangles (nearly everything the UI
-// draws) take a fast path with one source column table per rectangle;
-// anything else (rotated images, gradients) is drawn as triangles with
-// interpolated colours. Sampling is nearest-neighbour; blending is source-over.
+// draws) take a fast path with one source column table per rectangle, upright
+// gradients and turned rectangles paths of their own; anything else is drawn
+// as triangles with interpolated colours. Sampling is nearest-neighbour;
+// blending is source-over.
 //
 // A frame is drawn when it ends, not as its drawings come: the drawings are
 // kept, compared with the previous frame's, and only the pixels that a
@@ -70,6 +71,11 @@ class SoftwareRenderer : public Renderer {
     // back into its picture pixel by pixel rather than drawn as two triangles
     // (SoftwareRotatedRect.cpp).
     bool DrawRotatedRect(const Texture2D* texture, const Vertex* v);
+    // An upright rectangle of flat colours that differ from corner to corner
+    // (a gradient), drawn by spans four pixels at a time with the very
+    // arithmetic of its two triangles, so that every pixel is the one
+    // DrawTriangle gives.
+    bool DrawShadedRect(const Texture2D* texture, const Vertex* v);
     void DrawTriangle(const Texture2D* texture, const Vertex& a, const Vertex& b, const Vertex& c);
 
     // What each row of a texture holds: the columns [first, end) outside of

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +31,7 @@ bool ChildProcess::IsOnPath(const std::string& program) {
     return false;
 }
 
-bool ChildProcess::Start(const std::vector<std::string>& argv) {
+bool ChildProcess::Start(const std::vector<std::string>& argv, std::optional<std::vector<uint8_t>> input) {
     Stop();
     error_.clear();
     output_.clear();
@@ -43,9 +44,22 @@ bool ChildProcess::Start(const std::vector<std::string>& argv) {
         error_ = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
+    // The input goes through a socket rather than a pipe: a send to a program
+    // that stopped reading then fails with EPIPE instead of raising SIGPIPE,
+    // which would end this program.
+    int feed[2] = {-1, -1};
+    if (input && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, feed) != 0) {
+        error_ = std::string("socketpair: ") + std::strerror(errno);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input)
+        posix_spawn_file_actions_adddup2(&actions, feed[1], STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     // The chooser's toolkit chatter on standard error is of no use to the app's log.
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
@@ -59,15 +73,50 @@ bool ChildProcess::Start(const std::vector<std::string>& argv) {
     const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
+    if (input) ::close(feed[1]);
     if (rc != 0) {
         ::close(fds[0]);
+        if (input) ::close(feed[0]);
         error_ = argv[0] + ": " + std::strerror(rc);
         return false;
     }
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     pid_ = pid;
     out_ = fds[0];
+    inputTaken_ = !input;
+    if (input) {
+        in_ = feed[0];
+        input_ = std::move(*input);
+        fed_ = 0;
+        Feed();
+    }
     return true;
+}
+
+void ChildProcess::Feed() {
+    while (in_ >= 0) {
+        if (fed_ == input_.size()) {
+            // All of it is handed over: closing our end is the end of its input.
+            inputTaken_ = true;
+            ::close(in_);
+            in_ = -1;
+            input_.clear();
+            return;
+        }
+        const ssize_t n =
+            ::send(in_, input_.data() + fed_, input_.size() - fed_, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            fed_ += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        // It stopped reading: the rest is of no use to it.
+        ::close(in_);
+        in_ = -1;
+        input_.clear();
+        return;
+    }
 }
 
 void ChildProcess::Drain() {
@@ -80,13 +129,18 @@ void ChildProcess::Drain() {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n == 0) Close();  // the writing end is closed: nothing more will come
-        return;               // EAGAIN: nothing more for now
+        if (n == 0) {
+            // The writing end is closed: nothing more will come.
+            ::close(out_);
+            out_ = -1;
+        }
+        return;  // EAGAIN: nothing more for now
     }
 }
 
 std::optional<ChildProcess::Result> ChildProcess::Poll() {
     if (pid_ <= 0) return std::nullopt;
+    Feed();
     Drain();
     int status = 0;
     const pid_t done = ::waitpid(pid_, &status, WNOHANG);
@@ -97,6 +151,7 @@ std::optional<ChildProcess::Result> ChildProcess::Poll() {
     // Whatever it wrote before ending is in the pipe still; the pipe is non-blocking, and a
     // grandchild holding it open cannot hold the frame up.
     Drain();
+    result.inputTaken = inputTaken_;
     Close();
     result.output = std::move(output_);
     output_.clear();
@@ -119,6 +174,9 @@ void ChildProcess::Stop() {
 void ChildProcess::Close() {
     if (out_ >= 0) ::close(out_);
     out_ = -1;
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+    input_.clear();
 }
 
 }  // namespace engine

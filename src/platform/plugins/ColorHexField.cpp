@@ -10,6 +10,7 @@ namespace engine {
 
 void ColorHexField::Focus() {
     focused_ = true;
+    if (Engine* e = gameObject() ? gameObject()->engine() : nullptr) e->input().SetTextEntry(this);
     typed_.clear();
     Refresh();
 }
@@ -17,6 +18,7 @@ void ColorHexField::Focus() {
 void ColorHexField::Blur() {
     if (!focused_) return;
     focused_ = false;
+    if (Engine* e = gameObject() ? gameObject()->engine() : nullptr) e->input().EndTextEntry(this);
     typed_.clear();
     Refresh();
 }

@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/widgets/Builders.h"
 #include "platform/engine/widgets/Button.h"
+#include "platform/engine/widgets/FocusGroup.h"
 #include "platform/engine/widgets/Gradient.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/Text.h"
@@ -56,6 +57,15 @@ const std::vector<Color>& ColorPickerWidget::Presets() {
         Color::FromBytes(0x5A, 0x38, 0x25), Color::FromBytes(0xA0, 0x52, 0x2D),
         Color::FromBytes(0xE6, 0xC3, 0x6A), Color::FromBytes(0xC0, 0xC0, 0xC0)};
     return presets;
+}
+
+std::vector<Color> ColorPickerWidget::PresetsFor(const std::string& tag) {
+    // The row holds the skin tones first, then as many hair colours.
+    const std::vector<Color>& all = Presets();
+    const auto skinTones = static_cast<std::ptrdiff_t>(all.size() / 2);
+    if (tag == "skin") return {all.begin(), all.begin() + skinTones};
+    if (tag == "hair") return {all.begin() + skinTones, all.end()};
+    return all;
 }
 
 void ColorPickerWidget::Build() {
@@ -117,10 +127,14 @@ void ColorPickerWidget::Build() {
     label->fontSize = 44;
     label->color = Color(0.15f, 0.15f, 0.2f, 1);
     label->wrap = false;
+    // A colour code reads left to right in every language ("#F7CCAD", not "F7CCAD#").
+    label->language = "en";
     hexField_->label = label;
 
     GameObject* row = Area(panel, "Presets", {0.05f, 0.04f}, {0.95f, 0.15f});
     presetRow_ = row;
+    // The swatches are one stop of the Tab order; the arrows move between them.
+    row->AddComponent<FocusGroup>();
     // Drawn under the swatches: a dark ring with a white gap around the chosen one.
     presetMark_ = row->CreateChild("PresetMark");
     AddImage(presetMark_, kMarkColor, 1000, false);
@@ -142,11 +156,8 @@ void ColorPickerWidget::Build() {
 }
 
 float ColorPickerWidget::MinTouchSize() const {
-    Engine* e = gameObject()->engine();
-    const float pixelsPerDp = e && e->dpi > 0 ? e->dpi / 160.0f : 1.0f;
-    const float shortSide = e ? static_cast<float>(std::min(e->screenWidth, e->screenHeight)) : 0.0f;
-    float pixels = 36;
-    if (shortSide / pixelsPerDp >= 480) pixels = std::max(pixels, 40 * pixelsPerDp);
+    const Engine* e = gameObject()->engine();
+    const float pixels = e ? e->MinTouchPixels() : 36.0f;
     const float scale = std::fabs(rectTransform().lossyScale().y);
     return scale > 0 ? pixels / scale : pixels;
 }

@@ -39,6 +39,10 @@ class ColorPickerWidget : public ComponentOf<ColorPickerWidget>, public ColorPic
   public:
     // Skin tones from light to dark, then hair colours.
     static const std::vector<Color>& Presets();
+    // The presets of one colour tag, which a random avatar in preset colours
+    // draws from: the skin tones for "skin", the hair colours for "hair", and
+    // the whole row for every other tag.
+    static std::vector<Color> PresetsFor(const std::string& tag);
 
     void Show(Color current) override;
     void Hide() override;

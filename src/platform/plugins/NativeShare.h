@@ -6,6 +6,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Texture.h"
+#include "platform/services/PngCodec.h"
 
 namespace engine {
 
@@ -19,6 +20,13 @@ class NativeShare {
 
     enum class ToastLength { Short, Long };  // 2 s and 3.5 s
     virtual void ShowToast(const std::string& text, ToastLength length = ToastLength::Long) = 0;
+    // A short toast with one action beside its text (an Undo, say), shown at
+    // once in place of any toast on screen. A plugin without such toasts
+    // shows the text alone.
+    virtual void ShowActionToast(const std::string& text, const std::string& /*actionLabel*/,
+                                 std::function<void()> /*onAction*/) {
+        ShowToast(text, ToastLength::Long);
+    }
 
     // An alert with one button; the completion receives the button's label.
     virtual void ShowAlert(const std::string& title, const std::string& message,
@@ -34,6 +42,13 @@ class NativeShare {
     // Stores the texture as a PNG in the device gallery; the completion says
     // whether it was really stored.
     virtual void SaveToGallery(const Texture2D& texture, std::function<void(bool saved)> onFinished) = 0;
+    // The same with words for the picture (a title and a description) that a
+    // plugin writing the file itself puts into it; one that cannot leaves them out.
+    virtual void SaveToGallery(const Texture2D& texture, const png::PictureText& text,
+                               std::function<void(bool saved)> onFinished) {
+        (void)text;
+        SaveToGallery(texture, std::move(onFinished));
+    }
 
     // The system share sheet with a text and an attached file.
     virtual void ShareFile(const std::string& text, const std::string& filePath,

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
@@ -25,7 +26,7 @@ constexpr float kToastFontSize = 38;
 constexpr float kDialogTitleSize = 48;
 constexpr float kDialogMessageSize = 38;
 constexpr Color kInk{0.13f, 0.13f, 0.16f, 1};
-constexpr Color kAccent{0.42f, 0.36f, 0.9f, 1};
+constexpr Color kAccent{0.353f, 0.282f, 0.839f, 1};
 constexpr Color kAccentSoft{0.90f, 0.89f, 0.99f, 1};
 
 // A rough width of a text in layout units, for sizing a box before the rasterizer has
@@ -45,22 +46,7 @@ TextExtent EstimateText(const std::string& text, float fontSize, float boxWidth)
         line = 0;
     };
     for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        uint32_t cp = lead;
-        size_t len = 1;
-        if (lead >= 0xF0) {
-            len = 4;
-            cp = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            len = 3;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xC0) {
-            len = 2;
-            cp = lead & 0x1F;
-        }
-        for (size_t k = 1; k < len && i + k < text.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += len;
+        const char32_t cp = NextCodePoint(text, i);
         if (cp == '\n') {
             endLine();
             ++extent.lines;
@@ -157,6 +143,13 @@ void SceneShare::OverlayGone() {
     overlay_ = nullptr;
     pump_ = nullptr;
     toastObject_ = nullptr;
+    // An action belongs to the screen that offered it.
+    std::erase_if(toasts_, [](const Toast& t) { return static_cast<bool>(t.onAction); });
+    if (toastShown_ && toast_.onAction) {
+        toastShown_ = false;
+        toast_ = {};
+        toastText_.clear();
+    }
     dialogObject_ = nullptr;
     dialogShownId_ = 0;
     dialogs_.clear();
@@ -185,20 +178,16 @@ void SceneShare::Tick() {
     if (pick_) PollPick();
     OnTick();
 
-    if (toastShown_ && now >= toastShownAt_ + toastSeconds_ - 1e-9) {
-        toastShown_ = false;
-        toastText_.clear();
-        if (toastObject_) Destroy(toastObject_);
-        toastObject_ = nullptr;
-    }
+    if (toastShown_ && now >= toastShownAt_ + toastSeconds_ - 1e-9) EndToast();
     if (!toastShown_ && !toasts_.empty()) {
         toastShown_ = true;
-        toastText_ = std::move(toasts_.front().text);
-        toastSeconds_ = toasts_.front().seconds;
+        toast_ = std::move(toasts_.front());
+        toastText_ = toast_.text;
+        toastSeconds_ = toast_.seconds;
         toastShownAt_ = now;
         toasts_.pop_front();
     }
-    if (toastShown_ && !toastObject_ && overlay_) toastObject_ = BuildToast(toastText_);
+    if (toastShown_ && !toastObject_ && overlay_) toastObject_ = BuildToast(toast_);
 
     if (dialogs_.empty()) {
         CloseDialogObject();
@@ -217,10 +206,38 @@ void SceneShare::Tick() {
 
 void SceneShare::ShowToast(const std::string& text, ToastLength length) {
     EnsureOverlay();
-    toasts_.push_back({text, length == ToastLength::Long ? kLongToastSeconds : kShortToastSeconds});
+    toasts_.push_back(
+        {text, length == ToastLength::Long ? kLongToastSeconds : kShortToastSeconds, {}, nullptr});
 }
 
-GameObject* SceneShare::BuildToast(const std::string& text) {
+void SceneShare::ShowActionToast(const std::string& text, const std::string& actionLabel,
+                                 std::function<void()> onAction) {
+    EnsureOverlay();
+    // The action belongs to what just happened: it goes first, and an older
+    // offer of the same kind on screen or waiting has had its moment.
+    std::erase_if(toasts_, [](const Toast& t) { return static_cast<bool>(t.onAction); });
+    if (toastShown_) EndToast();
+    toasts_.push_front({text, kActionToastSeconds, actionLabel, std::move(onAction)});
+}
+
+bool SceneShare::PressToastAction() {
+    if (!toastShown_ || !toast_.onAction) return false;
+    std::function<void()> action = std::move(toast_.onAction);
+    EndToast();
+    Engine::Guard("toast action", action);
+    return true;
+}
+
+void SceneShare::EndToast() {
+    toastShown_ = false;
+    toast_ = {};
+    toastText_.clear();
+    if (toastObject_) Destroy(toastObject_);
+    toastObject_ = nullptr;
+}
+
+GameObject* SceneShare::BuildToast(const Toast& shown) {
+    const std::string& text = shown.text;
     const float padX = 44, padY = 26;
     const Rect screen = overlay_->transform().rect();
     const float maxWidth = std::max(300.0f, screen.width * 0.86f);
@@ -235,24 +252,58 @@ GameObject* SceneShare::BuildToast(const std::string& text) {
     back->color = Color(0.12f, 0.12f, 0.12f, 0.9f);
     back->raycastTarget = false;  // a toast never takes a tap meant for the screen below
 
+    // An action sits at the end of the line (the start, right to left) and
+    // takes only its own taps.
+    float actionWidth = 0;
+    GameObject* action = nullptr;
+    if (shown.onAction) {
+        action = Child(toast, "ToastAction", {0, 0}, {0, 1});
+        auto* target = action->AddComponent<Image>();
+        target->color = Color::clear();
+        action->AddComponent<Button>()->onClick.AddListener([this] { PressToastAction(); });
+        GameObject* actionLabel = Child(action, "ToastActionLabel", {0, 0}, {1, 1});
+        Text* actionText =
+            AddLabel(actionLabel, shown.actionLabel, kToastFontSize, Color(0.78f, 0.74f, 1.0f, 1), true);
+        actionText->wrap = false;
+        const TextFit fit = actionText->FitIn({maxWidth / 2, kToastFontSize * 2});
+        const float scale = std::max(std::fabs(actionLabel->transform().lossyScale().y), 1e-6f);
+        actionWidth = (fit.lines > 0 ? fit.width / scale
+                                     : EstimateText(shown.actionLabel, kToastFontSize, maxWidth).widestLine) +
+                      2 * 28;
+    }
+    const float gap = action ? 12 : 0;
+    const float textRoom = maxWidth - 2 * padX - actionWidth - gap;
+
     GameObject* label = Child(toast, "ToastText", {0, 0}, {1, 1});
     Text* labelText = AddLabel(label, text, kToastFontSize, Color::white());
     // The pill is as wide and as tall as the text laid out in it.
-    const TextFit fit = labelText->FitIn({maxWidth - 2 * padX, maxTextHeight});
+    const TextFit fit = labelText->FitIn({textRoom, maxTextHeight});
     float width = 0, height = 0;
     if (fit.lines > 0) {
         const float scale = std::max(std::fabs(label->transform().lossyScale().y), 1e-6f);
         width = fit.width / scale + 2 * padX + 2;
         height = std::min(fit.height / scale, maxTextHeight) + 2 * padY + 2;
     } else {
-        const TextExtent extent = EstimateText(text, kToastFontSize, maxWidth - 2 * padX);
+        const TextExtent extent = EstimateText(text, kToastFontSize, textRoom);
         width = extent.widestLine + 2 * padX;
         height = static_cast<float>(std::min(extent.lines, 6)) * kToastFontSize * 1.3f + 2 * padY;
     }
+    width += actionWidth + gap;
     t.sizeDelta = {std::min(width, maxWidth), height};
     back->cornerRadius = std::min(height / 2, 48.0f);
-    label->transform().SetOffsetMin({padX, padY});
-    label->transform().SetOffsetMax({-padX, -padY});
+    const bool mirrored = texts_.rightToLeft;
+    const float actionSide = actionWidth + gap;
+    label->transform().SetOffsetMin({padX + (mirrored ? actionSide : 0), padY});
+    label->transform().SetOffsetMax({-padX - (mirrored ? 0 : actionSide), -padY});
+    if (action) {
+        RectTransform& at = action->transform();
+        const float inset = padX / 2;
+        at.anchorMin = {mirrored ? 0.0f : 1.0f, 0};
+        at.anchorMax = {mirrored ? 0.0f : 1.0f, 1};
+        at.pivot = {mirrored ? 0.0f : 1.0f, 0.5f};
+        at.sizeDelta = {actionWidth, 0};
+        at.anchoredPosition = {mirrored ? inset : -inset, 0};
+    }
     return toast;
 }
 
@@ -433,8 +484,13 @@ GameObject* SceneShare::BuildDialog(const Dialog& dialog) {
 // ---- the gallery ---------------------------------------------------------------------
 
 void SceneShare::SaveToGallery(const Texture2D& texture, std::function<void(bool saved)> onFinished) {
+    SaveToGallery(texture, png::PictureText{}, std::move(onFinished));
+}
+
+void SceneShare::SaveToGallery(const Texture2D& texture, const png::PictureText& text,
+                               std::function<void(bool saved)> onFinished) {
     // The picture is taken during the call, as the phone plugins copy it before returning.
-    const bool saved = WriteToGallery(texture);
+    const bool saved = WriteToGallery(texture, text);
     const fs::path folder = saved ? lastSavedFile_.parent_path() : fs::path();
     Later([this, onFinished, saved, folder] {
         // An alert shown from the completion names the folder the picture went to.
@@ -456,8 +512,8 @@ void SceneShare::RemoveLeftoverGalleryTemporaries() const {
     AtomicFile::RemoveLeftoverTemporaries(galleryDir_, kGalleryLeftoverAge, IsGalleryName);
 }
 
-bool SceneShare::WriteToGallery(const Texture2D& texture) {
-    const std::vector<uint8_t> png = ImageCodec::EncodePng(texture);
+bool SceneShare::WriteToGallery(const Texture2D& texture, const png::PictureText& text) {
+    const std::vector<uint8_t> png = png::WithText(ImageCodec::EncodePng(texture), text);
     if (png.empty()) {
         Debug::LogError("The picture was not saved to the gallery: it could not be encoded");
         return false;

@@ -37,6 +37,8 @@ class SceneShare : public NativeShare {
   public:
     static constexpr double kLongToastSeconds = 3.5;
     static constexpr double kShortToastSeconds = 2.0;
+    // An action toast stays long enough to reach its button.
+    static constexpr double kActionToastSeconds = 4.0;
     static constexpr const char* kOverlayName = "NativeShareOverlay";
     // Gallery pictures are "avatar-YYYYMMDD-HHMMSS.png", then "-2.png", "-3.png"
     // within one second.
@@ -52,10 +54,19 @@ class SceneShare : public NativeShare {
     SceneShare& operator=(const SceneShare&) = delete;
 
     void ShowToast(const std::string& text, ToastLength length = ToastLength::Long) override;
+    // Drawn as the toast with a button ("ToastAction") at its end; pressing it
+    // runs the action and ends the toast.
+    void ShowActionToast(const std::string& text, const std::string& actionLabel,
+                         std::function<void()> onAction) override;
+    // Presses the shown toast's action, as a tap on it does; false when none is shown.
+    bool PressToastAction();
     void ShowAlert(const std::string& title, const std::string& message, const std::string& buttonLabel,
                    std::function<void(const std::string&)> onButtonPressed) override;
     void PickImage(float scale, Vector2 popoverPosition, PickCallback onPicked) override;
     void SaveToGallery(const Texture2D& texture, std::function<void(bool saved)> onFinished) override;
+    // The picture goes to the gallery with its words in its text chunks.
+    void SaveToGallery(const Texture2D& texture, const png::PictureText& text,
+                       std::function<void(bool saved)> onFinished) override;
     void ShareFile(const std::string& text, const std::string& filePath,
                    const std::vector<std::string>& excludedOptions, Vector2 popoverPosition,
                    std::function<void(bool completed)> onFinished) override;
@@ -146,6 +157,8 @@ class SceneShare : public NativeShare {
     struct Toast {
         std::string text;
         double seconds;
+        std::string actionLabel;
+        std::function<void()> onAction;
     };
     struct Dialog {
         uint64_t id;
@@ -160,11 +173,12 @@ class SceneShare : public NativeShare {
     };
 
     void EnsureOverlay();
-    GameObject* BuildToast(const std::string& text);
+    GameObject* BuildToast(const Toast& toast);
+    void EndToast();
     GameObject* BuildDialog(const Dialog& dialog);
     bool PressShown(bool second);
     void CloseDialogObject();
-    bool WriteToGallery(const Texture2D& texture);
+    bool WriteToGallery(const Texture2D& texture, const png::PictureText& text);
 
     Engine& engine_;
     std::filesystem::path galleryDir_;
@@ -180,6 +194,7 @@ class SceneShare : public NativeShare {
 
     std::deque<Toast> toasts_;
     bool toastShown_ = false;
+    Toast toast_;
     std::string toastText_;
     double toastSeconds_ = 0;
     double toastShownAt_ = 0;

@@ -208,13 +208,32 @@ void SdlWindowHost::PollEvents() {
                 break;
             }
             case SDL_KEYDOWN:
+                // Held down, the keys that move the focus repeat; the others act once.
+                if (const int mods = Modifiers(e.key.keysym.mod); !(mods & KeyModifier::Ctrl)) {
+                    const SDL_Keycode sym = e.key.keysym.sym;
+                    if (sym == SDLK_TAB) {
+                        in.QueueKeyDown(KeyCode::Tab, mods & KeyModifier::Shift);
+                        break;
+                    }
+                    const KeyCode arrow = sym == SDLK_LEFT    ? KeyCode::Left
+                                          : sym == SDLK_RIGHT ? KeyCode::Right
+                                          : sym == SDLK_UP    ? KeyCode::Up
+                                          : sym == SDLK_DOWN  ? KeyCode::Down
+                                                              : KeyCode::Other;
+                    if (arrow != KeyCode::Other) {
+                        in.QueueKeyDown(arrow);
+                        break;
+                    }
+                }
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                     in.QueueKeyDown(KeyCode::Escape);
                 else if (e.key.keysym.sym == SDLK_s)
                     in.QueueKeyDown(KeyCode::S);
-                else if (e.key.keysym.sym == SDLK_RETURN)
+                else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                     in.QueueKeyDown(KeyCode::Return);
+                else if (e.key.keysym.sym == SDLK_SPACE)
+                    in.QueueKeyDown(KeyCode::Space);
                 else if (e.key.keysym.sym == SDLK_BACKSPACE)
                     in.QueueKeyDown(KeyCode::Backspace);
                 else if (const int mods = Modifiers(e.key.keysym.mod); mods & KeyModifier::Ctrl) {
@@ -253,7 +272,7 @@ bool SdlWindowHost::Step() {
     constexpr auto kFramePeriod = std::chrono::microseconds(16667);
     nextFrame_ += kFramePeriod;
     if (Clock::now() > nextFrame_ + kFramePeriod) nextFrame_ = Clock::now();  // fell behind: start afresh
-    std::this_thread::sleep_until(nextFrame_);
+    if (!virtualClock_) std::this_thread::sleep_until(nextFrame_);
     const auto start = Clock::now();
     if (workMs_.empty()) opened_ = start;  // the report counts from the first frame
     PollEvents();
@@ -261,10 +280,17 @@ bool SdlWindowHost::Step() {
     last_ = start;
     // A stall (a debugger, a dragged window) must not turn into one huge step.
     dt = std::clamp(dt, 0.0f, 0.1f);
-    engine_.Frame(dt);
+    engine_.Frame(virtualClock_ ? frameDt : dt);
     if (workMs_.size() < 1000000)
         workMs_.push_back(std::chrono::duration<float, std::milli>(Clock::now() - start).count());
     return !closed_ && !engine_.application().quitRequested;
+}
+
+void SdlWindowHost::UseVirtualClock() {
+    virtualClock_ = true;
+    // A present that waits for the display's refresh would pace the frames again.
+    if (SDL_RenderSetVSync(sdl_, 0) != 0)
+        Debug::LogWarning(std::string("The window's frames stay paced by the display: ") + SDL_GetError());
 }
 
 void SdlWindowHost::Resize(int width, int height) {

@@ -33,6 +33,10 @@ class SdlWindowHost : public Host {
     TexturePtr CaptureScreen() override;
     bool isHeadless() const override { return false; }
 
+    // Game time moves frameDt a frame and no frame waits for the display or
+    // the wall clock, as in the headless backend (a scripted session).
+    void UseVirtualClock();
+
     // The picture the window's frame, the task bar and the window switcher show.
     void SetIcon(const Texture2D& picture);
     void SetTitle(const std::string& title);
@@ -53,6 +57,7 @@ class SdlWindowHost : public Host {
     bool focused_ = true;
     bool minimised_ = false;
     bool systemBackground_ = false;
+    bool virtualClock_ = false;
     std::chrono::steady_clock::time_point last_;
     // Frame pacing and the frame report written when the window closes.
     std::chrono::steady_clock::time_point opened_;

@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -461,6 +462,35 @@ std::vector<int> AllRows(int height) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> WithText(std::vector<uint8_t> png, const PictureText& text) {
+    // Signature (8 bytes) and the header chunk (25): the text goes right behind them.
+    constexpr size_t kHeaderEnd = 8 + 25;
+    if (text.empty() || png.size() < kHeaderEnd || std::memcmp(png.data(), kSignature, 8) != 0 ||
+        std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+        return png;
+    // A language tag is letters, digits and hyphens; anything else is left out
+    // rather than written into a field readers parse.
+    std::string language;
+    for (char c : text.language.substr(0, 35))
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') language += c;
+    std::vector<uint8_t> chunks;
+    auto add = [&](const char* keyword, const std::string& value) {
+        // Words, not data: a text past a megabyte is no title or description.
+        if (value.empty() || value.size() > (size_t{1} << 20)) return;
+        // keyword, 0, not compressed, method 0, language tag, 0, translated keyword (none), 0, text
+        std::vector<uint8_t> data(keyword, keyword + std::strlen(keyword));
+        data.insert(data.end(), {0, 0, 0});
+        data.insert(data.end(), language.begin(), language.end());
+        data.insert(data.end(), {0, 0});
+        data.insert(data.end(), value.begin(), value.end());
+        AppendChunk(chunks, "iTXt", data.data(), data.size());
+    };
+    add("Title", text.title);
+    add("Description", text.description);
+    png.insert(png.begin() + kHeaderEnd, chunks.begin(), chunks.end());
+    return png;
+}
 
 std::string ReadLayout(std::span<const uint8_t> bytes, Layout& layout) {
     layout = Layout{};

@@ -57,4 +57,20 @@ std::vector<uint8_t> Encode(const Texture2D& texture, int level, std::string& er
 enum class RowFilters { None, Adaptive };
 std::vector<uint8_t> Encode(const Texture2D& texture, int level, RowFilters filters, std::string& error);
 
+// Words that travel with a picture: its title and a description of what it
+// shows, in one language (a BCP 47 tag such as "de"; empty when unknown).
+struct PictureText {
+    std::string title;
+    std::string description;
+    std::string language;
+    bool empty() const { return title.empty() && description.empty(); }
+};
+
+// The PNG with the picture's words as international text chunks ("Title" and
+// "Description", UTF-8, uncompressed) right after its header, where readers
+// that show them look first. The pixel data stay byte for byte as they were.
+// An empty text, or bytes that do not start with a PNG header, come back
+// unchanged.
+std::vector<uint8_t> WithText(std::vector<uint8_t> png, const PictureText& text);
+
 }  // namespace engine::png

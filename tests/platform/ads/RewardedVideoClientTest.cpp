@@ -193,7 +193,7 @@ TEST_F(RewardedVideoClientTest, AFailedLoadIsTriedAgainAfterGrowingWaitsOrWhenTh
     EXPECT_EQ(Requests(), before + 1) << "a loaded video is not asked for again";
 }
 
-TEST_F(RewardedVideoClientTest, WhatBecomesOfAShownVideoReachesOnlyTheFeatureThatShowedIt) {
+TEST_F(RewardedVideoClientTest, AnEarlyCloseReachesTheShowerAndARewardEveryFeatureAfterIt) {
     Join();
     slots->Request(kUnit);
     Run(1);
@@ -201,8 +201,9 @@ TEST_F(RewardedVideoClientTest, WhatBecomesOfAShownVideoReachesOnlyTheFeatureTha
     Run(SimulatedAdNetwork::kRewardSeconds + 0.5);
     network->RewardBasedVideo().onAdClosed.Invoke();
     EXPECT_EQ(slotsFeature.heard, (std::vector<std::string>{"loaded", "opened", "rewarded", "closed"}));
-    // The other feature learns only that the ready video is used up.
-    EXPECT_EQ(unlockFeature.heard, (std::vector<std::string>{"loaded", "opened"}));
+    // The other feature learns that the ready video is used up, and of the
+    // reward only once the feature that showed it is done with it.
+    EXPECT_EQ(unlockFeature.heard, (std::vector<std::string>{"loaded", "opened", "rewarded"}));
 
     // A feature that goes while its video shows hears nothing more, nor does the other.
     unlock->Request(kUnit);
@@ -216,6 +217,17 @@ TEST_F(RewardedVideoClientTest, WhatBecomesOfAShownVideoReachesOnlyTheFeatureTha
     EXPECT_TRUE(unlockFeature.heard.empty());
     EXPECT_TRUE(slotsFeature.heard.empty());
     EXPECT_EQ(slots->sharedBy(), 1u);
+}
+
+TEST_F(RewardedVideoClientTest, AVideoClosedEarlyIsOnlyTheShowersBusiness) {
+    Join();
+    slots->Request(kUnit);
+    Run(1);
+    ASSERT_TRUE(slots->Show());
+    Run(1);
+    network->RewardBasedVideo().onAdClosed.Invoke();
+    EXPECT_EQ(slotsFeature.heard, (std::vector<std::string>{"loaded", "opened", "closed"}));
+    EXPECT_EQ(unlockFeature.heard, (std::vector<std::string>{"loaded", "opened"}));
 }
 
 }  // namespace

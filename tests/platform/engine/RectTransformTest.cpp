@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/widgets/Builders.h"
 
 using namespace engine;
 
@@ -115,6 +116,18 @@ TEST_F(RectTransformTest, DerivedPropertiesMatchHandComputedValues) {
         Vector2 keptMin = t.offsetMin();
         t.SetOffsetMax(t.offsetMax() + Vector2{-2, 9});
         ExpectNear(t.offsetMin(), keptMin, "offsetMin kept by SetOffsetMax");
+
+        // Mirrored left to right for a right-to-left language, and back.
+        const Rect before = t.WorldRect(), frame = parent->transform().WorldRect();
+        const Vector2 anchoredPosition = t.anchoredPosition, sizeDelta = t.sizeDelta;
+        build::MirrorX(o);
+        const Rect mirrored = t.WorldRect();
+        EXPECT_NEAR(mirrored.x - frame.x, frame.xMax() - before.xMax(), 1e-3f) << "mirrored left edge";
+        EXPECT_NEAR(mirrored.width, before.width, 1e-3f);
+        EXPECT_NEAR(mirrored.y, before.y, 1e-3f);
+        build::MirrorX(o);
+        ExpectNear(t.anchoredPosition, anchoredPosition, "mirrored twice: anchoredPosition");
+        ExpectNear(t.sizeDelta, sizeDelta, "mirrored twice: sizeDelta");
     }
 }
 

@@ -104,7 +104,11 @@ struct Scene {
                 }
                 v[2].color = AnyColour();
             }
-            if (what == 7) v[2].color = AnyColour();  // a gradient: the triangle path
+            if (what == 7) {
+                // A gradient: one corner of its own, or four, as the colour picker's are.
+                v[2].color = AnyColour();
+                if (rng() % 2) v[0].color = AnyColour(), v[1].color = AnyColour(), v[3].color = AnyColour();
+            }
             r.DrawTriangles(texture, v, 4, quad, 6);
         }
         r.SetClip(nullptr);
@@ -140,6 +144,37 @@ TEST(RasterizerReferenceTest, RandomFramesMatchTheReferencePixelForPixel) {
             for (size_t i = 0; i < got.size(); ++i) differing += got[i] != want[i];
             ASSERT_EQ(differing, 0u);
         }
+}
+
+// Gradients on whole and half pixels, where pixel centres fall exactly on
+// the diagonal the two triangles share and on their outer edges: each pixel
+// is blended once, by the triangle the half-open rule gives it to.
+TEST(RasterizerReferenceTest, GradientsAtWholePixelsMatchTheReference) {
+    std::mt19937 rng(9);
+    auto any = [&rng] {
+        auto unit = [&rng] { return std::uniform_real_distribution<float>(0, 1)(rng); };
+        return Color(unit(), unit(), unit(), rng() % 3 ? 1.0f : unit());
+    };
+    static const int quad[6] = {0, 1, 2, 0, 2, 3};
+    SoftwareRenderer current;
+    referencerasterizer::ReferenceRasterizer reference;
+    for (float width : {1.0f, 2.0f, 3.0f, 5.0f, 8.0f, 17.0f, 64.0f})
+        for (float height : {1.0f, 4.0f, 8.0f, 33.0f})
+            for (float at : {0.0f, 0.5f, 3.0f}) {
+                SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " at " +
+                             std::to_string(at));
+                const Color clear = any();
+                const Color corners[4] = {any(), any(), any(), any()};
+                for (Renderer* r : {static_cast<Renderer*>(&current), static_cast<Renderer*>(&reference)}) {
+                    r->BeginFrame(72, 40, clear);
+                    Vertex v[4] = {V(at, at + height, corners[0], 0, 1), V(at, at, corners[1], 0, 0),
+                                   V(at + width, at, corners[2], 1, 0),
+                                   V(at + width, at + height, corners[3], 1, 1)};
+                    r->DrawTriangles(nullptr, v, 4, quad, 6);
+                    r->EndFrame();
+                }
+                ASSERT_EQ(Frame(current, 72, 40), Frame(reference, 72, 40));
+            }
 }
 
 // The frame's clear is put off; a frame read before anything is drawn, or

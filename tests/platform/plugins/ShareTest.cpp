@@ -183,6 +183,39 @@ TEST_F(ShareTest, ToastShowsItsTextNearTheBottomWithoutTakingTaps) {
     EXPECT_EQ(taps, 1);
 }
 
+TEST_F(ShareTest, AnActionToastComesAtOnceAndOnlyItsButtonTakesATap) {
+    ScriptedShare share(engine, dir_);
+    const int& taps = ScreenUnderneath();
+    int undone = 0;
+    share.ShowToast("Avatar saved");
+    engine.Frame(kFrame);
+    share.ShowToast("waiting");
+    share.ShowActionToast("Avatar cleared", "Undo", [&undone] { ++undone; });
+    engine.Frame(kFrame);
+    EXPECT_EQ(share.currentToast(), "Avatar cleared") << "in place of the toast on screen";
+    GameObject* toast = engine.FindObject(SceneShare::kOverlayName)->Find("Toast");
+    ASSERT_NE(toast, nullptr);
+    GameObject* action = toast->Find("ToastAction");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetComponentInChildren<Text>()->text, "Undo");
+    const Rect box = toast->transform().WorldRect(), button = action->transform().WorldRect();
+    EXPECT_TRUE(box.x <= button.x && button.xMax() <= box.xMax() + 0.5f) << "the button is inside the toast";
+    // Beside the button the toast lets the tap through; the button runs its action once and ends the toast.
+    Tap({box.x + 4, box.center().y});
+    EXPECT_EQ(taps, 1);
+    Tap(button.center());
+    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(taps, 1);
+    engine.Frame(kFrame);
+    EXPECT_EQ(share.currentToast(), "waiting") << "the queue goes on";
+
+    // Left alone, it goes after its time, its action not run.
+    share.ShowActionToast("Layer cleared", "Undo", [&undone] { ++undone; });
+    for (int i = 0; i < 60 * 5; ++i) engine.Frame(kFrame);
+    EXPECT_EQ(undone, 1);
+    EXPECT_FALSE(share.PressToastAction());
+}
+
 TEST_F(ShareTest, AlertIsModalAndReportsItsButtonLabel) {
     ScriptedShare share(engine, dir_);
     const int& taps = ScreenUnderneath();

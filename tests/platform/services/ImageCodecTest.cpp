@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "platform/engine/Log.h"
 #include "platform/services/PngCodec.h"
 #include "platform/services/ServiceTestFiles.h"
+#include "support/PngText.h"
 
 using namespace engine;
 using namespace servicetest;
@@ -354,4 +360,58 @@ TEST(ImageCodecTest, WrittenPicturesReadBackInLibpng) {
                 std::vector<uint8_t>(back.texture->data(), back.texture->data() + back.texture->byteSize()),
                 std::vector<uint8_t>(t->data(), t->data() + t->byteSize()));
         }
+}
+
+// The words a picture carries sit in standard text chunks that libpng reads,
+// and leave the pixel data byte for byte as they were.
+TEST(ImageCodecTest, TextChunksCarryWordsAndLeaveThePixels) {
+    const auto source = Gradient(9, 6, TextureFormat::ARGB32);
+    const std::vector<uint8_t> plain = ImageCodec::EncodePng(*source, 1);
+    const png::PictureText words{"アバター", "ピーチの肌と茶色の髪のアバター", "ja"};
+    const std::vector<uint8_t> described = png::WithText(plain, words);
+
+    // libpng reads them as international text, in the given language.
+    png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(reader);
+    struct Source {
+        const std::vector<uint8_t>* bytes;
+        size_t at = 0;
+    } in{&described};
+    png_set_read_fn(reader, &in, [](png_structp s, png_bytep out, png_size_t n) {
+        auto* src = static_cast<Source*>(png_get_io_ptr(s));
+        std::memcpy(out, src->bytes->data() + src->at, n);
+        src->at += n;
+    });
+    png_read_info(reader, info);
+    png_textp texts = nullptr;
+    const int count = png_get_text(reader, info, &texts, nullptr);
+    std::map<std::string, std::pair<std::string, std::string>> read;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(texts[i].compression, PNG_ITXT_COMPRESSION_NONE);
+        read[texts[i].key] = {texts[i].lang ? texts[i].lang : "",
+                              std::string(texts[i].text, texts[i].itxt_length)};
+    }
+    png_destroy_read_struct(&reader, &info, nullptr);
+    EXPECT_EQ(read["Title"], std::make_pair(std::string("ja"), words.title));
+    EXPECT_EQ(read["Description"], std::make_pair(std::string("ja"), words.description));
+
+    // Only chunks were added: the plain file's chunks follow them unchanged,
+    // and both decoders give the same pixels.
+    ASSERT_GT(described.size(), plain.size());
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + 33, described.begin()));
+    EXPECT_TRUE(std::equal(plain.begin() + 33, plain.end(), described.end() - (plain.size() - 33)));
+    auto decoded = ImageCodec::DecodeImage(described);
+    ASSERT_TRUE(decoded) << decoded.error;
+    EXPECT_EQ(
+        std::vector<uint8_t>(decoded.texture->data(), decoded.texture->data() + decoded.texture->byteSize()),
+        std::vector<uint8_t>(source->data(), source->data() + source->byteSize()));
+    EXPECT_EQ(ReferenceRgba(described), ReferenceRgba(plain));
+
+    // No words, or bytes that are no PNG, come back as they were; a language
+    // tag keeps only what a tag may hold.
+    EXPECT_EQ(png::WithText(plain, {}), plain);
+    const std::vector<uint8_t> notPng = {1, 2, 3};
+    EXPECT_EQ(png::WithText(notPng, words), notPng);
+    const auto odd = testsupport::PngTexts(png::WithText(plain, {"T", "D", "de\"x\n<y>"}));
+    EXPECT_EQ(odd.at("Title").language, "dexy");
 }

@@ -238,6 +238,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
              return std::string();
          }},
         {"--seeds", text(cl.renderSeedsFile)},
+        {"--colors",
+         [&](const std::string& v) {
+             if (v != "any" && v != "presets") return std::string("expects any or presets");
+             cl.renderColors = v;
+             return std::string();
+         }},
         {"--jobs",
          [&](const std::string& v) {
              int jobs = 0;
@@ -326,10 +332,15 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
         i = 1;
     }
     const bool batchCommand = cl.render || cl.random;
+    bool colorsGiven = false;
     for (; i < args.size(); ++i) {
         std::string option = args[i];
         if (option == "--help" || option == "-h") {
             cl.help = true;
+            continue;
+        }
+        if (option == "--virtual-clock") {
+            cl.virtualClock = true;
             continue;
         }
         if (option == "--headless") {
@@ -340,8 +351,20 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             cl.verbose = true;
             continue;
         }
+        if (option == "--reduce-motion") {
+            cl.reduceMotion = true;
+            continue;
+        }
         if (option == "--current" && cl.render) {
             cl.renderCurrent = true;
+            continue;
+        }
+        if (cl.render && option == "--describe") {
+            cl.renderDescribe = true;
+            continue;
+        }
+        if (cl.render && option == "--layers") {
+            cl.renderLayers = true;
             continue;
         }
         if (cl.render && (option == "--transparent" || option == "--round")) {
@@ -355,13 +378,14 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
             option.resize(eq);
         }
         if (auto b = batch.find(option);
-            b != batch.end() && batchCommand && (cl.render || option == "--seed")) {
+            b != batch.end() && batchCommand && (cl.render || option == "--seed" || option == "--colors")) {
             if (!value) {
                 if (i + 1 == args.size()) return fail(option + " needs a value");
                 value = args[++i];
             }
             if (std::string why = b->second(*value); !why.empty())
                 return fail(option + " " + why + " (got \"" + *value + "\")");
+            colorsGiven = colorsGiven || option == "--colors";
             continue;
         }
         auto it = valued.find(option);
@@ -396,8 +420,20 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args, const std::
                 "--current)");
         if (!cl.renderInputs.empty() && cl.renderCurrent)
             return fail("render takes an avatar file or --current, not both");
-        if (cl.renderOutput.empty())
-            return fail("render needs -o OUT.png (or -o FOLDER for several avatars)");
+        if (cl.renderOutput.empty() && !cl.renderDescribe)
+            return fail("render needs -o OUT.png (or -o FOLDER for several avatars, or --describe)");
+        if (cl.renderLayers && (cl.renderInputs.size() + (cl.renderSeed && !cl.renderCurrent ? 1 : 0) +
+                                        (cl.renderCurrent ? 1 : 0) !=
+                                    1 ||
+                                !cl.renderSeedsFile.empty()))
+            return fail(
+                "--layers writes the layers of one avatar: give one avatar file, --seed or --current");
+        if (cl.renderLayers && (cl.renderSize != 1024 || cl.renderRound))
+            return fail(
+                "--layers keeps the avatar's own 1024 x 1024 canvas: --size and --round do not apply");
+        if (colorsGiven && !cl.renderSeed && cl.renderSeedsFile.empty() && !cl.renderCurrent)
+            return fail(
+                "--colors chooses the colours of random avatars: give it with --seed, --seeds or --current");
     }
     if (cl.random && cl.renderOutput.empty()) return fail("random needs -o OUT.avatar");
     if (cl.headless && cl.screenWidth == 0) {
@@ -423,13 +459,16 @@ std::string CommandLine::Usage(const std::string& program) {
            "                        (the data folder's avatar, or a random one when it has none)\n"
            "       " +
            program +
-           " render --seed TEXT -o OUT.png\n"
+           " render --seed TEXT -o OUT.png [--colors any|presets]\n"
            "       " +
            program +
            " render FILE.avatar... [--seeds LIST.txt] -o FOLDER [--jobs N]\n"
            "       " +
            program +
-           " random [--seed TEXT] -o OUT.avatar\n"
+           " render (FILE.avatar | --seed TEXT | --current) --layers -o FOLDER\n"
+           "       " +
+           program +
+           " random [--seed TEXT] [--colors any|presets] -o OUT.avatar\n"
            "       " +
            program +
            " serve [--bind ADDR] [--port N] [--threads N] [--cache-mib N] [--assets DIR]\n"
@@ -437,10 +476,16 @@ std::string CommandLine::Usage(const std::string& program) {
            "render and random:\n"
            "  --seed TEXT           the random avatar that TEXT names, the same everywhere\n"
            "  --seeds FILE          one seed a line, each rendered to FOLDER\n"
+           "  --colors any|presets  random avatars in any colours (default) or in the colour\n"
+           "                        picker's presets: natural skin and hair tones\n"
            "  --jobs N              renders at once for several avatars (default: one per core)\n"
            "  --size N              picture of N by N pixels, from 16 to 2048 (default 1024)\n"
            "  --transparent         leave the background out\n"
            "  --round               cut the picture round, transparent outside the circle\n"
+           "  --describe            print the description the picture carries, in the language of\n"
+           "                        --language (without -o, no picture is written)\n"
+           "  --layers              one PNG per layer, manifest.json and avatar.ora (OpenRaster)\n"
+           "                        into FOLDER instead of one picture\n"
            "\n"
            "serve (GET /v1/avatar.png?seed=TEXT, /v1/avatar.avatar, /healthz, /metrics):\n"
            "  --bind ADDR           numeric address to listen on (default 127.0.0.1)\n"
@@ -455,6 +500,8 @@ std::string CommandLine::Usage(const std::string& program) {
            "  --screen WxH          screen size in pixels (headless default 1080x1920; a window fits the\n"
            "                        display when it is not given)\n"
            "  --dpi N               screen density (default 420)\n"
+           "  --virtual-clock       in a window, game time moves a 60th of a second a frame and frames\n"
+           "                        are drawn as fast as they can be, as headless (for scripts)\n"
            "  --data-dir DIR        folder of the saved avatars and settings\n"
            "  --assets DIR          folder of the packaged data\n"
            "  --platform NAME       android, ios, desktop (default) or editor\n"
@@ -477,6 +524,7 @@ std::string CommandLine::Usage(const std::string& program) {
            "                        Belarusian and Ukrainian (default: a placeholder page)\n"
            "  --verbose             in a window, also show the log's plain lines in the terminal (they\n"
            "                        always go to the log file in the state folder)\n"
+           "  --reduce-motion       keep the decorative animations still (as the menu's Reduce motion)\n"
            "  --help                print this text\n"
            "\n"
            "A FILE.avatar named on the command line opens in the editor.\n";

@@ -16,9 +16,10 @@ namespace engine {
 //   avatar-maker [options] [FILE.avatar]
 //   avatar-maker render FILE.avatar -o OUT.png [--assets DIR]
 //   avatar-maker render --current -o OUT.png [--data-dir DIR] [--seed N]
-//   avatar-maker render --seed TEXT -o OUT.png
+//   avatar-maker render --seed TEXT -o OUT.png [--colors any|presets]
 //   avatar-maker render FILE.avatar... [--seeds LIST.txt] -o FOLDER [--jobs N]
-//   avatar-maker random [--seed TEXT] -o OUT.avatar
+//   avatar-maker render (FILE.avatar | --seed TEXT | --current) --layers -o FOLDER
+//   avatar-maker random [--seed TEXT] [--colors any|presets] -o OUT.avatar
 //   avatar-maker serve [--bind ADDR] [--port N] [--threads N] [--cache-mib N] [--assets DIR]
 struct CommandLine {
     // The sizes `render --size` takes.
@@ -26,9 +27,16 @@ struct CommandLine {
     static constexpr int kMaxRenderSize = 2048;
 
     bool headless = false;
+    // In a window too, game time advances one frame's step (Host::frameDt) a
+    // frame, and frames follow each other as fast as they are drawn: a
+    // scripted window session then plays as a headless one does, without
+    // waiting through its pauses and exports in real time.
+    bool virtualClock = false;
     // A window writes its log to a file and shows only warnings and errors in the
     // terminal; --verbose shows every line there too.
     bool verbose = false;
+    // Decorative animations stand still from the start (as the menu's Reduce motion).
+    bool reduceMotion = false;
     // An avatar file to open once the editor is up; empty: the automatic save.
     std::string openFile;
     // Pixels; 0 when not given. Headless runs get 1080 x 1920 then, while a
@@ -75,6 +83,9 @@ struct CommandLine {
     std::optional<std::string> renderSeed;
     // A text file of seeds, one a line, each rendered as a --seed would be.
     std::string renderSeedsFile;
+    // How random avatars draw their colours: "any" or "presets" (the colour
+    // picker's presets for each tag), render and random.
+    std::string renderColors = "any";
     // Parallel renders of a batch; 0: one per core.
     int renderJobs = 0;
     // Export choices: size in pixels (kMinRenderSize to kMaxRenderSize),
@@ -82,6 +93,12 @@ struct CommandLine {
     int renderSize = 1024;
     bool renderTransparent = false;
     bool renderRound = false;
+    // Print each avatar's description (the words its exported picture
+    // carries); without -o no picture is written.
+    bool renderDescribe = false;
+    // One avatar's layers kept apart into the folder -o names (a PNG per
+    // layer, manifest.json and avatar.ora) instead of one picture.
+    bool renderLayers = false;
     // The random subcommand: write the avatar file of a random (or seeded) avatar.
     bool random = false;
 

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
+#include "platform/engine/FocusSystem.h"
 #include "platform/engine/TextRasterizer.h"
 #include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Image.h"
@@ -54,6 +55,9 @@ nlohmann::json SceneDump::DumpObject(const Engine& engine, const GameObject& obj
     }
     if (const Text* text = obj.GetComponent<Text>()) {
         j["text"] = text->text;
+        // The colour the text is drawn in, for contrast checks against the picture.
+        const Color c = text->color * text->tint;
+        j["color"] = {c.r, c.g, c.b, c.a};
         // How the text sits in its rectangle on screen, so that a script can
         // check that every caption fits.
         if (!text->text.empty() && engine.textRasterizer()) {
@@ -75,6 +79,7 @@ nlohmann::json SceneDump::DumpObject(const Engine& engine, const GameObject& obj
     if (const RectMask* mask = obj.GetComponent<RectMask>(); mask && mask->enabled()) j["mask"] = true;
     if (const Button* button = obj.GetComponent<Button>())
         j["button"] = {{"interactable", button->interactable}};
+    if (engine.focus().ringed() == &obj) j["focused"] = true;
     nlohmann::json children = nlohmann::json::array();
     for (auto& child : obj.children())
         if (!child->isDestroyed()) children.push_back(DumpObject(engine, *child));

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/FocusSystem.h"
 #include "platform/engine/Host.h"
 #include "platform/engine/script/CommandLine.h"
 #include "platform/engine/script/SceneDump.h"
@@ -19,6 +20,10 @@ namespace {
 // How long an await lasts when the script does not say: an export of a full
 // avatar takes well under this on the game clock.
 constexpr float kDefaultAwaitSeconds = 30;
+
+// How often tab-to presses Tab at most when the script does not say: more
+// stops than any screen has.
+constexpr int kDefaultTabPresses = 40;
 
 // Game time is compared with a little slack, as the clock is a sum of frame lengths.
 constexpr double kTimeSlack = 1e-9;
@@ -62,7 +67,8 @@ std::optional<int> ParseInteger(const std::string& word) {
     return v;
 }
 
-// The keys a script can press: back (Escape), S, and the editor's shortcuts.
+// The keys a script can press: back (Escape), S, the editor's shortcuts and
+// the keys of the keyboard focus.
 struct ScriptKey {
     const char* name;
     KeyCode key;
@@ -75,6 +81,14 @@ constexpr ScriptKey kScriptKeys[] = {
     {"ctrl+shift+z", KeyCode::Z, KeyModifier::Ctrl | KeyModifier::Shift},
     {"ctrl+y", KeyCode::Y, KeyModifier::Ctrl},
     {"ctrl+v", KeyCode::V, KeyModifier::Ctrl},
+    {"tab", KeyCode::Tab, KeyModifier::None},
+    {"shift+tab", KeyCode::Tab, KeyModifier::Shift},
+    {"enter", KeyCode::Return, KeyModifier::None},
+    {"space", KeyCode::Space, KeyModifier::None},
+    {"left", KeyCode::Left, KeyModifier::None},
+    {"right", KeyCode::Right, KeyModifier::None},
+    {"up", KeyCode::Up, KeyModifier::None},
+    {"down", KeyCode::Down, KeyModifier::None},
 };
 
 const ScriptKey* FindScriptKey(const std::string& name) {
@@ -135,6 +149,18 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         c.op = Op::Tap;
         if (!(why = arity(2, "tap X Y")).empty()) return why;
         return numbers(1, 2);
+    } else if (name == "tab-to") {
+        c.op = Op::TabTo;
+        if (args != 1 && args != 2) return "expected: tab-to NAME [PRESSES]";
+        if (w[1].empty()) return "the object name is empty";
+        c.argument = w[1];
+        int presses = kDefaultTabPresses;
+        if (args == 2) {
+            auto k = ParseInteger(w[2]);
+            if (!k || *k < 1) return "\"" + w[2] + "\" is not a number of presses (1, 2, ...)";
+            presses = *k;
+        }
+        c.numbers.push_back(static_cast<float>(presses));
     } else if (name == "tap-object" || name == "scroll-tap") {
         c.op = name == "tap-object" ? Op::TapObject : Op::ScrollTap;
         if (args != 1 && args != 2) return "expected: " + name + " NAME [INDEX]";
@@ -154,9 +180,12 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptDriver::Comman
         if (c.numbers[4] < 0) return "a drag cannot last negative time";
     } else if (name == "key") {
         c.op = Op::Key;
-        if (!(why = arity(1, "key back|S|ctrl+z|ctrl+shift+z|ctrl+y|ctrl+v")).empty()) return why;
-        if (!FindScriptKey(w[1]))
-            return "unknown key \"" + w[1] + "\" (back, S, ctrl+z, ctrl+shift+z, ctrl+y or ctrl+v)";
+        if (!(why = arity(1, "key NAME")).empty()) return why;
+        if (!FindScriptKey(w[1])) {
+            std::string names;
+            for (const ScriptKey& k : kScriptKeys) names += std::string(names.empty() ? "" : ", ") + k.name;
+            return "unknown key \"" + w[1] + "\" (" + names + ")";
+        }
         c.argument = w[1];
     } else if (name == "clipboard") {
         c.op = Op::Clipboard;
@@ -382,6 +411,21 @@ bool ScriptDriver::Run(const Command& c) {
                 return false;
             }
             return true;
+        }
+
+        case Op::TabTo: {
+            // Each press is seen a frame later, through the engine's own keys.
+            const GameObject* focused = engine.focus().ringed();
+            // The control of that name, or one inside it (a cell of a named grid).
+            for (const GameObject* o = focused; o; o = o->parent())
+                if (o->name == c.argument) return true;
+            if (phase_ >= static_cast<int>(c.numbers[0]))
+                return Fail(c, "\"" + c.argument + "\" did not get the focus after " +
+                                   std::to_string(phase_) + " presses of Tab" +
+                                   (focused ? " (it is on \"" + focused->name + "\")" : ""));
+            engine.input().QueueKeyDown(KeyCode::Tab);
+            ++phase_;
+            return false;
         }
 
         case Op::Key:

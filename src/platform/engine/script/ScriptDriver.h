@@ -25,11 +25,15 @@ class Texture2D;
 //                             in every scroll view above it (as a drag would) and
 //                             tapped; for content that keeps its objects in place
 //                             (the tab bar), not for recycled grid cells
+//   tab-to NAME [PRESSES]     presses Tab, a frame apart, until the object of that name
+//                             (or one inside it) has the keyboard focus; fails after
+//                             PRESSES (default 40)
 //   await NAME [SECONDS]      until an object of that name is visible (default 30 s)
 //   await-gone NAME [SECONDS] until none is visible; either fails at the limit
 //   drag X1 Y1 X2 Y2 SECONDS  press, move over SECONDS of game time, release
-//   key back|S|ctrl+z|ctrl+shift+z|ctrl+y|ctrl+v
-//                             back is the Escape key; the rest the editor's shortcuts
+//   key back|S|ctrl+z|ctrl+shift+z|ctrl+y|ctrl+v|tab|shift+tab|enter|space|left|right|up|down
+//                             back is the Escape key; S and the ctrl keys the editor's
+//                             shortcuts; the rest move and press the keyboard focus
 //   clipboard TEXT            puts TEXT on the clipboard (through onClipboard)
 //   resize W H
 //   drop FILE                 as if the file were dropped on the window
@@ -97,6 +101,7 @@ class ScriptDriver {
         Tap,
         TapObject,
         ScrollTap,
+        TabTo,
         Drag,
         Key,
         Resize,

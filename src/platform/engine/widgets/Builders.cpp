@@ -36,4 +36,16 @@ Image* Fill(GameObject* obj, Color color, float cornerRadius) {
     return img;
 }
 
+void MirrorX(GameObject* obj) {
+    if (!obj) return;
+    RectTransform& t = obj->transform();
+    const Vector2 low = t.offsetMin(), high = t.offsetMax();
+    const Vector2 anchorMin{1 - t.anchorMax.x, t.anchorMin.y}, anchorMax{1 - t.anchorMin.x, t.anchorMax.y};
+    t.anchorMin = anchorMin;
+    t.anchorMax = anchorMax;
+    t.pivot.x = 1 - t.pivot.x;
+    t.SetOffsetMin({-high.x, low.y});
+    t.SetOffsetMax({-low.x, high.y});
+}
+
 }  // namespace engine::build

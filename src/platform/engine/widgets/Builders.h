@@ -22,6 +22,9 @@ GameObject* Box(GameObject* parent, const std::string& name, Vector2 anchor, Vec
                 Vector2 position = {});
 // A plain image of one colour, with rounded corners of this radius.
 Image* Fill(GameObject* obj, Color color, float cornerRadius = 0);
+// The object's place mirrored left to right within its parent (anchors,
+// pivot and offsets), for right-to-left languages.
+void MirrorX(GameObject* obj);
 
 }  // namespace build
 }  // namespace engine

@@ -44,7 +44,8 @@ void GridLayoutGroup::Layout() {
     int placed = 0;
     for (const auto& child : owner->children()) {
         if (!child->activeSelf() || child->isDestroyed()) continue;
-        const int row = placed / columns, column = placed % columns;
+        const int row = placed / columns;
+        const int column = rightToLeft ? columns - 1 - placed % columns : placed % columns;
         RectTransform& t = child->transform();
         t.anchorMin = t.anchorMax = {0, 1};
         t.pivot = {0, 1};

@@ -29,6 +29,8 @@ class GridLayoutGroup : public ComponentOf<GridLayoutGroup> {
     Vector2 spacing{20, 20};
     Padding padding;
     bool fitHeight = true;
+    // Rows from the right, for right-to-left languages.
+    bool rightToLeft = false;
 
     // The columns and cell size for a width of the object.
     int ColumnsFor(float width) const;

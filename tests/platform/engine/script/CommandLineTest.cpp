@@ -116,7 +116,17 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_TRUE(c.random);
              EXPECT_EQ(c.renderSeed, "alice");
              EXPECT_EQ(c.renderOutput, "alice.avatar");
+             EXPECT_EQ(c.renderColors, "any");
          }},
+        {{"random", "--colors=presets", "-o", "a.avatar"},
+         "",
+         [](const CommandLine& c) { EXPECT_EQ(c.renderColors, "presets"); }},
+        {{"render", "--seed", "x", "--colors", "presets", "-o", "x.png"},
+         "",
+         [](const CommandLine& c) { EXPECT_EQ(c.renderColors, "presets"); }},
+        {{"render", "--current", "--layers", "--transparent", "-o", "dir"},
+         "",
+         [](const CommandLine& c) { EXPECT_TRUE(c.renderLayers && c.renderTransparent && c.renderCurrent); }},
         // A file manager asks thumbnails of any size; the editor opens a named file.
         {{"render", "a.avatar", "-o", "t.png", "--size", "16"},
          "",
@@ -127,10 +137,11 @@ TEST(CommandLine, GoodCommandLines) {
         {{"render", "a.avatar", "-o", "t.png", "--size", "300"},
          "",
          [](const CommandLine& c) { EXPECT_EQ(c.renderSize, 300); }},
-        {{"--verbose", "/home/me/My avatar.avatar"},
+        {{"--verbose", "--virtual-clock", "/home/me/My avatar.avatar"},
          "",
          [](const CommandLine& c) {
              EXPECT_TRUE(c.verbose);
+             EXPECT_TRUE(c.virtualClock);
              EXPECT_EQ(c.openFile, "/home/me/My avatar.avatar");
          }},
         {{"render", "--current", "-o", "out.png", "--data-dir", "/d"},
@@ -205,6 +216,12 @@ TEST(CommandLine, BadCommandLinesNameTheOption) {
         {{"--transparent"}, "--transparent"},
         {{"random", "--seed", "x"}, "-o"},
         {{"random", "--size", "512", "-o", "a.avatar"}, "--size"},
+        {{"random", "--colors", "pastel", "-o", "a.avatar"}, "any or presets"},
+        {{"render", "a.avatar", "--colors", "presets", "-o", "a.png"}, "random avatars"},
+        {{"--colors", "presets"}, "--colors"},
+        {{"render", "a.avatar", "b.avatar", "--layers", "-o", "out"}, "one avatar"},
+        {{"render", "--seed", "x", "--seeds", "l.txt", "--layers", "-o", "out"}, "one avatar"},
+        {{"render", "a.avatar", "--layers", "--size", "512", "-o", "out"}, "--size and --round"},
         {{"--ping-address", "dns.example.org"}, "--ping-address"},
         {{"--ping-address", "127.0.0.1; reboot"}, "--ping-address"},
         {{"--privacy-link", "javascript:alert(1)"}, "--privacy-link"},
