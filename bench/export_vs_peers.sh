@@ -29,6 +29,8 @@
 #   PNG_LEVEL     zlib level of every tool's PNG (default: the exporter's)
 #   KEEP_DIR      keep the inputs and outputs in this folder
 #   WORKLOADS     "packaged heavy" (default), or one of them
+#   SIZES         smaller pictures avatar-maker also renders (--size), timed in
+#                 the same rounds (default "256 512"; empty for none)
 #   AVATAR_MAKER_BEFORE  another build of the program, timed beside it
 # The last lines are "best peer (W): TOOL" and "ratio avatar-maker/best-peer
 # (W): R" per avatar W, the best peer taken from the same run; R below 1
@@ -40,6 +42,7 @@ bin=${AVATAR_MAKER:-$root/build/avatar-maker}
 assets=${AVATAR_ASSETS:-$root/build/assets}
 runs=${RUNS:-15}
 workloads=${WORKLOADS:-packaged heavy}
+sizes=${SIZES-256 512}
 before=${AVATAR_MAKER_BEFORE:-}
 if [ -n "$before" ]; then before=$(cd "$(dirname "$before")" && pwd)/$(basename "$before"); fi
 [ -x "$bin" ] || { echo "export_vs_peers: no program at $bin (build first, or set AVATAR_MAKER)" >&2; exit 2; }
@@ -94,7 +97,7 @@ mkdir -p "$work"
 
 driver_python=${pil_python:-$(command -v python3)}
 "$driver_python" - "$bin" "$assets" "$runs" "$level" "$work" "$pil_python" "$vips_bin" "$magick_bin" \
-  "$workloads" "$before" "$root/bench/heavy_avatar.py" "$vips_one" <<'PYTHON'
+  "$workloads" "$before" "$root/bench/heavy_avatar.py" "$vips_one" "$sizes" <<'PYTHON'
 import json
 import os
 import random
@@ -105,7 +108,8 @@ import time
 import xml.etree.ElementTree as ET
 
 (binary, assets, runs, level, work, pil_python, vips_bin, magick_bin, workloads, before,
- heavy_script, vips_one) = sys.argv[1:]
+ heavy_script, vips_one, sizes) = sys.argv[1:]
+sizes = [int(v) for v in sizes.split()]
 runs, level = int(runs), int(level)
 SIDE = 1024
 WHITE = (1.0, 1.0, 1.0, 1.0)
@@ -230,6 +234,12 @@ def tools_for(name, assets, avatar, pieces):
         out = os.path.join(work, f"{name}-before.png")
         tools.append(("before", [[before, "render", avatar, "-o", out, "--assets", assets]], out,
                       "the other build"))
+    # Smaller pictures of the same avatar: only avatar-maker makes them here.
+    for size in sizes:
+        for label, program in [("avatar-maker", binary)] + ([("before", before)] if before else []):
+            out = os.path.join(work, f"{name}-{label}-{size}.png")
+            tools.append((f"{label} {size}", [[program, "render", avatar, "-o", out, "--assets", assets, "--size",
+                                               str(size)]], out, f"{size} x {size}"))
     tinted = [(i, p) for i, p in enumerate(pieces) if p[3] != WHITE]
     if pil_python:
         script = os.path.join(work, "pillow_composite.py")
@@ -387,19 +397,26 @@ for name in workloads.split():
     for tool, commands, out, note in tools:
         median = statistics.median(times[tool])
         spread = f"{min(times[tool]):.1f}-{max(times[tool]):.1f}"
-        diff = str(max_difference(reference, out)) if reference is not None else "-"
+        ours_sized = tool.split()[0] in ("avatar-maker", "before") and tool not in ("avatar-maker", "before")
+        diff = str(max_difference(reference, out)) if reference is not None and not ours_sized else "-"
         label = f"{tool} {version(tool)}".strip()
         print(f"{label:<20} {median:>9.1f} {spread:>14} {median / ours:>7.2f}x {os.path.getsize(out):>10} "
               f"{diff:>8}  {note}")
     print("(max diff: the largest channel difference from the float composite of the colour rule, 0..255"
           + ("" if reference is not None else "; numpy missing, not compared") + ")")
-    peers = {t: statistics.median(times[t]) for t, *_ in tools if t not in ("avatar-maker", "before")}
+    peers = {t: statistics.median(times[t]) for t, *_ in tools if t.split()[0] not in ("avatar-maker", "before")}
     if peers:
         best = min(peers, key=peers.get)
         ratios.append(f"best peer ({name}): {best} {peers[best]:.1f} ms")
         ratios.append(f"ratio avatar-maker/best-peer ({name}): {ours / peers[best]:.2f}")
     if before:
         ratios.append(f"ratio avatar-maker/before ({name}): {ours / statistics.median(times['before']):.2f}")
+    for size in sizes:
+        sized = statistics.median(times[f"avatar-maker {size}"])
+        line = f"ratio avatar-maker {size}/1024 ({name}): {sized / ours:.2f}"
+        if before:
+            line += f", before {size}/1024: {statistics.median(times[f'before {size}']) / statistics.median(times['before']):.2f}"
+        ratios.append(line)
 
 print()
 if not ratios:

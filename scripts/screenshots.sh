@@ -240,3 +240,14 @@ more=("wait 1.2" "tap-object menuButton" "await loadButton" "tap-object loadButt
 phone_shot slots-more 540x960 English interstitial=no "${more[@]}"
 phone_shot slots-more-cooldown 540x960 English interstitial=no "${more[@]}" "tap-object MoreSlots" "await adRewarded 2" \
   "wait 5.5" "tap-object adClose" "await-gone adRewarded 2" "wait 8"
+
+# Locked parts under their veil and badge, the toast that offers to undo
+# Clear all, the question before a save over a filled slot, and Paste code in
+# a phone's menu once a code is on the clipboard.
+shot locked-parts 540x960 English "wait 0.5" "tap-object \"Icon head\"" "wait 0.5"
+shot undo-toast 540x960 English "${edit[@]}" "tap-object menuButton" "wait 0.3" "tap-object clearButton" "wait 0.3"
+shot overwrite-slot 540x960 English "${edit[@]}" "tap-object menuButton" "await saveButton" "tap-object saveButton" \
+  "await slot1" "tap-object slot1" "wait 4" "tap-object menuButton" "await saveButton" "tap-object saveButton" \
+  "await slot1" "tap-object slot1" "await overwritePanel" "wait 0.3"
+phone_shot paste-code 540x960 English interstitial=no "${edit[@]}" "tap-object menuButton" "await copyCodeButton" \
+  "tap-object copyCodeButton" "wait 4" "tap-object menuButton" "await pasteCodeButton" "wait 0.3"

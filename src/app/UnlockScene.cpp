@@ -335,6 +335,7 @@ void BuildUnlockFlow(GameObject* canvas, Layers* layers, EditorScene& scene,
     UnlockController* unlock = BuildUnlockButton(canvas, layers, scene);
     MemoryGameController* game = BuildMiniGame(canvas, layers, unlock, scene, labels);
     unlock->MiniGame = game->gameObject();
+    unlock->GameCanDeal = [game] { return game->CanDeal(); };
     scene.unlockController = unlock;
     scene.slotsUnlocker = BuildMoreSlots(canvas, layers, scene);
     if (scene.menuController) scene.menuController->miniGame = scene.MiniGame;

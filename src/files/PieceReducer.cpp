@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "files/MergeKernel.h"
+#include "platform/services/ParallelDecode.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -115,54 +118,71 @@ PieceReducer::Reduced PieceReducer::Reduce(const uint8_t* picture, int width, in
     const int columnTo = static_cast<int>(std::min(bx1 * k, x0 + width) - x0);
     const long long lead = x0 - bx0 * k;
 
-    // Sums of one row of blocks: alpha-weighted red, green and blue, and
-    // alpha; 255 x 255 for each of a block's pixels fits in 32 bits.
-    std::vector<uint32_t> sums(static_cast<size_t>(out.width) * 4);
     const uint32_t area = static_cast<uint32_t>(k) * static_cast<uint32_t>(k);
-    for (long long by = by0; by < by1; ++by) {
-        // The blocks this row of blocks touched, [first, end).
-        long long first = out.width, end = 0;
-        const long long rowFrom = std::max(by * k, y0), rowTo = std::min(by * k + k, y0 + height);
-        for (long long y = rowFrom; y < rowTo; ++y) {
-            const uint8_t* row = picture + (y - y0) * width * 4;
-            // Transparent margins, most of a part picture, are passed over
-            // four pixels at a time, from both ends.
-            int from = columnFrom, to = columnTo;
-            while (from + 4 <= to && FourClear(row + from * 4)) from += 4;
-            while (from < to && Clear(row + from * 4)) ++from;
-            while (to - 4 >= from && FourClear(row + (to - 4) * 4)) to -= 4;
-            while (to > from && Clear(row + (to - 1) * 4)) --to;
-            if (from >= to) continue;
-            first = std::min(first, (from + lead) >> shift);
-            end = std::max(end, ((to - 1 + lead) >> shift) + 1);
-            for (int x = from; x < to;) {
-                const uint8_t* p = row + x * 4;
+    // Rows of blocks [bandFrom, bandTo); bands write rows of their own.
+    auto reduceRows = [&](long long bandFrom, long long bandTo) {
+        // Sums of one row of blocks: alpha-weighted red, green and blue, and
+        // alpha; 255 x 255 for each of a block's pixels fits in 32 bits.
+        std::vector<uint32_t> sums(static_cast<size_t>(out.width) * 4);
+        for (long long by = bandFrom; by < bandTo; ++by) {
+            // The blocks this row of blocks touched, [first, end).
+            long long first = out.width, end = 0;
+            const long long rowFrom = std::max(by * k, y0), rowTo = std::min(by * k + k, y0 + height);
+            for (long long y = rowFrom; y < rowTo; ++y) {
+                const uint8_t* row = picture + (y - y0) * width * 4;
+                // Transparent margins, most of a part picture, are passed over
+                // four pixels at a time, from both ends.
+                int from = columnFrom, to = columnTo;
+                while (from + 4 <= to && FourClear(row + from * 4)) from += 4;
+                while (from < to && Clear(row + from * 4)) ++from;
+                while (to - 4 >= from && FourClear(row + (to - 4) * 4)) to -= 4;
+                while (to > from && Clear(row + (to - 1) * 4)) --to;
+                if (from >= to) continue;
+                first = std::min(first, (from + lead) >> shift);
+                end = std::max(end, ((to - 1 + lead) >> shift) + 1);
+                for (int x = from; x < to;) {
+                    const uint8_t* p = row + x * 4;
 #if defined(__SSE2__)
-                // Four pixels that start on a block's edge (every fourth
-                // pixel from the canvas's left edge) go in one step.
-                if (k >= 2 && ((x + lead) & 3) == 0 && x + 4 <= to) {
-                    if (!FourClear(p))
-                        AddFour(&sums[static_cast<size_t>((x + lead) >> shift) * 4], p, k == 2);
-                    x += 4;
-                    continue;
-                }
+                    // Four pixels that start on a block's edge (every fourth
+                    // pixel from the canvas's left edge) go in one step.
+                    if (k >= 2 && ((x + lead) & 3) == 0 && x + 4 <= to) {
+                        if (!FourClear(p))
+                            AddFour(&sums[static_cast<size_t>((x + lead) >> shift) * 4], p, k == 2);
+                        x += 4;
+                        continue;
+                    }
 #endif
-                if (!Clear(p)) Add(&sums[static_cast<size_t>((x + lead) >> shift) * 4], p);
-                ++x;
+                    if (!Clear(p)) Add(&sums[static_cast<size_t>((x + lead) >> shift) * 4], p);
+                    ++x;
+                }
+            }
+            uint8_t* o = &out.pixels[static_cast<size_t>(by - by0) * out.width * 4];
+            for (long long i = first; i < end; ++i) {
+                uint32_t* s = &sums[static_cast<size_t>(i) * 4];
+                const uint32_t a = s[3];
+                // A block with nothing of the picture in it stays transparent black.
+                if (a != 0) {
+                    uint8_t* px = o + i * 4;
+                    for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>((s[c] + a / 2) / a);
+                    px[3] = static_cast<uint8_t>((a + area / 2) / area);
+                }
+                std::fill(s, s + 4, 0u);
             }
         }
-        uint8_t* o = &out.pixels[static_cast<size_t>(by - by0) * out.width * 4];
-        for (long long i = first; i < end; ++i) {
-            uint32_t* s = &sums[static_cast<size_t>(i) * 4];
-            const uint32_t a = s[3];
-            // A block with nothing of the picture in it stays transparent black.
-            if (a != 0) {
-                uint8_t* px = o + i * 4;
-                for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>((s[c] + a / 2) / a);
-                px[3] = static_cast<uint8_t>((a + area / 2) / area);
-            }
-            std::fill(s, s + 4, 0u);
-        }
+    };
+    // A large picture is averaged in bands of rows on several threads: it is
+    // one pass over every pixel, as long as a merge.
+    constexpr long long kBandPixels = 256 * 1024;
+    const long long rows = by1 - by0;
+    const long long bands = std::min<long long>({static_cast<long long>(engine::ParallelDecode::kMaxThreads),
+                                                 rows, static_cast<long long>(width) * height / kBandPixels});
+    if (bands <= 1) {
+        reduceRows(by0, by1);
+        return out;
     }
+    std::vector<std::function<void()>> jobs;
+    for (long long b = 0; b < bands; ++b)
+        jobs.emplace_back([&, b] { reduceRows(by0 + rows * b / bands, by0 + rows * (b + 1) / bands); });
+    engine::ParallelDecode::Run(jobs);
     return out;
 }

@@ -1,30 +1,74 @@
 #include "model/CatalogueParser.h"
 
+#include <array>
 #include <cctype>
-#include <charconv>
+#include <cstdint>
+#include <limits>
 
 #include "platform/engine/Log.h"
 
 namespace {
 
+// White space as the C locale has it, without a call per character.
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
     return s;
+}
+
+// The usual size table line, "name a x y" with three plain integers (an
+// optional sign, digits), read in one pass; false for anything else, which
+// the general reading takes.
+bool ReadPlainLine(std::string_view line, std::string_view& name, std::array<int32_t, 3>& values) {
+    const size_t space = line.find(' ');
+    if (space == std::string_view::npos || space == 0) return false;
+    name = line.substr(0, space);
+    size_t i = space + 1;
+    const size_t n = line.size();
+    for (int k = 0; k < 3; ++k) {
+        bool negative = false;
+        if (i < n && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
+        const size_t start = i;
+        int64_t value = 0;
+        for (; i < n && line[i] >= '0' && line[i] <= '9'; ++i) {
+            value = value * 10 + (line[i] - '0');
+            if (value > int64_t{1} << 31) return false;
+        }
+        if (i == start) return false;
+        // The first two end at a space; the last at a space or the line's end.
+        if (k < 2 ? (i >= n || line[i] != ' ') : (i < n && line[i] != ' ')) return false;
+        ++i;
+        if (negative) value = -value;
+        if (value > std::numeric_limits<int32_t>::max()) return false;
+        values[static_cast<size_t>(k)] = static_cast<int32_t>(value);
+    }
+    return true;
 }
 
 }  // namespace
 
 std::optional<int32_t> CatalogueParser::ParseInt(std::string_view text) {
+    // Two hundred thousand size table lines hold three each: written out
+    // rather than through a general conversion.
     text = Trim(text);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') return std::nullopt;
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) i = 1;
+    if (i >= text.size()) return std::nullopt;
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > int64_t{1} << 31) return std::nullopt;
     }
-    int32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    if (negative) value = -value;
+    if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return static_cast<int32_t>(value);
 }
 
 std::optional<bool> CatalogueParser::ParseBool(std::string_view text) {
@@ -49,6 +93,17 @@ int CatalogueParser::ParseSizeTable(std::string_view text, Paddings& out) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.size() < 2) continue;
+        std::string_view plainName;
+        std::array<int32_t, 3> plain;
+        if (ReadPlainLine(line, plainName, plain) && plain[1] >= -kMaxOffset && plain[1] <= kMaxOffset &&
+            plain[2] >= -kMaxOffset && plain[2] <= kMaxOffset) {
+            if (out.emplace(plainName, plain))
+                ++added;
+            else
+                engine::Debug::LogWarning(where() + "repeated name " + std::string(plainName) +
+                                          "; the first entry is kept");
+            continue;
+        }
         std::array<std::string_view, 4> fields;
         size_t count = 0;
         for (std::string_view rest = line; count < fields.size();) {

@@ -1,6 +1,5 @@
 #include "model/SizeTable.h"
 
-#include <charconv>
 #include <stdexcept>
 
 bool SizeTable::Split(std::string_view name, std::string_view& title, uint32_t& number) {
@@ -9,11 +8,14 @@ bool SizeTable::Split(std::string_view name, std::string_view& title, uint32_t& 
         return false;
     const std::string_view digits = name.substr(underscore + 1);
     // Written as the parts are numbered: no sign, no leading zeros.
-    if (digits.size() > 1 && digits[0] == '0') return false;
-    for (char c : digits)
+    if (digits.size() > 7 || (digits.size() > 1 && digits[0] == '0')) return false;
+    uint32_t value = 0;
+    for (char c : digits) {
         if (c < '0' || c > '9') return false;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (ec != std::errc() || end != digits.data() + digits.size() || number >= kMaxNumber) return false;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (value >= kMaxNumber) return false;
+    number = value;
     title = name.substr(0, underscore);
     return true;
 }
@@ -40,8 +42,15 @@ bool SizeTable::emplace(std::string_view name, const Padding& padding) {
     std::string_view title;
     uint32_t n = 0;
     if (Split(name, title, n)) {
-        std::vector<Slot>& row = numbered_[std::string(title)];
-        if (n >= row.size()) row.resize(n + 1);
+        if (!lastRow_ || title != lastTitle_) {
+            lastTitle_ = std::string(title);
+            lastRow_ = &numbered_[lastTitle_];
+        }
+        std::vector<Slot>& row = *lastRow_;
+        if (n == row.size())
+            row.emplace_back();
+        else if (n > row.size())
+            row.resize(n + 1);
         if (row[n].present) return false;
         row[n] = {padding, true};
     } else if (!others_.emplace(std::string(name), padding).second) {
@@ -55,4 +64,6 @@ void SizeTable::clear() {
     numbered_.clear();
     others_.clear();
     size_ = 0;
+    lastTitle_.clear();
+    lastRow_ = nullptr;
 }

@@ -42,4 +42,8 @@ class SizeTable {
     std::unordered_map<std::string, std::vector<Slot>> numbered_;
     std::unordered_map<std::string, Padding> others_;
     size_t size_ = 0;
+    // The row the last entry went to: a table lists a title's parts one
+    // after another, so most entries need no look-up of their title.
+    std::string lastTitle_;
+    std::vector<Slot>* lastRow_ = nullptr;
 };

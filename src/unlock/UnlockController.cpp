@@ -12,7 +12,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/widgets/Text.h"
-#include "unlock/MemoryGameController.h"
 #include "unlock/UnlockEditor.h"
 
 UnlockController::~UnlockController() = default;
@@ -72,8 +71,7 @@ void UnlockController::SwitchToRewarded() {
 }
 
 bool UnlockController::GameReady() const {
-    MemoryGameController* game = MiniGame ? MiniGame->GetComponent<MemoryGameController>() : nullptr;
-    return game && game->CanDeal();
+    return MiniGame && (!GameCanDeal || GameCanDeal());
 }
 
 void UnlockController::RequestRewardBasedVideo() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,9 @@ class UnlockController : public engine::ComponentOf<UnlockController>, public en
     engine::GameObject* ConfirmButton = nullptr;
     // The memory game's root: activating it deals a game.
     engine::GameObject* MiniGame = nullptr;
+    // Whether the memory game can deal a full field (the scene asks the game);
+    // unset, a game root is taken to be enough.
+    std::function<bool()> GameCanDeal;
     engine::RewardBasedVideoAd* rewardBasedVideo = nullptr;
     // Ad unit identifiers (account settings); taken from the platform's when it has them.
     std::string ANDROIDrewardId;

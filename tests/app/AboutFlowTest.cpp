@@ -19,23 +19,9 @@ namespace {
 
 using namespace programtest;
 using nlohmann::json;
+using testsupport::AvatarPieces;
 using testsupport::Find;
 using testsupport::Shown;
-
-// Layer container and sprite of every picture the avatar shows.
-std::vector<std::string> Avatar(const json& dump) {
-    std::vector<std::string> pieces;
-    const json* layers = Find(dump, "Layers");
-    if (!layers) return pieces;
-    for (const json& container : (*layers)["children"]) {
-        if (!Shown(&container)) continue;
-        for (const json& image : container["children"])
-            if (Shown(&image) && image.contains("image") && !image["image"]["sprite"].is_null())
-                pieces.push_back(container["name"].get<std::string>() + "/" +
-                                 image["image"]["sprite"].get<std::string>());
-    }
-    return pieces;
-}
 
 struct Played {
     fs::path dir;
@@ -84,7 +70,7 @@ quit
     ASSERT_EQ(r.result.status, 0) << r.result.output;
 
     const json edited = ReadJson(dir / "edited.json");
-    const std::vector<std::string> avatar = Avatar(edited);
+    const std::vector<std::string> avatar = AvatarPieces(edited);
     ASSERT_FALSE(avatar.empty());
 
     const json about = ReadJson(dir / "about.json");
@@ -96,8 +82,8 @@ quit
     EXPECT_NE(Find(about, "licenceText")->value("text", "").find("Lorelei"), std::string::npos);
 
     // Both ways back rebuild the editor from its automatic save.
-    EXPECT_EQ(Avatar(ReadJson(dir / "back.json")), avatar);
-    EXPECT_EQ(Avatar(ReadJson(dir / "again.json")), avatar);
+    EXPECT_EQ(AvatarPieces(ReadJson(dir / "back.json")), avatar);
+    EXPECT_EQ(AvatarPieces(ReadJson(dir / "again.json")), avatar);
     EXPECT_EQ(Find(ReadJson(dir / "back.json"), "About"), nullptr);
 
     // The privacy page and the store page, through the one opener.

@@ -6,39 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
 
 using namespace programtest;
 using nlohmann::json;
-
-const json* Find(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    const json& children = node.contains("children") ? node["children"] : node["roots"];
-    for (const json& c : children)
-        if (const json* found = Find(c, name)) return found;
-    return nullptr;
-}
-
-bool Shown(const json* node) {
-    return node && node->value("activeInHierarchy", false);
-}
-
-// Layer container and sprite of every picture the avatar shows.
-std::vector<std::string> Avatar(const json& dump) {
-    std::vector<std::string> pieces;
-    const json* layers = Find(dump, "Layers");
-    if (!layers) return pieces;
-    for (const json& container : (*layers)["children"]) {
-        if (!Shown(&container)) continue;
-        for (const json& image : container["children"])
-            if (Shown(&image) && image.contains("image") && !image["image"]["sprite"].is_null())
-                pieces.push_back(container["name"].get<std::string>() + "/" +
-                                 image["image"]["sprite"].get<std::string>());
-    }
-    return pieces;
-}
+using testsupport::AvatarPieces;
+using testsupport::Find;
+using testsupport::Shown;
 
 // The toast on screen: its text and its action's label ("" when none).
 std::pair<std::string, std::string> Toast(const json& dump) {
@@ -112,8 +89,8 @@ TEST(UndoToastFlow, WhatActsAtOnceOffersUndoAndASaveOverASlotAsksFirst) {
                    (dir / "data").string() + "' --script '" + (dir / "script.txt").string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     auto dump = [&](const char* name) { return ReadJson(dir / (std::string(name) + ".json")); };
-    const std::vector<std::string> first = Avatar(dump("random"));
-    const std::vector<std::string> second = Avatar(dump("second"));
+    const std::vector<std::string> first = AvatarPieces(dump("random"));
+    const std::vector<std::string> second = AvatarPieces(dump("second"));
     ASSERT_NE(first, second);
 
     struct Step {
@@ -129,11 +106,11 @@ TEST(UndoToastFlow, WhatActsAtOnceOffersUndoAndASaveOverASlotAsksFirst) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.text);
         EXPECT_EQ(Toast(dump(s.toast)), std::make_pair(std::string(s.text), std::string("Undo")));
-        EXPECT_EQ(Avatar(dump(s.undone)), s.back) << "its Undo gives the avatar before it back";
+        EXPECT_EQ(AvatarPieces(dump(s.undone)), s.back) << "its Undo gives the avatar before it back";
         EXPECT_EQ(Toast(dump(s.undone)).first, "") << "and the toast goes";
     }
-    EXPECT_NE(Avatar(dump("cleared")), first);
-    EXPECT_EQ(Avatar(dump("loaded")), first) << "the slot holds the first avatar";
+    EXPECT_NE(AvatarPieces(dump("cleared")), first);
+    EXPECT_EQ(AvatarPieces(dump("loaded")), first) << "the slot holds the first avatar";
 
     // The question shows the slot's own picture; no keeps the slot and the window.
     const json question = dump("question");

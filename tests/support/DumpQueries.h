@@ -38,6 +38,22 @@ inline bool Shown(const nlohmann::json& dump, const std::string& name) {
     return Shown(Find(dump, name));
 }
 
+// The avatar on screen: layer container and sprite of every picture it shows,
+// in drawing order.
+inline std::vector<std::string> AvatarPieces(const nlohmann::json& dump) {
+    std::vector<std::string> pieces;
+    const nlohmann::json* layers = Find(dump, "Layers");
+    if (!layers) return pieces;
+    for (const nlohmann::json& container : (*layers)["children"]) {
+        if (!Shown(&container)) continue;
+        for (const nlohmann::json& image : container["children"])
+            if (Shown(&image) && image.contains("image") && !image["image"]["sprite"].is_null())
+                pieces.push_back(container["name"].get<std::string>() + "/" +
+                                 image["image"]["sprite"].get<std::string>());
+    }
+    return pieces;
+}
+
 // A screenshot (or any PNG the program wrote); null when it cannot be read.
 inline engine::TexturePtr ReadPng(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -171,13 +171,31 @@ const SoftwareRenderer::RowCoverage& SoftwareRenderer::CoverageOf(const Texture2
     v.first.assign(static_cast<size_t>(h), 0);
     v.end.assign(static_cast<size_t>(h), 0);
     v.opaque.assign(static_cast<size_t>(h), 0);
+#if defined(__SSE2__)
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+#endif
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = tex.RowTopDown(y);
         int first = 0, end = w;
+        // Four pixels at a time where SSE2 is there: the first frame looks at
+        // every row of every picture on screen.
+#if defined(__SSE2__)
+        while (first + 4 <= w && AlphaBits(Load(row + first * 4), alphaMask, zero) == 0xFFFF) first += 4;
+#endif
         while (first < w && row[first * 4 + 3] == 0) ++first;
+#if defined(__SSE2__)
+        while (end - 4 >= first && AlphaBits(Load(row + (end - 4) * 4), alphaMask, zero) == 0xFFFF) end -= 4;
+#endif
         while (end > first && row[(end - 1) * 4 + 3] == 0) --end;
-        bool opaque = true;
-        for (int x = 0; x < w && opaque; ++x) opaque = row[x * 4 + 3] == 255;
+        // A transparent pixel at either end already rules an opaque row out.
+        bool opaque = first == 0 && end == w;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; opaque && x + 4 <= w; x += 4)
+            opaque = AlphaBits(Load(row + x * 4), alphaMask, alphaMask) == 0xFFFF;
+#endif
+        for (; x < w && opaque; ++x) opaque = row[x * 4 + 3] == 255;
         v.first[static_cast<size_t>(y)] = first;
         v.end[static_cast<size_t>(y)] = end;
         v.opaque[static_cast<size_t>(y)] = opaque;

@@ -38,8 +38,21 @@ bool Number(std::string_view text, T& out, T low, T high) {
     return ec == std::errc() && ptr == end && !text.empty() && out >= low && out <= high;
 }
 
+// A width or height: plain digits, read by hand (an index lists hundreds of thousands).
+bool Side(std::string_view text, int& out) {
+    if (text.empty() || text.size() > 7) return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > kMaxSide) return false;
+    out = value;
+    return true;
+}
+
 bool Size(std::string_view& line, std::pair<int, int>& size) {
-    return Number(Field(line), size.first, 0, kMaxSide) && Number(Field(line), size.second, 0, kMaxSide);
+    return Side(Field(line), size.first) && Side(Field(line), size.second);
 }
 
 bool Exists(const std::string& file, bool* isFolder = nullptr) {

@@ -343,7 +343,7 @@ std::optional<TextAsset> ResourceStore::LoadText(std::string_view path) const {
         Debug::LogError("Cannot read text asset " + error);
         return std::nullopt;
     }
-    std::string text(bytes->begin(), bytes->end());
+    std::string text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     // Editors on some systems begin UTF-8 files with a byte-order mark; it is not part of the text.
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     return TextAsset{Stem(file), std::move(text)};

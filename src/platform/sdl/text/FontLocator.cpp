@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cctype>
+#include <system_error>
 
 #include "platform/engine/Log.h"
 
@@ -18,16 +19,33 @@ bool SameName(const std::string& a, const char* b) {
 }  // namespace
 
 FontLocator::FontLocator() {
-    ready_ = FcInit() == FcTrue;
-    if (!ready_) Debug::LogError("Text: fontconfig could not be initialised; no fonts can be found");
+    try {
+        init_ = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+    } catch (const std::system_error&) {
+        // No thread to be had: set up here.
+        checked_ = true;
+        ready_ = FcInit() == FcTrue;
+        if (!ready_) Debug::LogError("Text: fontconfig could not be initialised; no fonts can be found");
+    }
 }
 
-FontLocator::~FontLocator() = default;
+FontLocator::~FontLocator() {
+    if (init_.valid()) init_.wait();
+}
+
+bool FontLocator::Ready() {
+    if (!checked_) {
+        checked_ = true;
+        ready_ = init_.get();
+        if (!ready_) Debug::LogError("Text: fontconfig could not be initialised; no fonts can be found");
+    }
+    return ready_;
+}
 
 std::optional<FontFile> FontLocator::Find(const std::string& family, bool bold) {
     auto key = std::make_pair(family, bold);
     if (auto it = found_.find(key); it != found_.end()) return it->second;
-    auto result = ready_ ? Query(family, bold) : std::nullopt;
+    auto result = Ready() ? Query(family, bold) : std::nullopt;
     found_.emplace(key, result);
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,7 +28,14 @@ class FontLocator {
 
   private:
     std::optional<FontFile> Query(const std::string& family, bool bold) const;
+    // Whether fontconfig is set up, waiting for it the first time.
+    bool Ready();
 
+    // Setting fontconfig up reads its configuration and caches, a few
+    // milliseconds: it runs beside the rest of the program's start, and the
+    // first look-up waits for it.
+    std::future<bool> init_;
+    bool checked_ = false;
     bool ready_ = false;
     std::map<std::pair<std::string, bool>, std::optional<FontFile>> found_;
 };
