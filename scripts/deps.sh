@@ -15,7 +15,7 @@ packages=(
   xclip wl-clipboard
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth x11-apps python3-pil python3-numpy libvips-tools libvips-dev imagemagick clang-format nginx wrk)
+  packages+=(xvfb xauth x11-apps xdotool python3-pil python3-numpy libvips-tools libvips-dev imagemagick clang-format nginx wrk)
   # The desktop checks: validators of the entry and the metadata, the file
   # type database and its lookup, the window's properties, the Debian package.
   packages+=(desktop-file-utils appstream shared-mime-info libglib2.0-bin file x11-utils dpkg-dev)

@@ -23,7 +23,7 @@ which settles what a kill interrupted, and the campaign checks:
 
 Usage (from the repository, after a build):
   scripts/kill_campaign.py [--kills 10000] [--lanes 4] [--binary build/avatar-maker]
-                           [--out /tmp/kill-campaign] [--seed 1]
+                           [--out /tmp/kill-campaign] [--seed 1] [--kinds editor,slots,...]
 It prints the figures per kind of save and exits non-zero when any check failed
 (the folders of each failure are kept under OUT/failures).
 """
@@ -102,6 +102,9 @@ class BannerServer:
 class Campaign:
     def __init__(self, args):
         self.args = args
+        self.kinds = args.kinds.split(",")
+        if any(k not in KINDS for k in self.kinds):
+            raise SystemExit("--kinds: a list of " + ", ".join(KINDS))
         self.binary = Path(args.binary).resolve()
         self.out = Path(args.out)
         shutil.rmtree(self.out, ignore_errors=True)
@@ -139,7 +142,7 @@ class Campaign:
                  None)
         run = 0
         while self.total_kills() < self.args.kills:
-            kind = KINDS[run % len(KINDS)]
+            kind = self.kinds[run % len(self.kinds)]
             run += 1
             script = self.script_of(kind, rng, chosen, rng.randint(3, 12))
             known = self.durations[kind]
@@ -289,8 +292,8 @@ class Campaign:
         for picture in gallery.glob("*.png"):
             if not self.decodes(picture, (1024, 1024)):
                 problems.append("the gallery picture %s does not decode" % picture.name)
-        if chosen.exists() or (chosen.parent / "chosen.avatar.new").exists():
-            # Opening the file settles a save a kill interrupted.
+        if kind == "chooser":
+            # Only chooser runs write the chosen file; opening it settles a save a kill interrupted.
             log = self.start_again(root, "drop %s\n" % chosen)
             if "is not opened" in log:
                 problems.append("the chosen file is refused: " +
@@ -332,6 +335,7 @@ def main():
     parser.add_argument("--binary", default="build/avatar-maker")
     parser.add_argument("--out", default="/tmp/kill-campaign")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--kinds", default=",".join(KINDS), help="the kinds of save to run, in turn")
     args = parser.parse_args()
     started = time.monotonic()
     campaign = Campaign(args)

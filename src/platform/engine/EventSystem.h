@@ -50,6 +50,14 @@ struct IScrollHandler {
     virtual ~IScrollHandler() = default;
     virtual void OnScroll(PointerEventData&) = 0;
 };
+// A control that the arrow keys adjust while it has the keyboard focus (a
+// colour square, a slider), where a finger drags rather than taps.
+struct IKeyboardAdjustHandler {
+    virtual ~IKeyboardAdjustHandler() = default;
+    // One press of an arrow key (x right, y up); false leaves the arrow to
+    // the focus, which then moves on that way.
+    virtual bool OnKeyboardAdjust(Vector2 direction) = 0;
+};
 
 // Routes pointer events to the topmost raycast target under the pointer. A
 // press goes to the first object up the parent chain that handles it; a click

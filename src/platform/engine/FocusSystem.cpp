@@ -24,9 +24,17 @@ constexpr float kRingGapDp = 1.5f;
 constexpr float kRingBandDp = 1;
 constexpr float kRingDarkDp = 2;
 
-// A control is what a tap presses. Areas that follow a dragged finger (a
-// colour square) have no one place a key could press.
+// A control is what a tap presses, or what the arrows adjust (an area that
+// follows a dragged finger has no one place a key could press).
 bool TakesTaps(const GameObject& o) {
+    for (const auto& c : o.components())
+        if (c->enabled() && (dynamic_cast<const IPointerClickHandler*>(c.get()) ||
+                             dynamic_cast<const IKeyboardAdjustHandler*>(c.get())))
+            return true;
+    return false;
+}
+
+bool Clickable(const GameObject& o) {
     for (const auto& c : o.components())
         if (c->enabled() && dynamic_cast<const IPointerClickHandler*>(c.get())) return true;
     return false;
@@ -355,6 +363,14 @@ void FocusSystem::MoveTab(bool back, const std::vector<Control>& controls) {
 }
 
 void FocusSystem::MoveArrow(Vector2 direction, const std::vector<Control>& controls) {
+    if (focused_)
+        for (const auto& c : focused_->components())
+            if (auto* adjust = dynamic_cast<IKeyboardAdjustHandler*>(c.get());
+                adjust && c->isActiveAndEnabled()) {
+                bool taken = false;
+                Engine::Guard("key adjust", [&] { taken = adjust->OnKeyboardAdjust(direction); });
+                if (taken) return;
+            }
     const Control* current = Find(controls, focused_);
     if (!current) {
         const std::vector<Stop> stops = Stops(controls);
@@ -378,6 +394,8 @@ void FocusSystem::MoveArrow(Vector2 direction, const std::vector<Control>& contr
 }
 
 void FocusSystem::Press(GameObject* obj) const {
+    // What the arrows adjust has nothing to press.
+    if (!Clickable(*obj)) return;
     // As a tap at the middle of the control, straight to its handlers.
     PointerEventData data;
     data.position = data.pressPosition = obj->transform().WorldRect().center();

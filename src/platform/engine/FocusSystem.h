@@ -21,7 +21,8 @@ class ScrollRect;
 //   Tab, Shift+Tab    the next or previous stop in reading order: top to
 //                     bottom, then left to right (right to left when the
 //                     language writes that way)
-//   arrows            inside a group (a scroll view's content, a FocusGroup)
+//   arrows            adjust a control that takes them (IKeyboardAdjustHandler);
+//                     inside a group (a scroll view's content, a FocusGroup)
 //                     to the nearest control that way, scrolling it into
 //                     view; elsewhere to the nearest stop that way
 //   Enter, Space      press the focused control, as a tap on it would

@@ -17,6 +17,21 @@ void ColorPickerArea::OnPointerUp(PointerEventData&) {
     if (picker) picker->EndPick();
 }
 
+bool ColorPickerArea::OnKeyboardAdjust(Vector2 direction) {
+    if (!picker) return false;
+    constexpr float kStep = 0.05f;
+    const ColorHsv hsv = picker->hsv();
+    if (kind == Kind::SaturationValue) {
+        picker->PickSaturationValue(hsv.s + direction.x * kStep, hsv.v + direction.y * kStep);
+    } else {
+        if (direction.y == 0) return false;
+        picker->PickHue(hsv.h + direction.y * kStep);
+    }
+    // Each press is a choice of its own, as a tap is.
+    picker->EndPick();
+    return true;
+}
+
 void ColorPickerArea::Report(Vector2 screenPoint) {
     if (!picker) return;
     const Vector2 f = FractionAt(screenPoint);

@@ -173,3 +173,37 @@ TEST_F(FocusTest, ArrowsMoveInsideAGroupAndScrollItsControlsIntoView) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slider the arrows move sideways; up and down leave it.
+class Slider : public ComponentOf<Slider>, public IKeyboardAdjustHandler {
+  public:
+    float value = 0;
+    bool OnKeyboardAdjust(Vector2 direction) override {
+        if (direction.x == 0) return false;
+        value += direction.x;
+        return true;
+    }
+};
+
+// What the arrows adjust takes the focus like a control; the arrows it takes
+// change it, the others move the focus on, and Enter presses nothing.
+TEST_F(FocusTest, ArrowsAdjustWhatTakesThem) {
+    GameObject* track = Box(canvas, "slider", {100, 800, 600, 60});
+    track->AddComponent<Image>();
+    auto* slider = track->AddComponent<Slider>();
+    Control(canvas, "below", {100, 500, 100, 100});
+    EXPECT_EQ(TabWalk(1), (std::vector<std::string>{"slider"}));
+    Key(KeyCode::Right);
+    Key(KeyCode::Right);
+    Key(KeyCode::Left);
+    EXPECT_EQ(slider->value, 1);
+    EXPECT_EQ(Focused(), "slider");
+    Key(KeyCode::Return);
+    EXPECT_TRUE(pressed.empty());
+    Key(KeyCode::Down);
+    EXPECT_EQ(Focused(), "below");
+}
+
+}  // namespace
