@@ -68,6 +68,7 @@ void AdPlacements::ShowHouseBanner() {
 }
 
 void AdPlacements::StartAds() {
+    const bool startedBefore = startAds;
     const bool answerChanged = startAds && startedGeneration_ != engine::ConsentGeneration();
     startAds = true;
     startedGeneration_ = engine::ConsentGeneration();
@@ -81,6 +82,10 @@ void AdPlacements::StartAds() {
     }
     RequestBanner(GetAdPosition());
     RequestInterstitial();
+    // The same answer given again (the question asked from the menu): the
+    // banner that was on show takes the strip back at once, while the view
+    // loads again.
+    if (startedBefore) ShowBanner();
 }
 
 void AdPlacements::RequestBanner(engine::AdPosition position) {

@@ -1,6 +1,7 @@
 // The banner strip and the menu in the real program, as a phone in Germany:
 // the open menu hides the network banner, and every way of closing the menu
-// brings it back, not only the menu button.
+// brings it back, not only the menu button (after the consent question, once
+// it is answered).
 #include <regex>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ TEST(MenuBannerFlow, EveryWayOfClosingTheMenuBringsTheBannerBack) {
         const char* close;
         // Then whatever the way opened is put away, so that the next way starts on the editor.
         const char* after;
+        // Whether the banner is back as soon as the menu has gone; the consent
+        // question keeps the strip hidden until it is answered.
+        bool backAtOnce = true;
     } ways[] = {
         {"menuButton", "tap-object menuButton", ""},
         {"outside", "tap 900 1100", ""},
@@ -33,7 +37,7 @@ TEST(MenuBannerFlow, EveryWayOfClosingTheMenuBringsTheBannerBack) {
         {"clearAll", "tap-object clearButton", ""},
         {"copyCode", "tap-object copyCodeButton", ""},
         {"exportOptions", "tap-object exportOptionsButton", "key back"},
-        {"privacy", "tap-object gdprButton", "tap-object gdprno"},
+        {"privacy", "tap-object gdprButton", "tap-object gdprno", false},
         // The About screen's way back builds the editor again, whose banner
         // is held back for a moment after its first load.
         {"about", "tap-object aboutButton", "await aboutBack 2\nkey back\nawait menuButton 2\nwait 5"},
@@ -56,7 +60,7 @@ TEST(MenuBannerFlow, EveryWayOfClosingTheMenuBringsTheBannerBack) {
         EXPECT_FALSE(BannerShown(ReadJson(dir / ("open-" + std::string(w.name) + ".json"))));
         // The About screen has no banner: its way back is checked once the editor is there again.
         if (w.name != std::string("about")) {
-            EXPECT_TRUE(BannerShown(ReadJson(dir / ("closed-" + std::string(w.name) + ".json"))));
+            EXPECT_EQ(BannerShown(ReadJson(dir / ("closed-" + std::string(w.name) + ".json"))), w.backAtOnce);
         }
         EXPECT_TRUE(BannerShown(ReadJson(dir / ("after-" + std::string(w.name) + ".json"))));
     }
