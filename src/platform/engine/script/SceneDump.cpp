@@ -52,6 +52,15 @@ nlohmann::json SceneDump::DumpObject(const Engine& engine, const GameObject& obj
         j["image"] = {{"sprite", image->sprite ? nlohmann::json(image->sprite->name) : nlohmann::json()},
                       {"color", {image->color.r, image->color.g, image->color.b, image->color.a}},
                       {"enabled", image->enabled()}};
+        // A picture that keeps its proportions covers only part of its
+        // rectangle: where it is drawn, for checks that nothing covers it.
+        if (image->sprite && image->preserveAspect) {
+            const Rect d = image->DrawnRect(r);
+            j["image"]["drawn"] = {{"x", d.x},
+                                   {"y", static_cast<float>(engine.screenHeight) - d.yMax()},
+                                   {"w", d.width},
+                                   {"h", d.height}};
+        }
     }
     if (const Text* text = obj.GetComponent<Text>()) {
         j["text"] = text->text;
