@@ -168,7 +168,7 @@ ServiceEditor::Answer ServiceEditor::Make(const AvatarQuery& query) {
         answer.message = "no layer of this avatar shows a picture";
         return answer;
     }
-    const engine::TexturePtr picture = AvatarPicture::Compose(plan, query.choices);
+    const engine::TexturePtr picture = AvatarPicture::Compose(plan, query.choices, &reduced_);
     answer.bytes = AvatarPicture::Encode(*picture, words);
     if (answer.bytes.empty()) {
         answer.status = 500;

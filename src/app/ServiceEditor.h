@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AvatarQuery.h"
+#include "files/ReducedPieces.h"
 #include "platform/engine/Sprite.h"
 
 class RenderScene;
@@ -63,4 +64,9 @@ class ServiceEditor {
     std::mutex editorMutex_;
     std::unique_ptr<Started> started_;
     std::set<engine::SpritePtr> kept_;
+    // The kept pictures averaged down for the smaller sizes: all the
+    // reductions of a picture together come to a third of it, so 128 MiB
+    // holds every size of the packaged catalogue.
+    static constexpr size_t kReducedBytes = 128u << 20;
+    ReducedPieces reduced_{kReducedBytes};
 };

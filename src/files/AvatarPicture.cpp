@@ -7,6 +7,7 @@
 
 #include "files/MergeKernel.h"
 #include "files/PieceReducer.h"
+#include "files/ReducedPieces.h"
 #include "files/TransparencyCapture.h"
 #include "model/Catalogue.h"
 #include "model/Layer.h"
@@ -87,9 +88,10 @@ AvatarPicture::Plan AvatarPicture::PlanOf(const std::vector<Layer*>& loadedParts
     return plan;
 }
 
-AvatarPicture::AvatarPicture(ExportChoices choices)
+AvatarPicture::AvatarPicture(ExportChoices choices, ReducedPieces* kept)
     : choices_(choices),
       shrink_(ExportChoices::Reduction(choices.size)),
+      kept_(kept),
       // Whatever size the first picture has: every picture, the first one
       // too, is merged onto the avatar's own square (reduced for a smaller
       // picture).
@@ -103,13 +105,25 @@ void AvatarPicture::Add(const Piece& piece) {
         // Averaged down onto the reduced canvas, then tinted: the tint scales
         // the averaged colours as it scales each of them, and the reduced
         // copy is the piece's own.
-        PieceReducer::Reduced reduced = PieceReducer::Reduce(
-            picture.data(), picture.width(), picture.height(), piece.finishX, piece.finishY, shrink_);
+        std::shared_ptr<const PieceReducer::Reduced> kept;
+        PieceReducer::Reduced fresh;
+        if (kept_)
+            kept = kept_->Get(piece.sprite->texture(), piece.finishX, piece.finishY, shrink_);
+        else
+            fresh = PieceReducer::Reduce(picture.data(), picture.width(), picture.height(), piece.finishX,
+                                         piece.finishY, shrink_);
+        const PieceReducer::Reduced& reduced = kept ? *kept : fresh;
         if (reduced.empty()) return;
-        if (piece.color != engine::Color::white())
-            MergeKernel::Colorize(reduced.pixels.data(), reduced.pixels.size() / 4, piece.color);
-        MergeKernel::MergeOnto(canvas.data(), canvas.width(), reduced.pixels.data(), reduced.width,
-                               reduced.height, reduced.finishX, reduced.finishY);
+        const uint8_t* pixels = reduced.pixels.data();
+        std::vector<uint8_t> tinted;
+        if (piece.color != engine::Color::white()) {
+            // A kept copy is shared with later pictures: the tint works on a copy of it.
+            tinted = kept ? kept->pixels : std::move(fresh.pixels);
+            MergeKernel::Colorize(tinted.data(), tinted.size() / 4, piece.color);
+            pixels = tinted.data();
+        }
+        MergeKernel::MergeOnto(canvas.data(), canvas.width(), pixels, reduced.width, reduced.height,
+                               reduced.finishX, reduced.finishY);
         return;
     }
     if (piece.color == engine::Color::white()) {
@@ -146,8 +160,9 @@ engine::TexturePtr AvatarPicture::Finish() {
     return picture;
 }
 
-engine::TexturePtr AvatarPicture::Compose(const Plan& plan, const ExportChoices& choices) {
-    AvatarPicture picture(choices);
+engine::TexturePtr AvatarPicture::Compose(const Plan& plan, const ExportChoices& choices,
+                                          ReducedPieces* kept) {
+    AvatarPicture picture(choices, kept);
     for (const Piece& piece : plan.pieces) picture.Add(piece);
     return picture.Finish();
 }

@@ -11,6 +11,7 @@
 #include "platform/services/PngCodec.h"
 
 class Layer;
+class ReducedPieces;
 
 // The picture an export makes of the avatar, apart from the editor: which
 // pictures of which layers go into it, merged how, finished and encoded how.
@@ -53,14 +54,17 @@ class AvatarPicture {
 
     // A transparent canvas of the avatar's own size, or reduced by a power of
     // two for a smaller picture (each piece is then averaged down to it).
-    explicit AvatarPicture(ExportChoices choices);
+    // `kept` (may be null) keeps the pieces averaged down, for a caller that
+    // makes many pictures of the same parts.
+    explicit AvatarPicture(ExportChoices choices, ReducedPieces* kept = nullptr);
     // Merges one piece onto the canvas, tinted with its colour.
     void Add(const Piece& piece);
     // The picture to save: the canvas, scaled and cut as the choices say.
     engine::TexturePtr Finish();
 
     // The whole picture of a plan, merged and finished.
-    static engine::TexturePtr Compose(const Plan& plan, const ExportChoices& choices);
+    static engine::TexturePtr Compose(const Plan& plan, const ExportChoices& choices,
+                                      ReducedPieces* kept = nullptr);
     // The PNG bytes of an exported picture, carrying its words when there are
     // any (see AvatarDescription); empty when it cannot be encoded.
     static std::vector<uint8_t> Encode(const engine::Texture2D& picture,
@@ -69,5 +73,6 @@ class AvatarPicture {
   private:
     ExportChoices choices_;
     int shrink_ = 1;  // the canvas's reduction for the chosen size (ExportChoices::Reduction)
+    ReducedPieces* kept_ = nullptr;
     engine::TexturePtr canvas_;
 };

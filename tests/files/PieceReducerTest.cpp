@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "files/AvatarPicture.h"
 #include "files/MergeKernel.h"
+#include "files/ReducedPieces.h"
 
 namespace {
 
@@ -88,4 +90,42 @@ TEST(PieceReducer, APictureOffTheCanvasReducesToNothing) {
     EXPECT_TRUE(PieceReducer::Reduce(picture.data(), 16, 16, kSide, 0, 4).empty());
     EXPECT_TRUE(PieceReducer::Reduce(picture.data(), 16, 16, 0, -16, 4).empty());
     EXPECT_TRUE(PieceReducer::Reduce(picture.data(), 16, 16, 0, 0, 3).empty()) << "not a power of two";
+}
+
+// The render service keeps the averaged-down pieces between requests: a
+// picture made from kept pieces, on the request that keeps them and on every
+// later one, has the bytes of one made afresh, tinted pieces too (the tint
+// must not reach the kept copy), and a store too small to keep anything only
+// costs the time.
+TEST(ReducedPieces, KeptPiecesGiveTheBytesOfFreshOnes) {
+    std::mt19937 rng(11);
+    const auto noise = [&](int width, int height) {
+        auto texture = std::make_shared<engine::Texture2D>(width, height, engine::TextureFormat::ARGB32);
+        for (size_t i = 0; i < texture->byteSize(); ++i) texture->data()[i] = static_cast<uint8_t>(rng());
+        return engine::Sprite::FromTexture(texture);
+    };
+    AvatarPicture::Plan plan;
+    plan.anyPicture = true;
+    plan.pieces = {
+        {noise(kSide, kSide), engine::Color::white(), "background", 0, 0},
+        {noise(300, 200), engine::Color(0.9f, 0.3f, 0.2f, 1.0f), "hair", 17, -5},
+        {noise(64, 64), engine::Color(0.2f, 0.5f, 1.0f, 0.8f), "eyes", 1000, 400},
+    };
+    const auto bytes = [](const engine::TexturePtr& picture) {
+        return std::vector<uint8_t>(picture->data(), picture->data() + picture->byteSize());
+    };
+    ReducedPieces kept(64u << 20);
+    ReducedPieces tiny(0);
+    for (const int size : {256, 300, 512, 64}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        ExportChoices choices;
+        choices.size = size;
+        const std::vector<uint8_t> fresh = bytes(AvatarPicture::Compose(plan, choices));
+        EXPECT_EQ(bytes(AvatarPicture::Compose(plan, choices, &kept)), fresh)
+            << "the request that keeps them";
+        EXPECT_EQ(bytes(AvatarPicture::Compose(plan, choices, &kept)), fresh) << "a later request";
+        EXPECT_EQ(bytes(AvatarPicture::Compose(plan, choices, &tiny)), fresh);
+    }
+    EXPECT_GT(kept.bytes(), 0u);
+    EXPECT_EQ(tiny.bytes(), 0u);
 }
