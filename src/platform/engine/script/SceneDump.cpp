@@ -128,12 +128,14 @@ std::optional<Rect> SceneDump::VisibleRect(const Engine& engine, const GameObjec
     return visible;
 }
 
-std::vector<GameObject*> SceneDump::FindVisibleObjects(const Engine& engine, const std::string& name) {
+std::vector<GameObject*> SceneDump::FindVisibleObjects(const Engine& engine, const std::string& name,
+                                                       bool rightToLeft) {
     std::vector<GameObject*> found;
     for (auto& root : engine.roots()) CollectNamed(engine, root.get(), name, found);
     auto key = [&](const GameObject* o) {
         Rect r = o->transform().WorldRect();
-        return std::make_pair(-std::lround(r.yMax()), std::lround(r.x));
+        return std::make_pair(-std::lround(r.yMax()),
+                              rightToLeft ? -std::lround(r.xMax()) : std::lround(r.x));
     };
     std::stable_sort(found.begin(), found.end(),
                      [&](const GameObject* a, const GameObject* b) { return key(a) < key(b); });
