@@ -93,4 +93,20 @@ const GlyphBitmap& FontFace::Glyph(uint32_t glyphId) {
     return out;
 }
 
+GlyphInk FontFace::Ink(uint32_t glyphId) {
+    if (auto it = inks_.find(glyphId); it != inks_.end()) return it->second;
+    if (inks_.size() >= kMaxCachedGlyphs) inks_.clear();
+    // A glyph without an outline (a bitmap font's) reaches as far as the face says.
+    GlyphInk ink{ascent_, descent_};
+    if (FT_Load_Glyph(face_, glyphId, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+        face_->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        const FT_Glyph_Metrics& m = face_->glyph->metrics;
+        // A synthetic bold grows the outline by its strength all round.
+        const float bold = syntheticBold_ ? pixelSize_ / 24.0f : 0.0f;
+        ink.above = static_cast<float>(m.horiBearingY) / 64.0f + bold;
+        ink.below = static_cast<float>(m.height - m.horiBearingY) / 64.0f + bold;
+    }
+    return inks_[glyphId] = ink;
+}
+
 }  // namespace engine

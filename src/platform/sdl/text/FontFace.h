@@ -22,6 +22,12 @@ struct GlyphBitmap {
     std::vector<uint8_t> alpha;
 };
 
+// How far a glyph's outline reaches above and below the baseline, in pixels.
+struct GlyphInk {
+    float above = 0;
+    float below = 0;
+};
+
 // A font file opened at one pixel size: the FreeType face that draws the
 // glyphs and the HarfBuzz font that shapes text for it. Glyph pictures are
 // kept once drawn, as labels redraw the same few characters over and over.
@@ -36,6 +42,8 @@ class FontFace {
 
     bool HasGlyph(char32_t codepoint) const;
     const GlyphBitmap& Glyph(uint32_t glyphId);
+    // The glyph's reach from its outline, without drawing it.
+    GlyphInk Ink(uint32_t glyphId);
 
     // Metrics in pixels; descent is positive below the baseline.
     float ascent() const { return ascent_; }
@@ -57,6 +65,7 @@ class FontFace {
     float lineHeight_ = 0;
     bool syntheticBold_ = false;
     std::unordered_map<uint32_t, GlyphBitmap> glyphs_;
+    std::unordered_map<uint32_t, GlyphInk> inks_;
 };
 
 }  // namespace engine

@@ -167,8 +167,6 @@ LaidOutText TextLayout::Lay(const std::u32string& source, const FontChain& chain
         std::vector<PlacedGlyph> glyphs;
     };
     std::vector<PendingLine> pending;
-    std::vector<bool> faceUsed(chain.size(), false);
-    faceUsed[0] = true;
 
     std::vector<std::pair<size_t, size_t>> paragraphs;
     SplitParagraphs(text, paragraphs);
@@ -212,24 +210,28 @@ LaidOutText TextLayout::Lay(const std::u32string& source, const FontChain& chain
                         {face, g.glyphId, pen + g.offsetX, -g.offsetY, paraStart + g.cluster});
                     pen += g.advance;
                 }
-                faceUsed[static_cast<size_t>(run.run.face)] = true;
             }
             line.line.width = pen;
             pending.push_back(std::move(line));
         }
     }
 
-    float ascent = 0;
-    float descent = 0;
-    float lineHeight = 0;
-    for (size_t i = 0; i < chain.size(); ++i) {
-        if (!faceUsed[i]) continue;
-        const FontFace& face = chain.face(i);
-        ascent = std::max(ascent, face.ascent());
-        descent = std::max(descent, face.descent());
-        lineHeight = std::max(lineHeight, face.lineHeight());
-    }
-    lineHeight = std::max(lineHeight, ascent + descent);
+    // The first face sets the line. A fallback face (Arabic, CJK) often
+    // declares a far taller line than the first, for marks stacked higher
+    // than most texts ever go: its glyphs widen the line only as far as their
+    // ink reaches, so that a caption keeps its size in every script and
+    // nothing drawn is cut.
+    const FontFace& first = chain.face(0);
+    float ascent = first.ascent();
+    float descent = first.descent();
+    for (const PendingLine& p : pending)
+        for (const PlacedGlyph& g : p.glyphs) {
+            if (g.face == &first) continue;
+            const GlyphInk ink = g.face->Ink(g.glyphId);
+            ascent = std::max(ascent, std::ceil(ink.above - g.y) + 1);
+            descent = std::max(descent, std::ceil(ink.below + g.y) + 1);
+        }
+    const float lineHeight = std::max(first.lineHeight(), ascent + descent);
     const float step = lineHeight * (style.lineSpacing > 0 ? style.lineSpacing : 1.0f);
 
     for (const PendingLine& p : pending) out.width = std::max(out.width, p.line.width);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/sdl/text/FontFace.h"
 #include "platform/sdl/text/SdlTextRasterizer.h"
 #include "platform/sdl/text/UnicodeText.h"
 
@@ -65,6 +66,28 @@ TEST(TextLayout, DigitsInsideArabicKeepTheirReadingOrder) {
     EXPECT_LT(XOf(latin, 0), XOf(latin, 6));
     EXPECT_GT(XOf(latin, 6), XOf(latin, 10)) << "the Arabic word still reads right to left";
     EXPECT_GT(XOf(latin, 11), XOf(latin, 6)) << "the final '!' belongs to the Latin paragraph";
+}
+
+// A fallback face (Arabic here) declares a line half as tall again as the
+// first face's, for marks stacked higher than texts go: its lines are only as
+// tall as their ink, so that Arabic captions keep the size of Latin ones,
+// and nothing drawn reaches out of its line.
+TEST(TextLayout, AFallbackScriptsLineIsAsTallAsItsInk) {
+    const LaidOutText latin = Rasterizer().Layout("Share", Style("en", 35), 0);
+    for (const char* text : {"مشاركة", "السَّلَامُ عَلَيْكُمْ", "شكرًا", "إله"}) {
+        SCOPED_TRACE(text);
+        const LaidOutText laid = Rasterizer().Layout(text, Style("ar", 35), 0);
+        ASSERT_EQ(laid.lines.size(), 1u);
+        EXPECT_GE(laid.lineHeight, latin.lineHeight);
+        EXPECT_LT(laid.lineHeight, 1.3f * latin.lineHeight);
+        for (const PlacedGlyph& g : laid.glyphs) {
+            const GlyphBitmap& ink = g.face->Glyph(g.glyphId);
+            if (ink.height == 0) continue;
+            EXPECT_GE(g.y - static_cast<float>(ink.top), -0.5f) << "glyph " << g.glyphId << " above the line";
+            EXPECT_LE(g.y - static_cast<float>(ink.top) + static_cast<float>(ink.height), laid.height + 0.5f)
+                << "glyph " << g.glyphId << " below the line";
+        }
+    }
 }
 
 TEST(TextLayout, ThaiWrapsOnlyBetweenWords) {
