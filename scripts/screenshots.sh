@@ -34,7 +34,9 @@ shot() {
 }
 
 # The same in a window on a virtual display, where the desktop's own dialogs
-# (share sheet, picture prompt, gallery alert with its folder) appear.
+# (share sheet, picture prompt, gallery alert with its folder) appear; the
+# program sees the variables of window_env (such as a PATH without zenity).
+window_env=()
 window_shot() {
   local name=$1 screen=$2 language=$3
   shift 3
@@ -42,20 +44,20 @@ window_shot() {
   mkdir -p "$dir/Pictures/Avatar Maker"
   { printf '%s\n' "$@"; printf 'shot %s\nquit\n' "$out/$name.png"; } >"$dir/script.txt"
   env -u WAYLAND_DISPLAY xvfb-run -a -s '-screen 0 1280x1024x24' \
-    "$bin" --screen "$screen" --seed 11 --language "$language" --data-dir "$dir/data" \
+    env "${window_env[@]}" "$bin" --screen "$screen" --seed 11 --language "$language" --data-dir "$dir/data" \
     --gallery-dir "$dir/Pictures/Avatar Maker" --script "$dir/script.txt" >"$dir/log.txt" 2>&1 ||
     { echo "screenshot $name failed:"; grep -m3 "line [0-9]" "$dir/log.txt" || tail -5 "$dir/log.txt"; exit 1; }
   echo "$out/$name.png"
 }
 
 # A friendlier avatar than the first start's: a few chosen parts and colours.
-edit=("wait 0.5" "tap-object Icon 4" "tap-object \"Icon hair\"" "wait 0.3" "tap-object Icon 6"
-  "tap-object \"Icon hair\" 1" "wait 0.3" "tap-object Preset7" "tap-object \"Icon head\" 1" "wait 0.3"
-  "tap-object Preset1" "tap-object \"Icon hair\"" "wait 0.5")
+edit=("wait 0.5" "tap-object Icon 4" "scroll-tap \"Icon hair\"" "wait 0.3" "tap-object Icon 6"
+  "scroll-tap \"Icon hair\" 1" "wait 0.3" "tap-object Preset7" "scroll-tap \"Icon head\" 1" "wait 0.3"
+  "tap-object Preset1" "scroll-tap \"Icon hair\"" "wait 0.5")
 
 shot portrait 540x960 English "${edit[@]}"
 shot landscape 540x960 English "${edit[@]}" "resize 960 540" "wait 0.5"
-shot palette 540x960 English "${edit[@]}" "tap-object \"Icon hair\" 1" "wait 0.5"
+shot palette 540x960 English "${edit[@]}" "scroll-tap \"Icon hair\" 1" "wait 0.5"
 shot export 540x960 English "${edit[@]}" "tap-object exportButton" "wait 2.2"
 shot arabic 540x960 Arabic "${edit[@]}" "tap-object menuButton" "wait 0.5"
 shot japanese 540x960 Japanese "${edit[@]}" "tap-object exportButton" "await DialogButton" "wait 0.3"
@@ -67,13 +69,13 @@ for size in 2048x1536 1000x800 800x600 900x900 800x1000 1080x1920 1920x1080; do
   done
 done
 # The colour picker with a preset chosen, and the menu on a square screen.
-shot palette-preset-greek 1080x1920 Greek "${edit[@]}" "tap-object \"Icon hair\" 1" "wait 0.3" \
+shot palette-preset-greek 1080x1920 Greek "${edit[@]}" "scroll-tap \"Icon hair\" 1" "wait 0.3" \
   "tap-object Preset8" "wait 1.2"
 shot menu-900x900-german 900x900 German "wait 0.5" "tap-object menuButton" "wait 1.2"
 # Random's choices: the hair locked from its tab (then Random twice from the face's tab,
 # the hair's tab showing its padlock), and preset colours ticked in the menu after a
 # Random in natural tones.
-shot random-lock 540x960 English "${edit[@]}" "tap-object lockToggle" "wait 0.3" "tap-object \"Icon head\"" \
+shot random-lock 540x960 English "${edit[@]}" "tap-object lockToggle" "wait 0.3" "scroll-tap \"Icon head\"" \
   "tap-object randomButton" "wait 0.3" "tap-object randomButton" "wait 0.5"
 shot random-presets 540x960 English "${edit[@]}" "tap-object menuButton" "wait 0.3" \
   "tap-object presetColorsButton" "tap-object menuButton" "wait 0.3" "tap-object randomButton" "wait 0.3" \
@@ -86,8 +88,12 @@ if command -v xvfb-run >/dev/null; then
       "await DialogButton 5" "wait 0.5"
     window_shot "dialog-gallery-${language,,}" 540x960 "$language" "${edit[@]}" "tap-object exportButton" \
       "await DialogSecondButton 10" "wait 0.5"
+    # The prompt to drop a picture, as the program shows it without a file chooser
+    # (zenity's own window is not in the program's picture).
+    window_env=(PATH=/nonexistent)
     window_shot "dialog-picture-${language,,}" 540x960 "$language" "wait 0.5" "tap-object Icon 0" \
       "await DialogButton 5" "wait 0.5"
+    window_env=()
   done
   window_shot dialog-gallery-german 540x960 German "${edit[@]}" "tap-object exportButton" \
     "await DialogSecondButton 10" "wait 0.5"
@@ -180,7 +186,7 @@ phone_shot() {
   echo "$out/$name.png"
 }
 
-locked=("wait 1.2" "tap-object \"Icon head\"" "wait 0.3" "tap-object Icon 2" "await UnlockPanel 2" "wait 0.3")
+locked=("wait 1.2" "scroll-tap \"Icon head\"" "wait 0.3" "tap-object Icon 2" "await UnlockPanel 2" "wait 0.3")
 phone_shot unlock-panel 540x960 English all "${locked[@]}"
 phone_shot unlock-video 540x960 English all "${locked[@]}" "tap-object unlockConfirm" "await adRewarded 2" "wait 2"
 phone_shot unlock-done 540x960 English all "${locked[@]}" "tap-object unlockConfirm" "await adRewarded 2" \
@@ -244,7 +250,7 @@ phone_shot slots-more-cooldown 540x960 English interstitial=no "${more[@]}" "tap
 # Locked parts under their veil and badge, the toast that offers to undo
 # Clear all, the question before a save over a filled slot, and Paste code in
 # a phone's menu once a code is on the clipboard.
-shot locked-parts 540x960 English "wait 0.5" "tap-object \"Icon head\"" "wait 0.5"
+shot locked-parts 540x960 English "wait 0.5" "scroll-tap \"Icon head\"" "wait 0.5"
 shot undo-toast 540x960 English "${edit[@]}" "tap-object menuButton" "wait 0.3" "tap-object clearButton" "wait 0.3"
 shot overwrite-slot 540x960 English "${edit[@]}" "tap-object menuButton" "await saveButton" "tap-object saveButton" \
   "await slot1" "tap-object slot1" "wait 4" "tap-object menuButton" "await saveButton" "tap-object saveButton" \

@@ -116,13 +116,15 @@ void BuildTabBar(GameObject* browser, TabViewController* tabs) {
     tabs->iconTemplate = iconTemplate;
     tabs->iconsContainer = &it;
 
-    // The Random button's locks: a toggle on the tab on show, a padlock on the tabs of locked layers.
+    // The Random button's locks: a toggle on the tab on show, a mark on the tabs of locked layers.
     auto* locks = bar->AddComponent<TabLocks>();
     locks->tabs = tabs;
-    locks->freeDisc = colors::kAccentSoft;
-    locks->freeLock = colors::kAccent;
-    locks->lockedDisc = colors::kAccent;
-    locks->lockedLock = colors::kSurface;
+    // Free, a light die with an edge that shows on the bar and an open padlock;
+    // locked, the die filled in and the padlock shut.
+    locks->freeLook = {colors::kAccentSoft, colors::kOutline, colors::kAccent,
+                       colors::kAccent,     colors::kSurface, true};
+    locks->lockedLook = {colors::kAccent, Color::clear(),   colors::kSurface,
+                         colors::kAccent, colors::kSurface, false};
     locks->onToggled = [](const std::string&, bool locked) {
         ShowLocalisedToast(locked ? Keys::layerlocked : Keys::layerunlocked);
     };

@@ -22,14 +22,18 @@ inline constexpr float kBadgeInset = 0.04f;
 // A round dark badge with a white padlock, drawn once per grid.
 engine::SpritePtr BadgeSprite();
 
-// A padlock on a round disc, closed or with its shackle lifted open, with
-// or without a white rim; its keyhole shows the disc's colour.
-struct PadlockLook {
-    engine::Color disc;
-    engine::Color lock;
+// Random's lock on the tab bar keeps a layer through Random, which is not
+// the locked part's "locked until you unlock it": it is a die (Random's own
+// sign), square where the badge is round, with a small padlock at its foot,
+// open while the layer is free and closed while Random keeps it.
+struct RandomLockLook {
+    engine::Color face;     // the die
+    engine::Color rim;      // its edge (clear for none)
+    engine::Color pips;     // its spots
+    engine::Color padlock;  // the padlock over its corner
+    engine::Color halo;     // what parts the padlock from the die
     bool open = false;
-    bool rim = true;
 };
-engine::SpritePtr PadlockSprite(const PadlockLook& look, const std::string& name);
+engine::SpritePtr RandomLockSprite(const RandomLockLook& look, const std::string& name);
 
 }  // namespace lockmarks

@@ -78,6 +78,7 @@ struct Node {
     bool focused = false;               // has the keyboard focus, its ring drawn
     std::array<double, 4> color{};      // of its picture or fill
     bool sprite = false;                // the picture is a sprite, not a plain fill
+    Box drawn;                          // where a picture that keeps its proportions is drawn
     size_t end = 0;                     // one past the last of its descendants
 };
 
@@ -106,6 +107,7 @@ void Flatten(const json& object, const std::string& parent, Box clip, bool maske
         n.alpha = object["image"]["color"][3].get<double>();
         for (size_t k = 0; k < 4; ++k) n.color[k] = object["image"]["color"][k].get<double>();
         n.sprite = object["image"]["sprite"].is_string();
+        if (object["image"].contains("drawn")) n.drawn = BoxOf({{"rect", object["image"]["drawn"]}});
     }
     if (object.contains("text")) {
         n.hasText = true;
@@ -518,6 +520,27 @@ const std::vector<Check>& TheChecks() {
                                  std::to_string(int(100 * over.area() / nodes[c].visible.area())) + " %)");
                      }
                  if (n.touch && n.visible.area() > 0) live.push_back(i);
+             }
+         }},
+        // No control of the layer on top lies over the picture of another
+        // one drawn before it (a tab's icon, a cell's preview), such as the
+        // Random lock beside a tab's icon over that icon or the next tab's.
+        {"icons uncovered",
+         [](const Look& look, std::vector<std::string>& faults) {
+             const std::vector<Node>& nodes = look.seen.nodes;
+             for (size_t i = TopLayerStart(look.seen); i < nodes.size(); ++i) {
+                 const Node& icon = nodes[i];
+                 const Box picture = icon.drawn.Intersect(icon.visible);
+                 if (!icon.touch || picture.empty()) continue;
+                 for (size_t k = i + 1; k < nodes.size(); ++k) {
+                     const Node& control = nodes[k];
+                     if (!control.touch) continue;
+                     const Box over = picture.Intersect(control.visible);
+                     if (over.w > 2 && over.h > 2)
+                         faults.push_back(control.path + " covers " +
+                                          std::to_string(int(100 * over.area() / picture.area())) +
+                                          " % of the picture of " + icon.path);
+                 }
              }
          }},
         // Rows read in the language's direction: what comes first in a row

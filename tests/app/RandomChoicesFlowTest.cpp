@@ -9,6 +9,7 @@
 #include "browser/TabViewController.h"
 #include "editor/Layers.h"
 #include "model/RandomChoices.h"
+#include "platform/engine/widgets/Image.h"
 #include "platform/plugins/ColorPickerWidget.h"
 
 namespace {
@@ -57,6 +58,44 @@ TEST(RandomChoicesFlow, TheLockToggleKeepsItsLayerThroughRandom) {
         changed = hair.GetCurrentParts() != parts || hair.GetColor("hair") != colour;
     }
     EXPECT_TRUE(changed);
+}
+
+// The toggle and the marks sit on the far side of their tab's icon (the
+// side of the next tab, mirrored in Arabic), clear of every icon's picture,
+// and the toggle stays a touch target on a small screen.
+TEST(RandomChoicesFlow, TheLocksSitBesideTheirIconsClearOfEveryPicture) {
+    struct Case {
+        int width, height;
+        const char* language;
+    } cases[] = {{1080, 1920, "en"}, {1080, 1920, "ar"}, {480, 480, "en"}, {480, 480, "ar"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.language);
+        EditorScreen editor(c.width, c.height, engine::RuntimePlatform::Desktop, c.language);
+        const bool rightToLeft = std::string(c.language) == "ar";
+        editor.Tap(editor.Visible("Icon hair"));
+        editor.Tap(editor.Visible("lockToggle"));
+        editor.Tap(editor.Visible("Icon head"));
+        engine::GameObject* toggle = editor.Visible("lockToggle");
+        engine::GameObject* mark = editor.Visible("lockMark");
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_GE(toggle->transform().WorldRect().width + 0.5f, editor.engine.MinTouchPixels());
+        auto picture = [](const engine::GameObject* icon) {
+            return icon->GetComponent<engine::Image>()->DrawnRect(icon->transform().WorldRect());
+        };
+        for (engine::GameObject* decoration : {toggle, mark}) {
+            const engine::Rect at = decoration->transform().WorldRect();
+            const engine::Rect own = picture(decoration->parent());
+            EXPECT_TRUE(rightToLeft ? at.xMax() <= own.x + 0.5f : at.x >= own.xMax() - 0.5f)
+                << decoration->name << " is not on its icon's far side";
+            for (const auto& icon :
+                 editor.scene.tabViewController->iconsContainer->gameObject()->children()) {
+                const engine::Rect over = at.Intersect(picture(icon.get()));
+                EXPECT_FALSE(over.width > 1 && over.height > 1)
+                    << decoration->name << " covers " << icon->name;
+            }
+        }
+    }
 }
 
 TEST(RandomChoicesFlow, PresetColoursFromTheMenuGiveNaturalTones) {

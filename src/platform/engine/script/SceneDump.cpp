@@ -52,6 +52,15 @@ nlohmann::json SceneDump::DumpObject(const Engine& engine, const GameObject& obj
         j["image"] = {{"sprite", image->sprite ? nlohmann::json(image->sprite->name) : nlohmann::json()},
                       {"color", {image->color.r, image->color.g, image->color.b, image->color.a}},
                       {"enabled", image->enabled()}};
+        // A picture that keeps its proportions covers only part of its
+        // rectangle: where it is drawn, for checks that nothing covers it.
+        if (image->sprite && image->preserveAspect) {
+            const Rect d = image->DrawnRect(r);
+            j["image"]["drawn"] = {{"x", d.x},
+                                   {"y", static_cast<float>(engine.screenHeight) - d.yMax()},
+                                   {"w", d.width},
+                                   {"h", d.height}};
+        }
     }
     if (const Text* text = obj.GetComponent<Text>()) {
         j["text"] = text->text;
@@ -119,12 +128,14 @@ std::optional<Rect> SceneDump::VisibleRect(const Engine& engine, const GameObjec
     return visible;
 }
 
-std::vector<GameObject*> SceneDump::FindVisibleObjects(const Engine& engine, const std::string& name) {
+std::vector<GameObject*> SceneDump::FindVisibleObjects(const Engine& engine, const std::string& name,
+                                                       bool rightToLeft) {
     std::vector<GameObject*> found;
     for (auto& root : engine.roots()) CollectNamed(engine, root.get(), name, found);
     auto key = [&](const GameObject* o) {
         Rect r = o->transform().WorldRect();
-        return std::make_pair(-std::lround(r.yMax()), std::lround(r.x));
+        return std::make_pair(-std::lround(r.yMax()),
+                              rightToLeft ? -std::lround(r.xMax()) : std::lround(r.x));
     };
     std::stable_sort(found.begin(), found.end(),
                      [&](const GameObject* a, const GameObject* b) { return key(a) < key(b); });

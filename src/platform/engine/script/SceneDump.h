@@ -35,9 +35,11 @@ class SceneDump {
     static std::optional<Rect> VisibleRect(const Engine& engine, const GameObject& obj);
 
     // The visible objects of a name in reading order of their rectangles: top to
-    // bottom, then left to right. Tops and lefts are compared in whole pixels so
-    // that the cells of one grid row, which differ only by rounding, form a row.
-    static std::vector<GameObject*> FindVisibleObjects(const Engine& engine, const std::string& name);
+    // bottom, then left to right, or right to left for a screen that reads so.
+    // Tops and sides are compared in whole pixels so that the cells of one grid
+    // row, which differ only by rounding, form a row.
+    static std::vector<GameObject*> FindVisibleObjects(const Engine& engine, const std::string& name,
+                                                       bool rightToLeft = false);
 };
 
 }  // namespace engine

@@ -366,7 +366,10 @@ bool ScriptDriver::Run(const Command& c) {
                     if (!visible) return Fail(c, "\"" + c.argument + "\" cannot be scrolled into view");
                     point_ = visible->center();
                 } else {
-                    auto found = SceneDump::FindVisibleObjects(engine, c.argument);
+                    // Counted as the screen reads, so that a script picks the same
+                    // cell of a mirrored grid in every language.
+                    auto found =
+                        SceneDump::FindVisibleObjects(engine, c.argument, engine.focus().rightToLeft);
                     const size_t k = static_cast<size_t>(c.numbers[0]);
                     if (k >= found.size())
                         return Fail(c, "no visible object \"" + c.argument + "\" number " +

@@ -22,6 +22,18 @@ void Image::SetNativeSize() {
     t.sizeDelta = sprite->rect().size();
 }
 
+Rect Image::DrawnRect(Rect r) const {
+    if (!sprite || !preserveAspect || sprite->rect().height <= 0 || r.height <= 0) return r;
+    const Vector2 pivot = rectTransform().pivot;
+    const float spriteAspect = sprite->rect().width / sprite->rect().height;
+    if (spriteAspect > r.width / r.height) {
+        const float h = r.width / spriteAspect;
+        return {r.x, r.y + (r.height - h) * pivot.y, r.width, h};
+    }
+    const float w = r.height * spriteAspect;
+    return {r.x + (r.width - w) * pivot.x, r.y, w, r.height};
+}
+
 void Image::Draw(DrawContext& ctx) const {
     Color c = color * tint;
     // Skipped for the white default, so that every plain image draws with
@@ -36,17 +48,7 @@ void Image::Draw(DrawContext& ctx) const {
     }
     const TexturePtr& tex = sprite->texture();
     if (!tex) return;
-    if (preserveAspect && sprite->rect().height > 0 && r.height > 0) {
-        float spriteAspect = sprite->rect().width / sprite->rect().height;
-        float rectAspect = r.width / r.height;
-        if (spriteAspect > rectAspect) {
-            float h = r.width / spriteAspect;
-            r = {r.x, r.y + (r.height - h) * t.pivot.y, r.width, h};
-        } else {
-            float w = r.height * spriteAspect;
-            r = {r.x + (r.width - w) * t.pivot.x, r.y, w, r.height};
-        }
-    }
+    r = DrawnRect(r);
     const Rect& sr = sprite->rect();
     float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
     // Sprite rectangles count y from the bottom; texture rows are stored top first.

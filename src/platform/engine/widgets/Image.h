@@ -29,6 +29,10 @@ class Image : public ComponentOf<Image, Graphic> {
     // The material colour the image is drawn with: its own, else the shared one, else white.
     Color materialColor() const;
 
+    // Where the sprite is drawn in `r`, a rectangle of this image in any
+    // space: all of it, or where it keeps its proportions the part its pivot
+    // places.
+    Rect DrawnRect(Rect r) const;
     // Sizes the rectangle to the sprite's pixel size.
     void SetNativeSize();
     void Draw(DrawContext& ctx) const override;

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/FocusSystem.h"
 #include "platform/engine/Host.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/script/ScriptTestScene.h"
@@ -144,6 +145,15 @@ TEST_F(ScriptDriverTest, TapObjectPressesTheKthVisibleButtonInReadingOrder) {
     EXPECT_EQ(driver.exitStatus(), 0);
     EXPECT_EQ((std::vector<int>{*topLeft, *topRight, *bottomLeft, *bottomRight, *hidden}),
               (std::vector<int>{1, 1, 0, 1, 0}));
+
+    // On a screen that reads right to left each row counts from the right.
+    host.engine().focus().rightToLeft = true;
+    ScriptDriver mirrored(host);
+    ASSERT_TRUE(mirrored.LoadText("tap-object Cell\ntap-object Cell 3\ntap-object \"Cell\" 1\n"));
+    Play(host, mirrored);
+    EXPECT_TRUE(mirrored.error().empty()) << mirrored.error();
+    EXPECT_EQ((std::vector<int>{*topLeft, *topRight, *bottomLeft, *bottomRight, *hidden}),
+              (std::vector<int>{2, 2, 1, 1, 0}));
 }
 
 TEST_F(ScriptDriverTest, TapObjectAimsAtThePartInsideTheViewport) {
