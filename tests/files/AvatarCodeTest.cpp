@@ -21,10 +21,7 @@ using filestest::FilesTest;
 class AvatarCodeTest : public FilesTest {
   protected:
     bool StartPackaged() {
-        const fs::path packaged = AVATAR_DEFAULT_ASSETS_DIR;
-        if (!fs::exists(packaged / "xml" / "avatar.xml")) return false;
-        packagedAssets = packaged;
-        Start();
+        if (!StartOnPackagedData()) return false;
         files = scene->editor->AddComponent<DesktopAvatarFiles>();
         files->editor = &editor();
         return true;

@@ -22,10 +22,7 @@ class AvatarDescriptionTest : public FilesTest {
     // The packaged catalogue with a known look: skin, hair and clothes in
     // colours of their own, black glasses, the first background.
     bool StartPackaged() {
-        const fs::path packaged = AVATAR_DEFAULT_ASSETS_DIR;
-        if (!fs::exists(packaged / "xml" / "avatar.xml")) return false;
-        packagedAssets = packaged;
-        Start();
+        if (!StartOnPackagedData()) return false;
         editor().changeColor("skin", Color::FromBytes(0xFF, 0xE0, 0xBD));
         editor().changeColor("hair", Color::FromBytes(0x5A, 0x38, 0x25));
         editor().changeColor("clothes", Color::FromBytes(0x2F, 0x6F, 0xD0));

@@ -596,10 +596,8 @@ TEST_F(ExportTest, ExportAndShareRestoreTheAvatarTheyStartedFrom) {
 // in the plainest way: every part picture decoded, tinted and blended in
 // float by the rule onto a float canvas, rounded once at the end.
 TEST_F(ExportTest, PackagedAvatarMatchesAPlainCompositor) {
-    const fs::path packaged = AVATAR_DEFAULT_ASSETS_DIR;
-    if (!fs::exists(packaged / "xml" / "avatar.xml")) GTEST_SKIP() << "no packaged data in " << packaged;
-    packagedAssets = packaged;
-    Start();
+    if (!StartOnPackagedData()) GTEST_SKIP() << "no packaged data in " << AVATAR_DEFAULT_ASSETS_DIR;
+    const fs::path packaged = packagedAssets;
     host->frameDt = 0.5f;
 
     const Color hair(0.55f, 0.27f, 0.07f, 1);

@@ -22,10 +22,7 @@ using filestest::FilesTest;
 class ExportChoicesTest : public FilesTest {
   protected:
     bool StartPackaged() {
-        const fs::path packaged = AVATAR_DEFAULT_ASSETS_DIR;
-        if (!fs::exists(packaged / "xml" / "avatar.xml")) return false;
-        packagedAssets = packaged;
-        Start();
+        if (!StartOnPackagedData()) return false;
         host->frameDt = 0.5f;
         // A full avatar: a part on every layer, three accessories, colours.
         editor().SeededAvatar("export choices");

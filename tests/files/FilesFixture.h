@@ -102,6 +102,15 @@ class FilesTest : public ::testing::Test {
         Step();
         return scene->layers;
     }
+    // Starts on the packaged catalogue instead of the small test one; false
+    // (and nothing started) when the build has no packaged data.
+    bool StartOnPackagedData() {
+        const std::filesystem::path packaged = AVATAR_DEFAULT_ASSETS_DIR;
+        if (!std::filesystem::exists(packaged / "xml" / "avatar.xml")) return false;
+        packagedAssets = packaged;
+        Start();
+        return true;
+    }
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) host->Step();
     }
