@@ -54,6 +54,10 @@ TEST(WindowKeys, TypedKeysMoveAndPressTheFocus) {
     std::vector<std::string> seen;
     for (int i = 0; i < 45; ++i) {
         const std::string focus = FocusOf(ReadJson(dir / (std::to_string(i) + ".json")));
+        // The frame in which Enter has opened the menu, before the menu's
+        // first entry takes the focus in the next one: a slow frame under
+        // load can be the one a dump sees.
+        if (focus == "menuButton+menu") continue;
         if (!focus.empty() && (seen.empty() || seen.back() != focus)) seen.push_back(focus);
     }
     // Tab shows the ring on the first control, Enter opens the menu onto its
