@@ -25,6 +25,7 @@
 #include "platform/engine/widgets/ScrollRect.h"
 #include "platform/engine/widgets/Text.h"
 #include "platform/plugins/ColorPickerGradient.h"
+#include "platform/sdl/text/TextLayout.h"
 #include "platform/services/ResourceStore.h"
 #include "screens/BackGroundEffect.h"
 #include "screens/IconRotater.h"
@@ -97,6 +98,9 @@ class AboutLayout : public ComponentOf<AboutLayout> {
     AboutLayout(const AboutLayout&) = delete;
 
     GameObject* column = nullptr;
+    // Read from the right: the back button at the top right, and on a wide
+    // screen the column on the right of the licences.
+    bool rightToLeft = false;
     RectTransform* header = nullptr;
     GameObject* licenceCard = nullptr;
     RectTransform* licenceContent = nullptr;
@@ -146,21 +150,24 @@ void AboutLayout::Layout() {
     const float columnWidth = stacked ? size.x - 2 * kMargin : size.x / 2 - kMargin - kMargin / 2;
     const float room = stacked ? size.y - 2 * kMargin - kGap - kLeastLicences : size.y - 2 * kMargin;
     const float columnHeight = StackColumn(columnWidth, room);
+    const float start = rightToLeft ? 1.0f : 0.0f;
     RectTransform& col = column->transform();
-    col.anchorMin = {0, 1};
-    col.anchorMax = {0, 1};
-    col.pivot = {0, 1};
+    col.anchorMin = {start, 1};
+    col.anchorMax = {start, 1};
+    col.pivot = {start, 1};
     col.sizeDelta = {columnWidth, columnHeight};
-    col.anchoredPosition = {kMargin, -kMargin};
+    col.anchoredPosition = {rightToLeft ? -kMargin : kMargin, -kMargin};
 
     RectTransform& card = licenceCard->transform();
-    card.anchorMin = {stacked ? 0.0f : 0.5f, 0};
-    card.anchorMax = {1, 1};
+    const float inner = stacked ? kMargin : kMargin / 2;
+    card.anchorMin = {stacked || rightToLeft ? 0.0f : 0.5f, 0};
+    card.anchorMax = {stacked || !rightToLeft ? 1.0f : 0.5f, 1};
     card.pivot = {0.5f, 0.5f};
     card.sizeDelta = {0, 0};
     card.anchoredPosition = {0, 0};
-    card.SetOffsetMin({stacked ? kMargin : kMargin / 2, kMargin});
-    card.SetOffsetMax({-kMargin, -(stacked ? kMargin + columnHeight + kGap : kMargin)});
+    card.SetOffsetMin({rightToLeft ? kMargin : inner, kMargin});
+    card.SetOffsetMax(
+        {rightToLeft ? -inner : -kMargin, -(stacked ? kMargin + columnHeight + kGap : kMargin)});
 
     PlaceDrifters();
     MeasureLicences(scale);
@@ -174,12 +181,16 @@ void AboutLayout::PlaceTopRow(float width) {
     const float backRight = kPadding + backButton->sizeDelta.x + kPadding;
     const bool under = width - backRight - kPadding < kLeastTitle;
     topRow->sizeDelta.y = under ? kRow + kTitleRow : kRow;
-    backButton->anchorMin = backButton->anchorMax = backButton->pivot = {0, 1};
-    backButton->anchoredPosition = {kPadding, -(kRow - backButton->sizeDelta.y) / 2};
+    const float start = rightToLeft ? 1.0f : 0.0f;
+    backButton->anchorMin = backButton->anchorMax = backButton->pivot = {start, 1};
+    backButton->anchoredPosition = {rightToLeft ? -kPadding : kPadding,
+                                    -(kRow - backButton->sizeDelta.y) / 2};
     title->anchorMin = {0, under ? 0.0f : 1.0f};
     title->anchorMax = {1, 1};
-    title->SetOffsetMin({under ? kPadding : backRight, under ? 0 : -kRow});
-    title->SetOffsetMax({-kPadding, under ? -kRow : 0});
+    // The title keeps clear of the back button on its side.
+    const float beside = under ? kPadding : backRight;
+    title->SetOffsetMin({rightToLeft ? kPadding : beside, under ? 0 : -kRow});
+    title->SetOffsetMax({rightToLeft ? -beside : -kPadding, under ? -kRow : 0});
 }
 
 float AboutLayout::StackColumn(float width, float height) {
@@ -461,6 +472,8 @@ AboutScene BuildAboutScene(Engine& engine, const AboutLinks& links) {
     background->AddComponent<BackGroundEffect>();
 
     auto* layout = root->AddComponent<AboutLayout>();
+    layout->rightToLeft =
+        TextLayout::IsRightToLeftLanguage(Local::TextLanguage(Local::getInstance().language()));
     GameObject* column = Area(root, "aboutCard", {0, 1}, {1, 1});
     Fill(column, Color(1, 1, 1, 0.84f), 40);
     layout->column = column;

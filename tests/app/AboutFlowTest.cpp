@@ -14,6 +14,7 @@
 #include "platform/services/Settings.h"
 #include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
+#include "support/ScreenBox.h"
 
 namespace {
 
@@ -29,12 +30,13 @@ struct Played {
 };
 
 Played Play(const fs::path& dir, const std::string& name, const std::string& script,
-            const std::string& language = "English") {
+            const std::string& language = "English", const std::string& screen = "540x960") {
     WriteFile(dir / (name + ".txt"), std::regex_replace(script, std::regex("DIR"), dir.string()));
     fs::create_directories(dir / "gallery");
-    return {dir, RunProgram("--headless --screen 540x960 --seed 5 --language " + language + " --data-dir '" +
-                            (dir / "data").string() + "' --gallery-dir '" + (dir / "gallery").string() +
-                            "' --script '" + (dir / (name + ".txt")).string() + "'")};
+    return {dir,
+            RunProgram("--headless --screen " + screen + " --seed 5 --language " + language +
+                       " --data-dir '" + (dir / "data").string() + "' --gallery-dir '" +
+                       (dir / "gallery").string() + "' --script '" + (dir / (name + ".txt")).string() + "'")};
 }
 
 TEST(AboutFlow, TheAboutScreenComesFromTheMenuAndGoesBackToTheSameAvatar) {
@@ -110,6 +112,37 @@ quit
     // Until the maker's page is set (--maker-link), a placeholder on a domain reserved for examples.
     EXPECT_NE(r.result.output.find("Opening https://example.org/avatar-maker/maker"), std::string::npos)
         << r.result.output;
+}
+
+// In Arabic the screen reads from the right: the back button at the top
+// right with the title clear of it, and on a wide screen the column right of
+// the licences.
+TEST(AboutFlow, InArabicTheAboutScreenReadsFromTheRight) {
+    for (const char* screen : {"540x960", "2048x1536"}) {
+        SCOPED_TRACE(screen);
+        const fs::path dir = TempDir(std::string("about-ar-") + screen);
+        Played r = Play(dir, "ar", R"(wait 0.5
+tap-object menuButton
+wait 0.3
+tap-object aboutButton
+await aboutBack 2
+wait 0.5
+dump DIR/about.json
+quit
+)",
+                        "Arabic", screen);
+        ASSERT_EQ(r.result.status, 0) << r.result.output;
+        const json about = ReadJson(dir / "about.json");
+        const double width = about["screen"]["width"].get<double>();
+        auto box = [&](const char* name) { return screenbox::BoxOf(*Find(about, name)); };
+        const screenbox::Box back = box("aboutBack"), title = box("abouttitle"), card = box("aboutCard"),
+                             licences = box("aboutLicences");
+        EXPECT_GT(back.x, card.x + card.w / 2) << "the back button is on the right of its card";
+        EXPECT_TRUE(title.Intersect(back).empty()) << "the title keeps clear of the back button";
+        if (width > 1000) {
+            EXPECT_GT(card.x, licences.right() - 1) << "the column is right of the licences";
+        }
+    }
 }
 
 const char* const kExport = R"(wait 0.5
