@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCatalogue.h"
 #include "editor/Layers.h"
 #include "editor/RenderScene.h"
 #include "platform/Platform.h"
@@ -27,16 +28,6 @@
 namespace fuzzeditor {
 
 namespace fs = std::filesystem;
-
-inline const char* const kCatalogue =
-    "<parts>"
-    "<l file='background' z='0'/>"
-    "<l file='hair' z='30' multiselect='true' colorize='true'/>"
-    "<l file='head' z='10' tag='skin' colorize='true'>"
-    "<l file='ears' z='5' tag='skin'/><l file='face' z='12' tag='skin'/>"
-    "</l>"
-    "<l file='glasses' z='40' nullable='true'/>"
-    "</parts>";
 
 inline void Write(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
@@ -68,7 +59,7 @@ struct Editor {
         const fs::path assets = root / "assets";
         Write(assets / "xml/avatar.xml", kCatalogue);
         std::string sizes;
-        for (const char* title : {"background", "hair", "ears", "face", "glasses"})
+        for (const char* title : kPictured)
             for (int n = 0; n < 3; ++n) {
                 const std::string name = std::string(title) + "_" + std::to_string(n);
                 Write(assets / "p" / (name + ".png"), Png(2, engine::Color::white()));

@@ -39,19 +39,22 @@ Played Play(const fs::path& dir, const std::string& name, const std::string& scr
                        (dir / "gallery").string() + "' --script '" + (dir / (name + ".txt")).string() + "'")};
 }
 
+// From the editor through the menu to the About screen.
+const char* const kToAbout = R"(tap-object menuButton
+wait 0.3
+tap-object aboutButton
+await aboutBack 2
+)";
+
 TEST(AboutFlow, TheAboutScreenComesFromTheMenuAndGoesBackToTheSameAvatar) {
     const fs::path dir = TempDir("about");
-    Played r = Play(dir, "about", R"(wait 0.5
+    Played r = Play(dir, "about", std::string(R"(wait 0.5
 tap-object "Icon hair"
 wait 0.3
 tap-object Icon 5
 wait 0.3
 dump DIR/edited.json
-tap-object menuButton
-wait 0.3
-tap-object aboutButton
-await aboutBack 2
-wait 0.5
+)") + kToAbout + R"(wait 0.5
 dump DIR/about.json
 tap-object privacyButton
 tap-object rateButton
@@ -59,11 +62,7 @@ key back
 await menuButton 2
 wait 0.3
 dump DIR/back.json
-tap-object menuButton
-wait 0.3
-tap-object aboutButton
-await aboutBack 2
-tap-object aboutBack
+)" + kToAbout + R"(tap-object aboutBack
 await menuButton 2
 wait 0.3
 dump DIR/again.json
@@ -121,16 +120,9 @@ TEST(AboutFlow, InArabicTheAboutScreenReadsFromTheRight) {
     for (const char* screen : {"540x960", "2048x1536"}) {
         SCOPED_TRACE(screen);
         const fs::path dir = TempDir(std::string("about-ar-") + screen);
-        Played r = Play(dir, "ar", R"(wait 0.5
-tap-object menuButton
-wait 0.3
-tap-object aboutButton
-await aboutBack 2
-wait 0.5
-dump DIR/about.json
-quit
-)",
-                        "Arabic", screen);
+        Played r =
+            Play(dir, "ar", std::string("wait 0.5\n") + kToAbout + "wait 0.5\ndump DIR/about.json\nquit\n",
+                 "Arabic", screen);
         ASSERT_EQ(r.result.status, 0) << r.result.output;
         const json about = ReadJson(dir / "about.json");
         const double width = about["screen"]["width"].get<double>();

@@ -10,6 +10,26 @@ namespace {
 
 class CatalogueTest : public EditorFixture {
   protected:
+    // A case's own editor on its own asset folder and settings, a frame on.
+    Layers* CaseEditor(engine::ResourceStore& store, engine::Settings& settings) {
+        engine::Platform::Get().resources = &store;
+        engine::Platform::Get().settings = &settings;
+        caseObject = engine.CreateRoot("case");
+        Layers* layers = caseObject->AddComponent<Layers>();
+        layers->spriteTemplate = spriteTemplate;
+        layers->containerTemplate = containerTemplate;
+        engine.Frame(0.01f);
+        return layers;
+    }
+    // Ends the case's editor and leaves the platform without its store and settings.
+    void EndCase() {
+        engine::Destroy(caseObject);
+        engine.Frame(0.01f);
+        engine::Platform::Get().resources = nullptr;
+        engine::Platform::Get().settings = nullptr;
+    }
+    engine::GameObject* caseObject = nullptr;
+
     std::vector<std::string> ContainerOrder() const {
         std::vector<std::string> names;
         for (const auto& child : editor->children()) names.push_back(child->name);
@@ -96,20 +116,11 @@ TEST_F(CatalogueTest, UnlockCountersAreSetUpOnce) {
         engine::ResourceStore caseStore(folder.path());
         engine::Settings caseSettings(data.path() / ("s" + std::to_string(&c - cases) + ".bin"));
         if (c.stored) caseSettings.SetInt(std::string("unlocks-") + c.title, *c.stored);
-        engine::Platform::Get().resources = &caseStore;
-        engine::Platform::Get().settings = &caseSettings;
-        auto* object = engine.CreateRoot("case");
-        Layers* layers = object->AddComponent<Layers>();
-        layers->spriteTemplate = spriteTemplate;
-        layers->containerTemplate = containerTemplate;
-        engine.Frame(0.01f);
+        Layers* layers = CaseEditor(caseStore, caseSettings);
         EXPECT_EQ(caseSettings.GetInt(std::string("unlocks-") + c.title, -5), c.counter);
         EXPECT_EQ(layers->HasNewContent, c.hasNewContent);
         EXPECT_EQ(layers->layersDictionary.Find(c.title)->GetUnlockedImagesCount(), c.counter);
-        engine::Destroy(object);
-        engine.Frame(0.01f);
-        engine::Platform::Get().resources = nullptr;
-        engine::Platform::Get().settings = nullptr;
+        EndCase();
     }
 }
 
@@ -233,13 +244,7 @@ TEST_F(CatalogueTest, BadInputIsLoggedAndTheRestIsRead) {
         folder.Parts("b", 2);
         engine::ResourceStore caseStore(folder.path());
         engine::Settings caseSettings(data.path() / "bad.bin");
-        engine::Platform::Get().resources = &caseStore;
-        engine::Platform::Get().settings = &caseSettings;
-        auto* object = engine.CreateRoot("case");
-        Layers* layers = object->AddComponent<Layers>();
-        layers->spriteTemplate = spriteTemplate;
-        layers->containerTemplate = containerTemplate;
-        engine.Frame(0.01f);
+        Layers* layers = CaseEditor(caseStore, caseSettings);
         EXPECT_TRUE(engine::Debug::Contains(c.logged));
         std::vector<std::string> titles;
         for (const Layer& layer : layers->layersDictionary) titles.push_back(layer.GetTitle());
@@ -250,9 +255,7 @@ TEST_F(CatalogueTest, BadInputIsLoggedAndTheRestIsRead) {
         // Whatever was read works: the editor operations run on it.
         layers->RandomAvatar();
         layers->ChangePart(0);
-        engine::Destroy(object);
-        engine.Frame(0.01f);
-        engine::Platform::Get() = engine::Platform{};
+        EndCase();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../fuzz/AvatarCodeCheck.h"
+#include "../../fuzz/FuzzCatalogue.h"
 #include "FilesFixture.h"
 #include "files/AvatarFile.h"
 
@@ -21,16 +22,9 @@ namespace fs = std::filesystem;
 class AvatarLoadCorpusTest : public FilesTest {
   protected:
     void StartEditor() {
-        assets.Text("xml/avatar.xml",
-                    "<parts>"
-                    "<l file='background' z='0'/>"
-                    "<l file='hair' z='30' multiselect='true' colorize='true'/>"
-                    "<l file='head' z='10' tag='skin' colorize='true'>"
-                    "<l file='ears' z='5' tag='skin'/><l file='face' z='12' tag='skin'/>"
-                    "</l>"
-                    "<l file='glasses' z='40' nullable='true'/>"
-                    "</parts>");
-        for (const char* t : {"background", "hair", "ears", "face", "glasses"}) assets.SquareParts(t, 3, 4);
+        // The fuzzers' own catalogue, which the kept inputs were found against.
+        assets.Text("xml/avatar.xml", fuzzeditor::kCatalogue);
+        for (const char* t : fuzzeditor::kPictured) assets.SquareParts(t, 3, 4);
         Start();
     }
 
