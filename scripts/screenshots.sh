@@ -241,11 +241,12 @@ phone_shot memory-won 540x960 English rewarded=no "${game[@]}" "wait 6" "${taps[
 
 # The save and load window on a phone (without the interstitial that opening
 # the menu offers): the more-slots button ready, then counting the minute
-# down after a reward.
+# down after a reward (the cooldown runs on the UTC clock, which a headless
+# run moves only when told).
 more=("wait 1.2" "tap-object menuButton" "await loadButton" "tap-object loadButton" "await slot1" "wait 0.3")
 phone_shot slots-more 540x960 English interstitial=no "${more[@]}"
 phone_shot slots-more-cooldown 540x960 English interstitial=no "${more[@]}" "tap-object MoreSlots" "await adRewarded 2" \
-  "wait 5.5" "tap-object adClose" "await-gone adRewarded 2" "wait 8"
+  "wait 5.5" "tap-object adClose" "await-gone adRewarded 2" "advance-utc 18" "wait 8"
 
 # Locked parts under their veil and badge, the toast that offers to undo
 # Clear all, the question before a save over a filled slot, and Paste code in
