@@ -77,7 +77,7 @@ class Layers : public engine::ComponentOf<Layers>,
     // Probability that a random avatar fills a layer that may be empty; see RandomAvatar.
     static constexpr float kRandomFillProbability = RandomFill::kFillProbability;
 
-    Layers() : EditorAvatar(static_cast<engine::Component&>(*this)) {}
+    Layers() : EditorAvatar(static_cast<engine::Component&>(*this), layersDictionary, loadedParts) {}
     // Owns the layers it built and their containers: one per editor screen, never on a template.
     Layers(const Layers&) = delete;
     ~Layers() override;
@@ -236,8 +236,6 @@ class Layers : public engine::ComponentOf<Layers>,
     void HandleOnAdLoaded();
 
     // What the avatar files and the compositor see of the editor.
-    const LayerDictionary& AvatarLayers() const override { return layersDictionary; }
-    const std::vector<Layer*>& LeafLayers() const override { return loadedParts; }
     void UpdateSelectedMarks() override;
     void AvatarChanged() override { RecordChange(); }
     void AvatarLoaded() override;

@@ -28,5 +28,5 @@ void Catalogue::ReadSizeTable() {
 }
 
 const Catalogue::Padding* Catalogue::FindPadding(const std::string& name) {
-    return paddings.find(name);
+    return paddings.Find(name);
 }

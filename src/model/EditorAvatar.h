@@ -22,9 +22,9 @@ class EditorAvatar {
     virtual ~EditorAvatar() = default;
 
     // The top-level layers, in document order.
-    virtual const LayerDictionary& AvatarLayers() const = 0;
+    const LayerDictionary& AvatarLayers() const { return *layers_; }
     // The leaf layers (the ones that draw), by ascending depth.
-    virtual const std::vector<Layer*>& LeafLayers() const = 0;
+    const std::vector<Layer*>& LeafLayers() const { return *leaves_; }
 
     virtual void ClearAvatar() = 0;
     virtual void changeColor(const std::string& tag, engine::Color c) = 0;
@@ -49,16 +49,22 @@ class EditorAvatar {
     // shown is not the user's, and the automatic save must not replace theirs.
     virtual bool SavedAvatarRestored() const { return true; }
 
-    // The component whose stepped tasks end with the editor. Every editor is a
-    // component and names itself here when it is made, so the files and the
-    // compositor reach it as data rather than through a call into the editor.
+    // The component whose stepped tasks end with the editor.
     engine::Component& TaskOwner() const { return *taskOwner_; }
     // The buttons that stay out of the save preview's screen capture.
     virtual std::vector<engine::GameObject*> HiddenInPreview() const = 0;
 
   protected:
-    explicit EditorAvatar(engine::Component& taskOwner) : taskOwner_(&taskOwner) {}
+    // Every editor is a component and names itself, its layers and its leaf
+    // layers here when it is made, so the files and the compositor read them
+    // as data rather than through calls into the editor. The layers need not
+    // be built yet: they are read only once the editor runs.
+    EditorAvatar(engine::Component& taskOwner, const LayerDictionary& layers,
+                 const std::vector<Layer*>& leaves)
+        : taskOwner_(&taskOwner), layers_(&layers), leaves_(&leaves) {}
 
   private:
     engine::Component* taskOwner_;
+    const LayerDictionary* layers_;
+    const std::vector<Layer*>* leaves_;
 };

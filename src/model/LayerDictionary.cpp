@@ -1,8 +1,7 @@
 #include "model/LayerDictionary.h"
 
 bool LayerDictionary::Add(std::unique_ptr<Layer> layer) {
-    if (!layer || byTitle.count(layer->GetTitle())) return false;
-    byTitle.emplace(layer->GetTitle(), layer.get());
+    if (!layer || !byTitle.try_emplace(layer->GetTitle(), layer.get()).second) return false;
     order.push_back(std::move(layer));
     return true;
 }
@@ -10,9 +9,4 @@ bool LayerDictionary::Add(std::unique_ptr<Layer> layer) {
 Layer* LayerDictionary::Find(const std::string& title) const {
     auto it = byTitle.find(title);
     return it == byTitle.end() ? nullptr : it->second;
-}
-
-void LayerDictionary::clear() {
-    byTitle.clear();
-    order.clear();
 }

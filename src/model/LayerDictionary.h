@@ -19,7 +19,6 @@ class LayerDictionary {
     bool Contains(const std::string& title) const { return Find(title) != nullptr; }
     size_t size() const { return order.size(); }
     bool empty() const { return order.empty(); }
-    void clear();
 
     // Iteration over Layer& in insertion order.
     class iterator {

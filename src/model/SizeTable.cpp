@@ -20,7 +20,7 @@ bool SizeTable::Split(std::string_view name, std::string_view& title, uint32_t& 
     return true;
 }
 
-const SizeTable::Padding* SizeTable::find(std::string_view name) const {
+const SizeTable::Padding* SizeTable::Find(std::string_view name) const {
     std::string_view title;
     uint32_t n = 0;
     if (Split(name, title, n)) {
@@ -33,7 +33,7 @@ const SizeTable::Padding* SizeTable::find(std::string_view name) const {
 }
 
 const SizeTable::Padding& SizeTable::at(std::string_view name) const {
-    const Padding* padding = find(name);
+    const Padding* padding = Find(name);
     if (!padding) throw std::out_of_range("no size table entry for " + std::string(name));
     return *padding;
 }

@@ -19,10 +19,10 @@ class SizeTable {
     using Padding = std::array<int32_t, 3>;
 
     // The entry of a name, or null.
-    const Padding* find(std::string_view name) const;
+    const Padding* Find(std::string_view name) const;
     // The entry of a name; throws std::out_of_range when there is none.
     const Padding& at(std::string_view name) const;
-    size_t count(std::string_view name) const { return find(name) ? 1 : 0; }
+    size_t count(std::string_view name) const { return Find(name) ? 1 : 0; }
     // Adds an entry; false (and nothing changes) when the name has one.
     bool emplace(std::string_view name, const Padding& padding);
     void clear();
