@@ -85,9 +85,13 @@ inline bool HaveXvfb() {
 // screen. The X, GL and D-Bus libraries that a window loads keep a few blocks
 // to the end, which the leak checker of a sanitizer build would count against
 // the program; window runs leave leak checking to the headless runs of the
-// same code.
+// same code. Each run looks for a free display number from one of its own
+// (the shell's process number), not from xvfb-run's shared default: runs
+// started in the same moment by a parallel suite would otherwise take the
+// same number, and one of their X servers would fail to start.
 inline const char* kXvfb =
-    "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a -s '-screen 0 1280x1024x24' ";
+    "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+    "xvfb-run -a -n $((100 + $$ % 20000)) -s '-screen 0 1280x1024x24' ";
 
 inline fs::path TempDir(const std::string& name) {
     fs::path d = fs::temp_directory_path() / ("avatar-program-" + name + "-" + std::to_string(getpid()));
