@@ -167,6 +167,8 @@ int RunApp(const CommandLine& o) {
         Debug::LogWarning("The packaged data folder " + assetsDir +
                           " is missing; build it with `cmake --build build --target avatar_assets`.");
 
+    // Before any thread starts (the services' and the text's start threads).
+    if (!o.headless) SdlWindowHost::NameWindowClass(Installation::kAppId);
     Engine engine;
     ApplyOptions(engine, o, dataDir);
     Services services(engine, dataDir, Installation::CacheFolder(o, dataDir), assetsDir);

@@ -39,14 +39,18 @@ TEST(WindowKeys, TypedKeysMoveAndPressTheFocus) {
     for (int i = 0; i < 45; ++i)
         script += "wait 0.2\ndump " + (dir / (std::to_string(i) + ".json")).string() + "\n";
     WriteFile(dir / "script.txt", script + "quit\n");
-    WriteFile(dir / "keys.sh",
-              "'" + std::string(AVATAR_BINARY) + "' --screen 540x960 --seed 3 --data-dir '" +
-                  (dir / "data").string() + "' --script '" + (dir / "script.txt").string() +
-                  "' --ping-address 127.0.0.1 &\n"
-                  "w=$(xdotool search --sync --onlyvisible --class org.example.AvatarMaker | head -1)\n"
-                  "xdotool windowfocus --sync \"$w\"\nsleep 0.6\n"
-                  "for k in Tab Return Down shift+Tab Escape; do xdotool key $k; sleep 0.7; done\n"
-                  "wait $!\n");
+    WriteFile(
+        dir / "keys.sh",
+        "'" + std::string(AVATAR_BINARY) + "' --screen 540x960 --seed 3 --data-dir '" +
+            (dir / "data").string() + "' --script '" + (dir / "script.txt").string() +
+            "' --ping-address 127.0.0.1 &\n"
+            // A program that ends before its window shows must fail the
+            // test, not leave the search waiting for good.
+            "w=$(timeout 30 xdotool search --sync --onlyvisible --class org.example.AvatarMaker | head -1)\n"
+            "if [ -z \"$w\" ]; then echo 'no window showed'; wait $!; exit 1; fi\n"
+            "timeout 10 xdotool windowfocus --sync \"$w\"\nsleep 0.6\n"
+            "for k in Tab Return Down shift+Tab Escape; do xdotool key $k; sleep 0.7; done\n"
+            "wait $!\n");
     const ProgramRun r =
         RunShell("LC_ALL=C.UTF-8 XDG_STATE_HOME='" + (dir / "state").string() + "' env -u WAYLAND_DISPLAY " +
                  std::string(kXvfb) + "sh '" + (dir / "keys.sh").string() + "'");

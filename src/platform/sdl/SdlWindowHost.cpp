@@ -30,15 +30,19 @@ bool ShowsNothing(const char* driver) {
 
 }  // namespace
 
+void SdlWindowHost::NameWindowClass(const std::string& appId) {
+    // SDL reads the window class from the environment when the video starts;
+    // a class the user set is kept.
+    setenv("SDL_VIDEO_X11_WMCLASS", appId.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId.c_str(), 0);
+}
+
 SdlWindowHost::SdlWindowHost(Engine& engine, int width, int height, const std::string& title,
                              const std::string& appId)
     : engine_(engine) {
-    // SDL reads the window class from the environment when the video starts;
-    // a class the user set is kept.
-    if (!appId.empty()) {
-        setenv("SDL_VIDEO_X11_WMCLASS", appId.c_str(), 0);
-        setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId.c_str(), 0);
-    }
+    // Normally named before any thread started (see NameWindowClass); a
+    // window made without that still gets its class.
+    if (!appId.empty() && !HasEnvironment("SDL_VIDEO_X11_WMCLASS")) NameWindowClass(appId);
     const bool driverChosen = HasEnvironment("SDL_VIDEODRIVER");
     // Without a Wayland socket named, trying Wayland only prints an error about
     // XDG_RUNTIME_DIR before SDL goes on to the next driver.

@@ -27,6 +27,12 @@ class SdlWindowHost : public Host {
                   const std::string& appId = "");
     ~SdlWindowHost() override;
 
+    // Names the window class in the environment, where SDL reads it. Call it
+    // before the program starts any thread: changing the environment while
+    // another thread reads it (fontconfig's start-up does) is a data race that
+    // can crash the reader.
+    static void NameWindowClass(const std::string& appId);
+
     Engine& engine() override { return engine_; }
     bool Step() override;
     void Resize(int width, int height) override;
