@@ -31,7 +31,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/widgets/Button.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/engine/widgets/Text.h"
@@ -193,9 +192,7 @@ void BM_PaletteFrame(benchmark::State& state) {
     const int64_t change = state.range(0);
     OpenTab(editor, palette);
     editor.host->Step();
-    GameObject* square = nullptr;
-    for (const auto& root : editor.engine.roots())
-        if (!square) square = root->Find("SaturationValue");
+    GameObject* square = editor.engine.FindObject("SaturationValue");
     Rect area = square ? square->transform().WorldRect() : Rect();
     bool pressed = false;
     int step = 0;

@@ -80,7 +80,7 @@ class BannerServer:
                     kind = "application/json"
                 else:
                     rng = random.Random(self.path)
-                    image = Image.frombytes("RGB", (320, 50), bytes(rng.getrandbits(8) for _ in range(320 * 50 * 3)))
+                    image = Image.frombytes("RGB", (320, 50), rng.randbytes(320 * 50 * 3))
                     out = io.BytesIO()
                     image.save(out, "PNG")
                     body = out.getvalue()
@@ -113,6 +113,7 @@ class Campaign:
         self.lock = threading.Lock()
         self.kills = {k: 0 for k in KINDS}
         self.finished = {k: 0 for k in KINDS}
+        self.temporaries_cleaned = 0
         self.checks = 0
         self.failures = []
         self.durations = {k: [] for k in KINDS}
@@ -324,7 +325,7 @@ class Campaign:
             left = [p.name for p in temporaries if p.exists()]
             if left:
                 problems.append("%s: temporaries left after a start: %s" % (lane.name, ", ".join(left)))
-            self.temporaries_cleaned = getattr(self, "temporaries_cleaned", 0) + len(temporaries) - len(left)
+            self.temporaries_cleaned += len(temporaries) - len(left)
         return problems
 
 
@@ -352,7 +353,7 @@ def main():
     print("%-9s %6d  %6d" % ("all", sum(campaign.kills.values()), sum(campaign.finished.values())))
     print("restarts checked: %d; gallery pictures: %d; banner configurations served: %d; "
           "old temporaries removed at the last start: %d" %
-          (campaign.checks, gallery, campaign.server.version, getattr(campaign, "temporaries_cleaned", 0)))
+          (campaign.checks, gallery, campaign.server.version, campaign.temporaries_cleaned))
     print("damaged states found: %d%s" % (len(campaign.failures) + len(final), "".join("\n  " + p for p in final)))
     print("time: %.0f s" % (time.monotonic() - started))
     return 1 if campaign.failures or final else 0
