@@ -49,8 +49,12 @@ bool Draws(const GameObject& o) {
         if (!g || !g->enabled()) continue;
         const Color shown = g->color * g->tint;
         if (shown.a <= 0.01f) continue;
+        // A picture not decoded yet is judged by its size, so that looking
+        // for controls never decodes what nothing draws (an icon scrolled
+        // out of its bar).
         if (const auto* image = dynamic_cast<const Image*>(g);
-            image && image->sprite && !image->sprite->texture())
+            image && image->sprite &&
+            (image->sprite->isLoaded() ? !image->sprite->texture() : image->sprite->rect().width <= 0))
             continue;
         return true;
     }

@@ -36,6 +36,12 @@ void CollectNamed(const Engine& engine, GameObject* obj, const std::string& name
 }  // namespace
 
 nlohmann::json SceneDump::DumpObject(const Engine& engine, const GameObject& obj) {
+    return DumpObject(engine, obj, engine.focus().ringed());
+}
+
+// The focused control is looked up once a dump: finding it checks that it is
+// still in the scene, a walk of the whole tree.
+nlohmann::json SceneDump::DumpObject(const Engine& engine, const GameObject& obj, const GameObject* ringed) {
     const RectTransform& t = obj.transform();
     Rect r = t.WorldRect();
     nlohmann::json j;
@@ -88,18 +94,19 @@ nlohmann::json SceneDump::DumpObject(const Engine& engine, const GameObject& obj
     if (const RectMask* mask = obj.GetComponent<RectMask>(); mask && mask->enabled()) j["mask"] = true;
     if (const Button* button = obj.GetComponent<Button>())
         j["button"] = {{"interactable", button->interactable}};
-    if (engine.focus().ringed() == &obj) j["focused"] = true;
+    if (ringed == &obj) j["focused"] = true;
     nlohmann::json children = nlohmann::json::array();
     for (auto& child : obj.children())
-        if (!child->isDestroyed()) children.push_back(DumpObject(engine, *child));
+        if (!child->isDestroyed()) children.push_back(DumpObject(engine, *child, ringed));
     j["children"] = std::move(children);
     return j;
 }
 
 nlohmann::json SceneDump::Dump(const Engine& engine) {
     nlohmann::json roots = nlohmann::json::array();
+    const GameObject* ringed = engine.focus().ringed();
     for (auto& root : engine.roots())
-        if (!root->isDestroyed()) roots.push_back(DumpObject(engine, *root));
+        if (!root->isDestroyed()) roots.push_back(DumpObject(engine, *root, ringed));
     nlohmann::json dump = {{"screen", {{"width", engine.screenWidth}, {"height", engine.screenHeight}}},
                            {"roots", std::move(roots)}};
     for (const auto& [key, section] : Sections())

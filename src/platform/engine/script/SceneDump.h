@@ -40,6 +40,9 @@ class SceneDump {
     // row, which differ only by rounding, form a row.
     static std::vector<GameObject*> FindVisibleObjects(const Engine& engine, const std::string& name,
                                                        bool rightToLeft = false);
+
+  private:
+    static nlohmann::json DumpObject(const Engine& engine, const GameObject& obj, const GameObject* ringed);
 };
 
 }  // namespace engine
