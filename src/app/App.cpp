@@ -361,10 +361,7 @@ int RunApp(const CommandLine& o) {
     // takes back anyway (a window's run takes the long way, which closes the
     // desktop's dialogs it opened and the window).
     const bool endAtOnce = o.headless && !kLeakChecked;
-    if (endAtOnce)
-        engine.ClearForExit();
-    else
-        engine.Clear();
+    engine.Clear(/*forExit=*/endAtOnce);
     engine.application().urlOpener = nullptr;
     Platform::Get().share = nullptr;
     Platform::Get().colorPicker = nullptr;

@@ -292,17 +292,9 @@ void Engine::DestroyPending() {
     }
 }
 
-void Engine::Clear() {
+void Engine::Clear(bool forExit) {
     DestroyPending();
-    while (!roots_.empty()) DestroyNow(roots_.back().get());
-    DestroyPending();
-    for (auto& t : tasks_) t.root.destroy();
-    tasks_.clear();
-}
-
-void Engine::ClearForExit() {
-    DestroyPending();
-    while (!roots_.empty()) DestroyNow(roots_.back().get(), /*keepMemory=*/true);
+    while (!roots_.empty()) DestroyNow(roots_.back().get(), /*keepMemory=*/forExit);
     DestroyPending();
     for (auto& t : tasks_) t.root.destroy();
     tasks_.clear();

@@ -66,12 +66,11 @@ class Engine {
     void Resume();
     bool isPaused() const { return paused_; }
     // Removes every root object, delivering OnDisable/OnDestroy as for Destroy().
-    void Clear();
-    // The same for a process about to end: every hook runs (what saves on
+    // `forExit`, for a process about to end: every hook runs (what saves on
     // destruction saves), but the objects' memory is left to the system,
     // which takes it back at once when the process goes. Nothing of the
     // scene may be used afterwards.
-    void ClearForExit();
+    void Clear(bool forExit = false);
     // The same for a scene switch: every root object goes, the running tasks
     // of other owners stay.
     void UnloadScene();

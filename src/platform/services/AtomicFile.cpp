@@ -93,13 +93,7 @@ void AtomicFile::SetStepHook(StepHook hook) {
 
 bool AtomicFile::IsTemporaryName(std::string_view name) {
     // ".<target>.tmp-xxxxxxxx"
-    if (name.size() > 1 + kTemporaryMark.size() + kRandomLength && name.front() == '.') {
-        const std::string_view random = name.substr(name.size() - kRandomLength);
-        const std::string_view mark =
-            name.substr(name.size() - kRandomLength - kTemporaryMark.size(), kTemporaryMark.size());
-        if (mark == kTemporaryMark && random.find_first_not_of(kRandomAlphabet) == std::string_view::npos)
-            return true;
-    }
+    if (TemporaryTarget(name)) return true;
     // "<target>.tmp", where the target is a file of this app.
     if (!EndsWith(name, ".tmp")) return false;
     const std::string_view target = name.substr(0, name.size() - 4);

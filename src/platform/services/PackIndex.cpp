@@ -18,11 +18,6 @@ constexpr size_t kMaxIndexBytes = size_t{64} << 20;
 constexpr int64_t kMaxRun = int64_t{1} << 24;
 constexpr int kMaxSide = 1 << 20;
 
-// The extensions a file continuing a run could have and still be the same
-// resource kind: each kind's own list.
-constexpr std::array<std::string_view, 3> kPictureExtensions = {".png", ".jpg", ".jpeg"};
-constexpr std::array<std::string_view, 3> kTextExtensions = {".txt", ".xml", ".json"};
-
 // Splits off the next space-separated field of `line`.
 std::string_view Field(std::string_view& line) {
     const size_t space = line.find(' ');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,6 +23,12 @@ namespace engine {
 // resource store finds it on the disk when it is asked for it.
 struct PackIndex {
     static constexpr const char* kFileName = "pack.index";
+    // The extensions each kind of resource is read from, in the order the
+    // resource store prefers them when two files share a path; a run is
+    // checked against the same lists.
+    using Extensions = std::array<std::string_view, 3>;
+    static constexpr Extensions kPictureExtensions = {".png", ".jpg", ".jpeg"};
+    static constexpr Extensions kTextExtensions = {".txt", ".xml", ".json"};
 
     struct File {
         std::string dir;            // below the pack, "/"-separated, empty for the pack's own folder

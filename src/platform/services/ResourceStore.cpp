@@ -18,9 +18,9 @@ namespace {
 
 // Where an extension stands within its kind: when two files share a resource
 // path the earlier extension wins. -1 when the kind does not use it.
-using Extensions = std::array<std::string_view, 3>;
-constexpr Extensions kSpriteExtensions = {".png", ".jpg", ".jpeg"};
-constexpr Extensions kTextExtensions = {".txt", ".xml", ".json"};
+using Extensions = PackIndex::Extensions;
+constexpr const Extensions& kSpriteExtensions = PackIndex::kPictureExtensions;
+constexpr const Extensions& kTextExtensions = PackIndex::kTextExtensions;
 
 int Rank(std::string_view extension, const Extensions& extensions) {
     auto it = std::find(extensions.begin(), extensions.end(), extension);
