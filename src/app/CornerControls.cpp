@@ -42,12 +42,9 @@ void CornerControls::Layout() {
     const CornerLayout::Placement& p = a.corners;
     const bool unlockShown = unlockButton && unlockButton->activeSelf();
 
-    // The least touchable side: 36 pixels, and 40 dp where the screen's
-    // shorter side is 480 dp or more. The undo buttons are the smallest.
-    const float pixelsPerDp = e->dpi / 160.0f;
-    const float shortDp = static_cast<float>(std::min(e->screenWidth, e->screenHeight)) / pixelsPerDp;
-    const float touchPixels = shortDp >= 480 ? std::max(36.0f, 40 * pixelsPerDp) : 36.0f;
-    const float leastScale = std::min(1.0f, touchPixels / unit / layers->layout.corners.historySize.y);
+    // The undo buttons are the smallest: they shrink no further than a touch target.
+    const float leastScale =
+        std::min(1.0f, e->MinTouchPixels() / unit / layers->layout.corners.historySize.y);
     const float covered = CornerLayout::Covered(p, square, unlockShown);
     const float allowed = maxCover * a.avatarSide * a.avatarSide;
     const float inSquare =

@@ -23,14 +23,17 @@ float EditorLayout::OneRowHeight(float tileSize) const {
 EditorLayout::Arrangement EditorLayout::Arrange(engine::Vector2 canvasSize, float bannerStrip) const {
     const float width = std::max(canvasSize.x, 0.0f);
     const float height = std::max(canvasSize.y, 0.0f);
-    const Arrangement wide = Arrange(width, height, bannerStrip, true);
-    const Arrangement tall = Arrange(width, height, bannerStrip, false);
-    if (width > height) return tall.avatarSide > wide.avatarSide ? tall : wide;
-    return wide.avatarSide > tall.avatarSide ? wide : tall;
+    // The orientation that shows the avatar larger, the screen's own on a tie;
+    // the corner controls are placed for that one only (the editor asks for
+    // its arrangement several times a frame).
+    const float wide = Arrange(width, height, bannerStrip, true, false).avatarSide;
+    const float tall = Arrange(width, height, bannerStrip, false, false).avatarSide;
+    const bool landscape = width > height ? !(tall > wide) : wide > tall;
+    return Arrange(width, height, bannerStrip, landscape);
 }
 
-EditorLayout::Arrangement EditorLayout::Arrange(float width, float height, float bannerStrip,
-                                                bool landscape) const {
+EditorLayout::Arrangement EditorLayout::Arrange(float width, float height, float bannerStrip, bool landscape,
+                                                bool withCorners) const {
     Arrangement a;
     a.bannerStrip = std::clamp(bannerStrip, 0.0f, height);
     a.landscape = landscape;
@@ -58,6 +61,7 @@ EditorLayout::Arrangement EditorLayout::Arrange(float width, float height, float
         a.avatarArea = engine::Rect(0, height - a.avatarSide, width, a.avatarSide);
         a.browser = engine::Rect(0, a.bannerStrip, width, above - a.avatarSide);
     }
+    if (!withCorners) return a;
     // Right to left, the controls are placed in the mirror image of the screen and mirrored back.
     auto mirror = [&](engine::Rect r) {
         if (rightToLeft) r.x = width - r.x - r.width;

@@ -69,8 +69,10 @@ class EditorLayout {
     // height at the bottom.
     Arrangement Arrange(engine::Vector2 canvasSize, float bannerStrip) const;
 
-    // The arrangement of one orientation.
-    Arrangement Arrange(float width, float height, float bannerStrip, bool landscape) const;
+    // The arrangement of one orientation; `withCorners` false leaves the
+    // corner controls unplaced (the square's side does not depend on them).
+    Arrangement Arrange(float width, float height, float bannerStrip, bool landscape,
+                        bool withCorners = true) const;
 
     // Side of a grid cell in a browser of this width.
     float TileSize(float browserWidth, int columns) const;

@@ -24,6 +24,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/engine/TextSlot.h"
 #include "platform/engine/widgets/Canvas.h"
 #include "platform/engine/widgets/Image.h"
 #include "platform/plugins/ColorPicker.h"
@@ -419,7 +420,7 @@ bool Layers::LoadAvatar(bool manual, const std::string& file) {
     // A slot the user loads is a step; the editor's own reloads (start-up,
     // the end of an export) give back the avatar that was there.
     if (manual && applied)
-        AnnounceUndoable(Keys::avatarloaded, RecordChange());
+        AvatarLoaded();
     else if (manual)
         RecordChange();
     else if (historyStarted) {
@@ -449,10 +450,8 @@ void Layers::ExportAvatarWith(const ExportChoices& choices) {
                     return;
                 }
                 engine::Debug::Log("Exported the layers to " + folder.string());
-                std::string text = Local::TextOr(Keys::savedto, "{0}");
-                const size_t at = text.find("{0}");
-                text = at == std::string::npos ? text + " " + folder.string()
-                                               : text.replace(at, 3, folder.string());
+                const std::string text =
+                    engine::FillSlot(Local::TextOr(Keys::savedto, "{0}"), folder.string());
                 if (engine::NativeShare* share = engine::Platform::Get().share) share->ShowToast(text);
             }));
         return;

@@ -220,7 +220,7 @@ void TransparencyCapture::ShareImageAtPathUsingShareSheet() {
     // The text leaves the app: the address is isolated only where the
     // sentence around it runs right to left and needs it.
     const std::string format = Text(Keys::addtext);
-    std::string text = engine::FillSlot(format, StorePageAddress(), engine::HasRightToLeftLetters(format));
+    std::string text = engine::FillSlot(format, StorePageAddress());
     // The picture's description goes with it, for whoever cannot see it.
     if (!sharedDescription.empty()) text += "\n" + sharedDescription;
     Progress(0.92f);
