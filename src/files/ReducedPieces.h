@@ -30,16 +30,12 @@ class ReducedPieces {
     size_t bytes() const;
 
   private:
-    // The picture's version too: a picture changed in place is reduced afresh.
-    using Key = std::tuple<const engine::Texture2D*, uint64_t, int, int, int>;
-    struct Entry {
-        // Held so that the picture, and so its address in the key, outlives the entry.
-        engine::TexturePtr picture;
-        std::shared_ptr<const PieceReducer::Reduced> reduced;
-    };
+    // The picture by its id, which no other picture takes, and its version:
+    // a picture changed in place is reduced afresh.
+    using Key = std::tuple<uint64_t, uint64_t, int, int, int>;
 
     const size_t capacity_;
     mutable std::mutex mutex_;
-    std::map<Key, Entry> entries_;
+    std::map<Key, std::shared_ptr<const PieceReducer::Reduced>> entries_;
     size_t bytes_ = 0;
 };

@@ -53,6 +53,8 @@ void SlotsUnlocker::FixedUpdate() {
     } else if (loaded && MoreSlotsText) {
         // What the seconds count down to, as minutes and seconds ("0:42").
         const int left = lastRewardedTime + kCooldownSeconds - now;
+        if (left == shownSeconds_) return;
+        shownSeconds_ = left;
         const std::string time =
             std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") + std::to_string(left % 60);
         if (auto text = Local::FindText(Keys::moreslotsin))
@@ -130,5 +132,6 @@ void SlotsUnlocker::HandleRewardBasedVideoClosed() {
 
 void SlotsUnlocker::SetCaption(Keys key) {
     if (!MoreSlotsText) return;
+    shownSeconds_ = -1;
     if (auto text = Local::FindText(key)) MoreSlotsText->text = std::move(*text);
 }

@@ -81,5 +81,8 @@ class SlotsUnlocker : public engine::ComponentOf<SlotsUnlocker>, public engine::
     bool RewardReceived = false;
     int lastRewardedTime = 0;
     bool startUnlockTimer = false;
+    // The seconds the caption shows; -1 while it shows no countdown. The
+    // countdown is written again only when its second changes, not every step.
+    int shownSeconds_ = -1;
     std::unique_ptr<engine::RewardedVideoClient> rewardedVideo;
 };
