@@ -67,13 +67,7 @@ PreviewDecoder::Result PreviewDecoder::Decode(const Job& job) const {
         result.error = std::to_string(job.bytes) + " bytes is far too large";
         return result;
     }
-    std::string error;
-    auto bytes = engine::AtomicFile::ReadAll(job.file, &error, limits_.maxFileBytes);
-    if (!bytes) {
-        result.error = "it could not be read";
-        return result;
-    }
-    engine::DecodedImage decoded = engine::ImageCodec::DecodeImage(*bytes, limits_);
+    engine::DecodedImage decoded = engine::ImageCodec::DecodeFile(job.file, limits_);
     if (!decoded) {
         result.error = decoded.error;
         return result;
@@ -100,11 +94,4 @@ std::vector<PreviewDecoder::Result> PreviewDecoder::TakeFinished(bool wait) {
         done_.wait(lock, [this] { return queue_.empty() && running_.empty(); });
     }
     return std::exchange(finished_, {});
-}
-
-bool PreviewDecoder::Pending(const std::string& saveName) const {
-    std::lock_guard lock(mutex_);
-    auto named = [&](const Job& job) { return job.saveName == saveName; };
-    return std::any_of(queue_.begin(), queue_.end(), named) ||
-           std::any_of(running_.begin(), running_.end(), named);
 }

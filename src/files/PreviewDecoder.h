@@ -39,8 +39,6 @@ class PreviewDecoder {
     // The decodes finished since the last call; with `wait`, after every one
     // asked for so far has finished.
     std::vector<Result> TakeFinished(bool wait);
-    // Whether a decode of this save's preview is queued or running.
-    bool Pending(const std::string& saveName) const;
 
     // Threads at most: a hundred previews decode in a few frames on these,
     // and the machine keeps cores for the frames.
