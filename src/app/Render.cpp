@@ -63,6 +63,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The current avatar is the data folder's automatic save; nothing (and a word
+// that a random one is drawn instead) when the folder has none yet.
+std::optional<fs::path> CurrentAvatarFile(const engine::CommandLine& o) {
+    const fs::path dataDir =
+        o.dataDir.empty() ? fs::path(engine::DefaultDataDirectory()) : fs::path(o.dataDir);
+    const fs::path current = dataDir / (std::string(AvatarFile::kAutoSave) + ".avatar");
+    std::error_code ec;
+    if (!fs::is_regular_file(current, ec)) {
+        std::printf("render: no avatar saved in %s yet: a random one\n", dataDir.c_str());
+        return std::nullopt;
+    }
+    std::printf("render: the current avatar of %s\n", dataDir.c_str());
+    return current;
+}
+
 // How long the export may take on the virtual clock before the command gives up.
 constexpr int kMaxFrames = 100000;
 // One frame per pause: the export's waits are 0.1 s and 0.5 s of game time.
@@ -298,18 +313,12 @@ int RenderAvatar(const engine::CommandLine& o) {
     const std::string assetsDir = Installation::AssetsFolder(o);
     // The editor's own limit for avatar documents, checked before anything is read.
     std::string error;
-    // The current avatar is the data folder's automatic save; a folder without
-    // one (a first start) gets a random avatar instead.
+    // A folder without a current avatar (a first start) gets a random one.
     bool random = false;
     if (o.renderCurrent) {
-        const fs::path dataDir =
-            o.dataDir.empty() ? fs::path(engine::DefaultDataDirectory()) : fs::path(o.dataDir);
-        input = dataDir / "autoSave.avatar";
-        std::error_code ec;
-        random = !fs::is_regular_file(input, ec);
-        std::printf(random ? "render: no avatar saved in %s yet: a random one\n"
-                           : "render: the current avatar of %s\n",
-                    dataDir.c_str());
+        const std::optional<fs::path> current = CurrentAvatarFile(o);
+        random = !current;
+        if (current) input = *current;
     }
     std::optional<std::vector<uint8_t>> document =
         random ? std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{})
@@ -500,17 +509,10 @@ std::optional<std::vector<RenderJob>> PlanJobs(const engine::CommandLine& o) {
     const RandomColors colors = ColorsOf(o);
     for (const std::string& input : o.renderInputs) jobs.push_back({input, fs::path(input), {}, colors, {}});
     if (o.renderCurrent) {
-        // The data folder's automatic save, or a random avatar (the --seed's)
-        // when the folder has none yet, as the plain form draws it.
-        const fs::path dataDir =
-            o.dataDir.empty() ? fs::path(engine::DefaultDataDirectory()) : fs::path(o.dataDir);
-        const fs::path current = dataDir / "autoSave.avatar";
-        std::error_code ec;
-        if (fs::is_regular_file(current, ec)) {
-            std::printf("render: the current avatar of %s\n", dataDir.c_str());
-            jobs.push_back({current.string(), current, {}, colors, {}});
+        // Without a current avatar, a random one (the --seed's), as the plain form draws it.
+        if (const std::optional<fs::path> current = CurrentAvatarFile(o)) {
+            jobs.push_back({current->string(), *current, {}, colors, {}});
         } else {
-            std::printf("render: no avatar saved in %s yet: a random one\n", dataDir.c_str());
             jobs.push_back(
                 {"a random avatar", std::nullopt, o.renderSeed.value_or(MadeUpSeed()), colors, {}});
         }
