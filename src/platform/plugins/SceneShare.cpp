@@ -145,11 +145,7 @@ void SceneShare::OverlayGone() {
     toastObject_ = nullptr;
     // An action belongs to the screen that offered it.
     std::erase_if(toasts_, [](const Toast& t) { return static_cast<bool>(t.onAction); });
-    if (toastShown_ && toast_.onAction) {
-        toastShown_ = false;
-        toast_ = {};
-        toastText_.clear();
-    }
+    if (toastShown_ && toast_.onAction) EndToast();
     dialogObject_ = nullptr;
     dialogShownId_ = 0;
     dialogs_.clear();
@@ -178,12 +174,10 @@ void SceneShare::Tick() {
     if (pick_) PollPick();
     OnTick();
 
-    if (toastShown_ && now >= toastShownAt_ + toastSeconds_ - 1e-9) EndToast();
+    if (toastShown_ && now >= toastShownAt_ + toast_.seconds - 1e-9) EndToast();
     if (!toastShown_ && !toasts_.empty()) {
         toastShown_ = true;
         toast_ = std::move(toasts_.front());
-        toastText_ = toast_.text;
-        toastSeconds_ = toast_.seconds;
         toastShownAt_ = now;
         toasts_.pop_front();
     }
@@ -231,7 +225,6 @@ bool SceneShare::PressToastAction() {
 void SceneShare::EndToast() {
     toastShown_ = false;
     toast_ = {};
-    toastText_.clear();
     if (toastObject_) Destroy(toastObject_);
     toastObject_ = nullptr;
 }

@@ -83,7 +83,7 @@ class SceneShare : public NativeShare {
     const std::filesystem::path& lastSavedFile() const { return lastSavedFile_; }
 
     // The toast on screen (empty when none) and how many wait behind it.
-    const std::string& currentToast() const { return toastText_; }
+    const std::string& currentToast() const { return toast_.text; }
     size_t queuedToasts() const { return toasts_.size(); }
 
     // The dialog on screen: title, message and button label; empty when none.
@@ -194,9 +194,7 @@ class SceneShare : public NativeShare {
 
     std::deque<Toast> toasts_;
     bool toastShown_ = false;
-    Toast toast_;
-    std::string toastText_;
-    double toastSeconds_ = 0;
+    Toast toast_;  // the one on show while toastShown_
     double toastShownAt_ = 0;
     GameObject* toastObject_ = nullptr;
 
