@@ -15,6 +15,7 @@ namespace {
 using namespace programtest;
 using nlohmann::json;
 using testsupport::Find;
+using testsupport::Shown;
 
 const char* const kSession = R"(wait 0.5
 dump DIR/start.json
@@ -106,8 +107,7 @@ quit
 
 bool HasText(const json& node, const std::string& text) {
     if (node.value("text", "") == text && node.value("activeInHierarchy", false)) return true;
-    const json& children = node.contains("children") ? node["children"] : node["roots"];
-    for (const json& c : children)
+    for (const json& c : testsupport::DumpChildren(node))
         if (HasText(c, text)) return true;
     return false;
 }
@@ -180,19 +180,15 @@ TEST(ExtrasFlow, OnAPhoneTheMenuPastesACodeAndEveryPasteSaysHowItWent) {
         "--data-dir '" +
         (dir / "data").string() + "' --script '" + (dir / "paste.txt").string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
-    auto shown = [](const json& dump, const char* name) {
-        const json* node = Find(dump, name);
-        return node && node->value("activeInHierarchy", false);
-    };
-    EXPECT_FALSE(shown(ReadJson(dir / "menu-empty.json"), "pasteCodeButton")) << "nothing to paste yet";
+    EXPECT_FALSE(Shown(ReadJson(dir / "menu-empty.json"), "pasteCodeButton")) << "nothing to paste yet";
     EXPECT_TRUE(HasText(ReadJson(dir / "no-code.json"), "There is no avatar code on the clipboard."));
     EXPECT_TRUE(HasText(ReadJson(dir / "copied.json"),
                         "Avatar code copied. To load it again, open the menu and tap Paste code."));
-    EXPECT_TRUE(shown(ReadJson(dir / "menu-code.json"), "pasteCodeButton"));
+    EXPECT_TRUE(Shown(ReadJson(dir / "menu-code.json"), "pasteCodeButton"));
     const json pasted = ReadJson(dir / "pasted.json");
     EXPECT_TRUE(HasText(pasted, "Avatar loaded"));
     EXPECT_TRUE(HasText(pasted, "Undo")) << "a paste acts at once, so its toast offers the way back";
-    EXPECT_FALSE(shown(pasted, "menuPanel"));
+    EXPECT_FALSE(Shown(pasted, "menuPanel"));
 }
 
 // A desktop without a file chooser (no zenity on the path): the menu's open

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
@@ -22,10 +23,8 @@ std::string ReadBytes(const fs::path& file) {
 std::string SpriteOf(const nlohmann::json& object, const std::string& name) {
     if (object.value("name", "") == name && object.contains("image") && object["image"]["sprite"].is_string())
         return object["image"]["sprite"].get<std::string>();
-    for (const char* list : {"children", "roots"})
-        if (object.contains(list))
-            for (const nlohmann::json& child : object[list])
-                if (std::string found = SpriteOf(child, name); !found.empty()) return found;
+    for (const nlohmann::json& child : testsupport::DumpChildren(object))
+        if (std::string found = SpriteOf(child, name); !found.empty()) return found;
     return {};
 }
 
