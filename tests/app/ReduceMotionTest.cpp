@@ -2,8 +2,6 @@
 // (and moves without it), the choice made in the menu is kept for the next
 // start, and the export's spinner turns either way.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,11 +11,6 @@
 namespace {
 
 using namespace programtest;
-
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The sprite the first object of that name shows in a dump.
 std::string SpriteOf(const nlohmann::json& object, const std::string& name) {
