@@ -742,8 +742,10 @@ void PrepareData(Session s, const fs::path& data) {
     WriteFile(
         data / "bannersConfig.json",
         R"({"version":1,"banners":[{"id":1,"androidBundle":"com.maker.pets","androidUrl":"https://example.org/pets"}]})");
-    fs::copy_file(fs::path(AVATAR_SOURCE_DIR) / "scripts/data/house-banner.png", data / "banner1.banner",
-                  fs::copy_options::overwrite_existing);
+    // Banner pictures live in the cache folder.
+    fs::create_directories(data / "cache");
+    fs::copy_file(fs::path(AVATAR_SOURCE_DIR) / "scripts/data/house-banner.png",
+                  data / "cache" / "banner1.banner", fs::copy_options::overwrite_existing);
 }
 
 fs::path DumpOf(const Walk& w, size_t i, const char* what) {
