@@ -163,8 +163,6 @@ struct Place {
     std::string backTo;
     std::vector<std::string> home;
     Where where = Where::Both;
-    // Checks that find a known fault of this place not yet mended elsewhere.
-    std::set<std::string> pending = {};
 };
 
 std::vector<std::string> Menu(const std::string& entry) {
@@ -826,7 +824,6 @@ void RunWalk(const Walk& w) {
         const Picture picture = ReadPicture(ShotOf(w, i));
         EXPECT_FALSE(picture.rgba.empty()) << "no picture of the place";
         for (const Check& check : TheChecks()) {
-            if (p.pending.count(check.name)) continue;
             std::vector<std::string> faults;
             check.run({p, w.language, on, picture}, faults);
             for (const std::string& f : faults) ADD_FAILURE() << check.name << ": " << f;
