@@ -8,10 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "FuzzCatalogue.h"
 #include "editor/Layers.h"
@@ -29,19 +27,6 @@ namespace fuzzeditor {
 
 namespace fs = std::filesystem;
 
-inline void Write(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-inline std::string Png(int side, engine::Color color) {
-    engine::Texture2D texture(side, side);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) texture.SetPixel(x, y, color);
-    const std::vector<uint8_t> png = engine::ImageCodec::EncodePng(texture, 1);
-    return std::string(png.begin(), png.end());
-}
-
 // Everything the editor needs, made once for the whole run.
 struct Editor {
     fs::path root;
@@ -57,17 +42,7 @@ struct Editor {
         if (!::mkdtemp(pattern.data())) std::abort();
         root = pattern;
         const fs::path assets = root / "assets";
-        Write(assets / "xml/avatar.xml", kCatalogue);
-        std::string sizes;
-        for (const char* title : kPictured)
-            for (int n = 0; n < 3; ++n) {
-                const std::string name = std::string(title) + "_" + std::to_string(n);
-                Write(assets / "p" / (name + ".png"), Png(2, engine::Color::white()));
-                Write(assets / "images" / (name + ".png"), Png(4, engine::Color(0.5f, 0.25f, 1, 0.5f)));
-                sizes += name + " 4 " + std::to_string(n) + " " + std::to_string(2 * n) + "\n";
-            }
-        Write(assets / "images/sizes.txt", sizes);
-        Write(root / "data" / "fuzz_bg.bg", Png(3, engine::Color(1, 0, 0, 1)));
+        WriteFiles(assets, root / "data");
 
         engine::Debug::SetEcho(false);
         resources = std::make_unique<engine::ResourceStore>(assets);

@@ -5,19 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
 
 using namespace programtest;
-
-std::vector<std::string> ToastTexts(const nlohmann::json& node) {
-    std::vector<std::string> out;
-    if (node.value("name", "") == "ToastText" && node.contains("text")) out.push_back(node["text"]);
-    for (const nlohmann::json& child : node.contains("children") ? node["children"] : node["roots"])
-        for (std::string& text : ToastTexts(child)) out.push_back(std::move(text));
-    return out;
-}
+using testsupport::ToastTexts;
 
 // A file manager's "Open" passes the file as the only argument: the editor
 // shows that avatar instead of the automatic save, and a file that is not an
@@ -42,7 +36,7 @@ TEST(DesktopProgram, OpensTheAvatarFileNamedOnTheCommandLine) {
     WriteFile(dir / "notes.avatar", "shopping list");
     const ProgramRun bad = run(dir / "notes.avatar");
     ASSERT_EQ(bad.status, 0) << bad.output;
-    EXPECT_EQ(ToastTexts(ReadJson(dir / "scene.json")),
+    EXPECT_EQ(ToastTexts(ReadJson(dir / "scene.json"), false),
               std::vector<std::string>{"This file is not an avatar and can't be opened."});
     EXPECT_EQ(ReadJson(data / "autoSave.avatar")["parts"], ReadJson(dir / "alice.avatar")["parts"]);
 }

@@ -15,6 +15,7 @@ namespace {
 using namespace programtest;
 using nlohmann::json;
 using testsupport::Find;
+using testsupport::Shown;
 
 const char* const kSession = R"(wait 0.5
 dump DIR/start.json
@@ -106,8 +107,7 @@ quit
 
 bool HasText(const json& node, const std::string& text) {
     if (node.value("text", "") == text && node.value("activeInHierarchy", false)) return true;
-    const json& children = node.contains("children") ? node["children"] : node["roots"];
-    for (const json& c : children)
+    for (const json& c : testsupport::DumpChildren(node))
         if (HasText(c, text)) return true;
     return false;
 }
@@ -115,11 +115,6 @@ bool HasText(const json& node, const std::string& text) {
 float IconAlpha(const json& scene, const std::string& icon) {
     const json* node = Find(scene, icon);
     return node ? (*node)["image"]["color"][3].get<float>() : -1;
-}
-
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST(ExtrasFlow, UndoRedoFilesCodesAndTheExportSheet) {
@@ -140,29 +135,30 @@ TEST(ExtrasFlow, UndoRedoFilesCodesAndTheExportSheet) {
     EXPECT_EQ(IconAlpha(undone, "undoButtonIcon"), 1);
     EXPECT_EQ(IconAlpha(undone, "redoButtonIcon"), 1);
 
-    const std::string first = Read(dir / "first.avatar");
-    const std::string second = Read(dir / "second.avatar");
+    const std::string first = ReadBytes(dir / "first.avatar");
+    const std::string second = ReadBytes(dir / "second.avatar");
     ASSERT_FALSE(first.empty());
     EXPECT_NE(first, second);
-    EXPECT_EQ(Read(dir / "undone.avatar"), first) << "Ctrl+Z gives back the first random avatar";
+    EXPECT_EQ(ReadBytes(dir / "undone.avatar"), first) << "Ctrl+Z gives back the first random avatar";
     // The copied code pastes the second one back, colours to 1/65535.
-    const json pasted = json::parse(Read(dir / "pasted.avatar")), original = json::parse(second);
+    const json pasted = json::parse(ReadBytes(dir / "pasted.avatar")), original = json::parse(second);
     EXPECT_EQ(pasted["parts"], original["parts"]);
     ASSERT_EQ(pasted["colors"].size(), original["colors"].size());
     for (size_t i = 0; i < pasted["colors"].size(); ++i)
         for (size_t c = 0; c < 4; ++c)
             EXPECT_NEAR(pasted["colors"][i]["color"][c].get<double>(),
                         original["colors"][i]["color"][c].get<double>(), 1.0 / 65535);
-    EXPECT_EQ(Read(dir / "undone-twice.avatar"), second) << "undo steps back over the paste and the random";
-    EXPECT_EQ(Read(dir / "opened.avatar"), first) << "opened through the file chooser";
+    EXPECT_EQ(ReadBytes(dir / "undone-twice.avatar"), second)
+        << "undo steps back over the paste and the random";
+    EXPECT_EQ(ReadBytes(dir / "opened.avatar"), first) << "opened through the file chooser";
     // The dropped file is what the editor saved when it closed.
-    EXPECT_EQ(Read(dir / "data" / "autoSave.avatar"), second);
+    EXPECT_EQ(ReadBytes(dir / "data" / "autoSave.avatar"), second);
 
     // The export sheet's picture: 256 pixels, round.
     std::vector<fs::path> pictures;
     for (const auto& e : fs::directory_iterator(gallery)) pictures.push_back(e.path());
     ASSERT_EQ(pictures.size(), 1u);
-    auto bytes = Read(pictures[0]);
+    auto bytes = ReadBytes(pictures[0]);
     engine::DecodedImage picture =
         engine::ImageCodec::DecodeImage(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     ASSERT_TRUE(picture.texture);
@@ -180,19 +176,15 @@ TEST(ExtrasFlow, OnAPhoneTheMenuPastesACodeAndEveryPasteSaysHowItWent) {
         "--data-dir '" +
         (dir / "data").string() + "' --script '" + (dir / "paste.txt").string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
-    auto shown = [](const json& dump, const char* name) {
-        const json* node = Find(dump, name);
-        return node && node->value("activeInHierarchy", false);
-    };
-    EXPECT_FALSE(shown(ReadJson(dir / "menu-empty.json"), "pasteCodeButton")) << "nothing to paste yet";
+    EXPECT_FALSE(Shown(ReadJson(dir / "menu-empty.json"), "pasteCodeButton")) << "nothing to paste yet";
     EXPECT_TRUE(HasText(ReadJson(dir / "no-code.json"), "There is no avatar code on the clipboard."));
     EXPECT_TRUE(HasText(ReadJson(dir / "copied.json"),
                         "Avatar code copied. To load it again, open the menu and tap Paste code."));
-    EXPECT_TRUE(shown(ReadJson(dir / "menu-code.json"), "pasteCodeButton"));
+    EXPECT_TRUE(Shown(ReadJson(dir / "menu-code.json"), "pasteCodeButton"));
     const json pasted = ReadJson(dir / "pasted.json");
     EXPECT_TRUE(HasText(pasted, "Avatar loaded"));
     EXPECT_TRUE(HasText(pasted, "Undo")) << "a paste acts at once, so its toast offers the way back";
-    EXPECT_FALSE(shown(pasted, "menuPanel"));
+    EXPECT_FALSE(Shown(pasted, "menuPanel"));
 }
 
 // A desktop without a file chooser (no zenity on the path): the menu's open
@@ -250,8 +242,8 @@ TEST(ExtrasFlow, RenderBatchesFilesAndSeedsIntoAFolder) {
                   .status,
               0);
     ASSERT_EQ(RunProgram("render --seed bob -o '" + (dir / "bob.png").string() + "'").status, 0);
-    EXPECT_EQ(Read(out / "alice.png"), Read(dir / "alice.png"));
-    EXPECT_EQ(Read(out / "bob.png"), Read(dir / "bob.png"));
+    EXPECT_EQ(ReadBytes(out / "alice.png"), ReadBytes(dir / "alice.png"));
+    EXPECT_EQ(ReadBytes(out / "bob.png"), ReadBytes(dir / "bob.png"));
     // A seed that is no plain file name is named by its safe letters and its
     // hash, and a long one by its first letters and its hash.
     size_t named = 0, shortened = 0;

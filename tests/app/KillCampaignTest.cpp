@@ -17,14 +17,10 @@ TEST(KillCampaign, AFewKillsOfEveryKindOfSaveLeaveNothingDamaged) {
     const fs::path dir = TempDir("kill-campaign");
     const std::string command = "/usr/bin/python3 '" + std::string(AVATAR_SOURCE_DIR) +
                                 "/scripts/kill_campaign.py' --kills 10 --lanes 2 --binary '" + AVATAR_BINARY +
-                                "' --out '" + (dir / "campaign").string() + "' 2>&1";
-    std::string output;
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << output;
-    EXPECT_NE(output.find("damaged states found: 0"), std::string::npos) << output;
+                                "' --out '" + (dir / "campaign").string() + "'";
+    const ProgramRun run = RunShell(command);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("damaged states found: 0"), std::string::npos) << run.output;
     fs::remove_all(dir);
 }
 

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
 
 using namespace programtest;
+using testsupport::ToastTexts;
 
 TEST(Program, HeadlessScriptTakesShotsAndDumps) {
     fs::path dir = TempDir("headless");
@@ -69,19 +71,6 @@ TEST(Program, WindowUnderXvfbLaysOutLikeHeadless) {
     EXPECT_TRUE(fs::exists(dir / "window.png"));
 }
 
-// Texts of toasts in a scene dump, in tree order.
-void CollectToasts(const nlohmann::json& node, std::vector<std::string>& out) {
-    if (node.value("name", "") == "ToastText" && node.contains("text")) out.push_back(node["text"]);
-    const nlohmann::json& children = node.contains("children") ? node["children"] : node["roots"];
-    for (const nlohmann::json& child : children) CollectToasts(child, out);
-}
-
-std::vector<std::string> Toasts(const fs::path& dump) {
-    std::vector<std::string> texts;
-    CollectToasts(ReadJson(dump), texts);
-    return texts;
-}
-
 // A start after damage and a crash: damaged settings and a damaged automatic
 // save are kept aside and the user is told about each; a temporary file that
 // the crash left is deleted, and the files the program writes at the end are
@@ -101,9 +90,9 @@ TEST(Program, AStartTellsOfDamagedDataAndClearsWhatACrashLeft) {
     ProgramRun r = RunProgram("--headless --language English --screen 540x960 --data-dir '" + data.string() +
                               "' --script '" + (dir / "script.txt").string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(Toasts(dir / "first.json"),
+    EXPECT_EQ(ToastTexts(ReadJson(dir / "first.json"), false),
               std::vector<std::string>{"Your settings were damaged and have been reset."});
-    EXPECT_EQ(Toasts(dir / "second.json"),
+    EXPECT_EQ(ToastTexts(ReadJson(dir / "second.json"), false),
               std::vector<std::string>{"A saved avatar was damaged and could not be loaded."});
 
     std::ifstream damagedSettings(data / "settings.json.damaged"),
@@ -137,7 +126,7 @@ TEST(Program, AReadOnlyDataFolderIsToldAtStart) {
                               prefix);
     fs::permissions(data, fs::perms::owner_all);
     EXPECT_NE(r.output.find("cannot be written"), std::string::npos) << r.output;
-    EXPECT_EQ(Toasts(dir / "start.json"),
+    EXPECT_EQ(ToastTexts(ReadJson(dir / "start.json"), false),
               std::vector<std::string>{
                   "The app's data folder can't be written. Nothing you change will be saved."});
 }

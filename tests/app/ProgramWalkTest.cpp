@@ -163,8 +163,6 @@ struct Place {
     std::string backTo;
     std::vector<std::string> home;
     Where where = Where::Both;
-    // Checks that find a known fault of this place not yet mended elsewhere.
-    std::set<std::string> pending = {};
 };
 
 std::vector<std::string> Menu(const std::string& entry) {
@@ -742,8 +740,10 @@ void PrepareData(Session s, const fs::path& data) {
     WriteFile(
         data / "bannersConfig.json",
         R"({"version":1,"banners":[{"id":1,"androidBundle":"com.maker.pets","androidUrl":"https://example.org/pets"}]})");
-    fs::copy_file(fs::path(AVATAR_SOURCE_DIR) / "scripts/data/house-banner.png", data / "banner1.banner",
-                  fs::copy_options::overwrite_existing);
+    // Banner pictures live in the cache folder.
+    fs::create_directories(data / "cache");
+    fs::copy_file(fs::path(AVATAR_SOURCE_DIR) / "scripts/data/house-banner.png",
+                  data / "cache" / "banner1.banner", fs::copy_options::overwrite_existing);
 }
 
 fs::path DumpOf(const Walk& w, size_t i, const char* what) {
@@ -824,7 +824,6 @@ void RunWalk(const Walk& w) {
         const Picture picture = ReadPicture(ShotOf(w, i));
         EXPECT_FALSE(picture.rgba.empty()) << "no picture of the place";
         for (const Check& check : TheChecks()) {
-            if (p.pending.count(check.name)) continue;
             std::vector<std::string> faults;
             check.run({p, w.language, on, picture}, faults);
             for (const std::string& f : faults) ADD_FAILURE() << check.name << ": " << f;

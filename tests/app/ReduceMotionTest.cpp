@@ -2,30 +2,22 @@
 // (and moves without it), the choice made in the menu is kept for the next
 // start, and the export's spinner turns either way.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
 
 namespace {
 
 using namespace programtest;
 
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The sprite the first object of that name shows in a dump.
 std::string SpriteOf(const nlohmann::json& object, const std::string& name) {
     if (object.value("name", "") == name && object.contains("image") && object["image"]["sprite"].is_string())
         return object["image"]["sprite"].get<std::string>();
-    for (const char* list : {"children", "roots"})
-        if (object.contains(list))
-            for (const nlohmann::json& child : object[list])
-                if (std::string found = SpriteOf(child, name); !found.empty()) return found;
+    for (const nlohmann::json& child : testsupport::DumpChildren(object))
+        if (std::string found = SpriteOf(child, name); !found.empty()) return found;
     return {};
 }
 

@@ -13,32 +13,20 @@
 #include "platform/services/Settings.h"
 #include "support/DumpQueries.h"
 #include "support/ProgramHarness.h"
+#include "support/ScreenBox.h"
 
 namespace {
 
 using namespace programtest;
 using nlohmann::json;
+using screenbox::Box;
+using screenbox::BoxOf;
 using testsupport::Find;
 using testsupport::ReadPng;
 using testsupport::Shown;
 
 std::string WithDir(std::string text, const fs::path& dir) {
     return std::regex_replace(text, std::regex("DIR"), dir.string());
-}
-
-struct Box {
-    double x, y, w, h;
-};
-
-Box RectOf(const json& node) {
-    const json& r = node["rect"];
-    return {r["x"].get<double>(), r["y"].get<double>(), r["w"].get<double>(), r["h"].get<double>()};
-}
-
-bool Inside(const Box& inner, const Box& outer) {
-    const double e = 0.5;
-    return inner.x >= outer.x - e && inner.y >= outer.y - e && inner.x + inner.w <= outer.x + outer.w + e &&
-           inner.y + inner.h <= outer.y + outer.h + e;
 }
 
 // What the avatar shows: every image of every layer container, with its colour.
@@ -275,14 +263,14 @@ TEST(SaveSlotsFlow, TheWindowFitsEveryScreenAndScrollsAHundredSlots) {
             SCOPED_TRACE(tag);
             const json dump = ReadJson(dir / (tag + ".json"));
             const Box screen{0, 0, static_cast<double>(w), static_cast<double>(h)};
-            const Box card = RectOf(*Find(dump, "saveLoadCard"));
-            const Box viewport = RectOf(*Find(dump, "slotsViewport"));
-            EXPECT_TRUE(Inside(card, screen));
-            EXPECT_TRUE(Inside(RectOf(*Find(dump, "closeSlots")), card));
-            EXPECT_TRUE(Inside(viewport, card));
+            const Box card = BoxOf(*Find(dump, "saveLoadCard"));
+            const Box viewport = BoxOf(*Find(dump, "slotsViewport"));
+            EXPECT_TRUE(card.Inside(screen));
+            EXPECT_TRUE(BoxOf(*Find(dump, "closeSlots")).Inside(card));
+            EXPECT_TRUE(viewport.Inside(card));
             std::vector<Box> slots;
-            for (int n = 1; n <= count; ++n) slots.push_back(RectOf(*Find(dump, "slot" + std::to_string(n))));
-            EXPECT_TRUE(Inside(slots.front(), viewport)) << "the first slot is in view";
+            for (int n = 1; n <= count; ++n) slots.push_back(BoxOf(*Find(dump, "slot" + std::to_string(n))));
+            EXPECT_TRUE(slots.front().Inside(viewport)) << "the first slot is in view";
             // Big enough to hit with a finger: at least a seventh of the short side.
             EXPECT_GE(slots.front().w, std::min(w, h) / 7.0);
             for (size_t i = 0; i < slots.size(); ++i) {
@@ -298,12 +286,12 @@ TEST(SaveSlotsFlow, TheWindowFitsEveryScreenAndScrollsAHundredSlots) {
             }
             // Ten slots need no scrolling where the screen has the room.
             if (count == 10 && std::min(w, h) >= 1080) {
-                EXPECT_TRUE(Inside(slots.back(), viewport));
+                EXPECT_TRUE(slots.back().Inside(viewport));
             }
         }
         const json scrolled = ReadJson(dir / "scrolled.json");
-        const Box viewport = RectOf(*Find(scrolled, "slotsViewport"));
-        EXPECT_TRUE(Inside(RectOf(*Find(scrolled, "slot" + std::to_string(count))), viewport));
+        const Box viewport = BoxOf(*Find(scrolled, "slotsViewport"));
+        EXPECT_TRUE(BoxOf(*Find(scrolled, "slot" + std::to_string(count))).Inside(viewport));
     }
 }
 

@@ -18,6 +18,7 @@ using namespace programtest;
 using nlohmann::json;
 using testsupport::Find;
 using testsupport::Shown;
+using testsupport::ToastTexts;
 
 std::string WithDir(std::string text, const fs::path& dir) {
     return std::regex_replace(text, std::regex("DIR"), dir.string());
@@ -28,22 +29,10 @@ std::string TextOf(const json& dump, const std::string& name) {
     return node && node->contains("text") ? (*node)["text"].get<std::string>() : "";
 }
 
-// The texts of every toast on the screen.
-std::vector<std::string> Toasts(const json& dump) {
-    std::vector<std::string> texts;
-    std::function<void(const json&)> walk = [&](const json& node) {
-        if (node.value("name", "") == "ToastText" && Shown(&node)) texts.push_back(node["text"]);
-        for (const json& c : node.contains("children") ? node["children"] : node["roots"]) walk(c);
-    };
-    walk(dump);
-    return texts;
-}
-
 // How many objects of that name are on screen.
 int CountShown(const json& node, const std::string& name) {
     int n = node.value("name", "") == name && Shown(&node) ? 1 : 0;
-    for (const json& c : node.contains("children") ? node["children"] : node["roots"])
-        n += CountShown(c, name);
+    for (const json& c : testsupport::DumpChildren(node)) n += CountShown(c, name);
     return n;
 }
 
@@ -119,7 +108,7 @@ TEST(UnlockFlow, ALockedPartIsUnlockedByAVideoThatCountsDown) {
     const json unlocked = ReadJson(dir / "unlocked.json");
     EXPECT_FALSE(Shown(Find(unlocked, "UnlockButton")));
     EXPECT_FALSE(Shown(Find(unlocked, "UnlockPanel")));
-    EXPECT_EQ(Toasts(unlocked), std::vector<std::string>{"All parts are unlocked!"});
+    EXPECT_EQ(ToastTexts(unlocked, true), std::vector<std::string>{"All parts are unlocked!"});
     const json chosen = ReadJson(dir / "chosen.json");
     const json* head = Find(*Find(chosen, "Layers"), "head");
     ASSERT_TRUE(head && !(*head)["children"].empty());
@@ -204,7 +193,7 @@ TEST(UnlockFlow, WithoutAVideoTheMemoryGameIsWonByAScriptThatReadTheDeal) {
     EXPECT_FALSE(Shown(Find(won, "MiniGame")));
     EXPECT_FALSE(Shown(Find(won, "UnlockButton")));
     EXPECT_FALSE(Shown(Find(won, "UnlockPanel")));
-    EXPECT_EQ(Toasts(won), std::vector<std::string>{"All parts are unlocked!"});
+    EXPECT_EQ(ToastTexts(won, true), std::vector<std::string>{"All parts are unlocked!"});
     EXPECT_TRUE(EverythingUnlocked(data));
     engine::Settings settings(engine::Settings::PathIn(data));
     EXPECT_FALSE(settings.HasKey("SlotsCount")) << "a game grants no slots";

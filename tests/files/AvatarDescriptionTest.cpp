@@ -118,12 +118,7 @@ TEST_F(AvatarDescriptionTest, ExportAndShareHandTheWordsOn) {
     ASSERT_EQ(share.shares, 1);
     EXPECT_NE(share.shareText.find(expected.description), std::string::npos) << share.shareText;
     // The shared file carries them too.
-    std::vector<uint8_t> png;
-    {
-        std::ifstream in(share.shareFile, std::ios::binary);
-        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    const std::string bytes(png.begin(), png.end());
+    const std::string bytes = filestest::ReadText(share.shareFile);
     EXPECT_NE(bytes.find("iTXt"), std::string::npos);
     EXPECT_NE(bytes.find(expected.description), std::string::npos);
 }

@@ -22,9 +22,8 @@ namespace fs = std::filesystem;
 class AvatarLoadCorpusTest : public FilesTest {
   protected:
     void StartEditor() {
-        // The fuzzers' own catalogue, which the kept inputs were found against.
-        assets.Text("xml/avatar.xml", fuzzeditor::kCatalogue);
-        for (const char* t : fuzzeditor::kPictured) assets.SquareParts(t, 3, 4);
+        // The fuzzers' own files, which the kept inputs were found against.
+        fuzzeditor::WriteFiles(assets.path(), nextDataDir());
         Start();
     }
 

@@ -119,6 +119,8 @@ class FilesTest : public ::testing::Test {
     Layer& L(const std::string& title) { return *editor().layersDictionary.Find(title); }
     std::filesystem::path dataDir() const { return data.path() / ("run" + std::to_string(runs)); }
     std::filesystem::path DataFile(const std::string& name) const { return dataDir() / name; }
+    // The data folder the next Start() gives its run, for files a test puts there first.
+    std::filesystem::path nextDataDir() const { return data.path() / ("run" + std::to_string(runs + 1)); }
 
     AssetFolder assets;
     // A built asset folder to start on instead of `assets`, when set.

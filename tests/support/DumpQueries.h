@@ -38,6 +38,19 @@ inline bool Shown(const nlohmann::json& dump, const std::string& name) {
     return Shown(Find(dump, name));
 }
 
+// The texts of the toasts of a dump, in scene order; with `shownOnly` only
+// those on the screen.
+inline std::vector<std::string> ToastTexts(const nlohmann::json& dump, bool shownOnly) {
+    std::vector<std::string> texts;
+    auto walk = [&](const auto& self, const nlohmann::json& node) -> void {
+        if (node.value("name", "") == "ToastText" && node.contains("text") && (!shownOnly || Shown(&node)))
+            texts.push_back(node["text"].get<std::string>());
+        for (const nlohmann::json& child : DumpChildren(node)) self(self, child);
+    };
+    walk(walk, dump);
+    return texts;
+}
+
 // The avatar on screen: layer container and sprite of every picture it shows,
 // in drawing order.
 inline std::vector<std::string> AvatarPieces(const nlohmann::json& dump) {
